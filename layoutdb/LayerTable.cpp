@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr TColor MakeTColor(int r, int g, int b)
-{
-    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
-}
-
 constexpr std::array<TColor, PaletteColorCount> MakeColorPalette()
 {
     std::array<TColor, PaletteColorCount> palette{};

@@ -104,7 +104,7 @@ TColor TechnologyColor(int32_t value)
         r = g = b = 204;
     else if (r == 0 && g == 0 && b == 0)
         r = g = b = 51;
-    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+    return MakeTColor(r, g, b);
 }
 
 void ResetStoredLayerFields(TLayerTable& layers)

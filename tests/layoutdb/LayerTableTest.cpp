@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr TColor Rgb(int r, int g, int b)
-{
-    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
-}
-
 // The pattern's rows read back from a bitmap: a bit for every pixel that is not the background.
 std::array<uint8_t, 8> DotsOf(const QImage& bitmap, QRgb background)
 {
@@ -32,11 +27,11 @@ TEST(LayerTableTest, PaletteRunsThroughTheHueRingsThenGreys)
         int index;
         TColor color;
     } cases[] = {
-        {0, Rgb(255, 0, 0)},    {1, Rgb(255, 51, 0)},   {5, Rgb(255, 255, 0)},  {10, Rgb(0, 255, 0)},
-        {15, Rgb(0, 255, 255)}, {20, Rgb(0, 0, 255)},   {25, Rgb(255, 0, 255)}, {29, Rgb(255, 0, 51)},
-        {30, Rgb(255, 51, 51)}, {39, Rgb(51, 255, 102)}, {54, Rgb(255, 102, 102)}, {90, Rgb(204, 0, 0)},  {150, Rgb(153, 0, 0)},
-        {186, Rgb(102, 0, 0)},  {204, Rgb(51, 0, 0)},   {209, Rgb(51, 0, 51)},  {210, Rgb(204, 204, 204)},
-        {213, Rgb(51, 51, 51)}, {214, Rgb(255, 255, 255)}, {215, Rgb(0, 0, 0)},
+        {0, MakeTColor(255, 0, 0)},    {1, MakeTColor(255, 51, 0)},   {5, MakeTColor(255, 255, 0)},  {10, MakeTColor(0, 255, 0)},
+        {15, MakeTColor(0, 255, 255)}, {20, MakeTColor(0, 0, 255)},   {25, MakeTColor(255, 0, 255)}, {29, MakeTColor(255, 0, 51)},
+        {30, MakeTColor(255, 51, 51)}, {39, MakeTColor(51, 255, 102)}, {54, MakeTColor(255, 102, 102)}, {90, MakeTColor(204, 0, 0)},  {150, MakeTColor(153, 0, 0)},
+        {186, MakeTColor(102, 0, 0)},  {204, MakeTColor(51, 0, 0)},   {209, MakeTColor(51, 0, 51)},  {210, MakeTColor(204, 204, 204)},
+        {213, MakeTColor(51, 51, 51)}, {214, MakeTColor(255, 255, 255)}, {215, MakeTColor(0, 0, 0)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ColorPaletteRGB[c.index], c.color) << "entry " << c.index;
@@ -52,19 +47,19 @@ TEST(LayerTableTest, PaletteRunsThroughTheHueRingsThenGreys)
 
 TEST(LayerTableTest, ColorIndexAndRounding)
 {
-    EXPECT_EQ(PaletteColorIndex(Rgb(255, 0, 0)), 5);
-    EXPECT_EQ(PaletteColorIndex(Rgb(255, 102, 0)), 17);
-    EXPECT_EQ(PaletteColorIndex(Rgb(204, 0, 0)), 4);
-    EXPECT_EQ(PaletteColorIndex(Rgb(255, 255, 255)), 215);
+    EXPECT_EQ(PaletteColorIndex(MakeTColor(255, 0, 0)), 5);
+    EXPECT_EQ(PaletteColorIndex(MakeTColor(255, 102, 0)), 17);
+    EXPECT_EQ(PaletteColorIndex(MakeTColor(204, 0, 0)), 4);
+    EXPECT_EQ(PaletteColorIndex(MakeTColor(255, 255, 255)), 215);
 
     const struct {
         TColor in;
         TColor out;
     } cases[] = {
-        {Rgb(86, 52, 18), Rgb(102, 51, 0)},
-        {Rgb(25, 26, 255), Rgb(0, 51, 255)},
-        {Rgb(229, 230, 128), Rgb(204, 255, 153)},
-        {0xFF000000u | Rgb(1, 2, 3), Rgb(0, 0, 0)},
+        {MakeTColor(86, 52, 18), MakeTColor(102, 51, 0)},
+        {MakeTColor(25, 26, 255), MakeTColor(0, 51, 255)},
+        {MakeTColor(229, 230, 128), MakeTColor(204, 255, 153)},
+        {0xFF000000u | MakeTColor(1, 2, 3), MakeTColor(0, 0, 0)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundColorToPalette(c.in), c.out) << std::hex << c.in;
@@ -86,7 +81,7 @@ TEST(LayerTableTest, StartupValues)
         EXPECT_EQ(layer.PatternBitmapBkBlack.size(), QSize(8, 8));
         EXPECT_EQ(layer.PatternBitmapBkWhite.format(), QImage::Format_RGB32);
     }
-    EXPECT_EQ(layers[216].Color, Rgb(255, 0, 0));
+    EXPECT_EQ(layers[216].Color, MakeTColor(255, 0, 0));
     EXPECT_EQ(layers[255].Color, ColorPaletteRGB[39]);
 }
 
@@ -104,7 +99,7 @@ TEST(LayerTableTest, HatchPatternBits)
         {37, true, {0x63, 0x03, 0x30, 0x36, 0xC6, 0xC0, 0x0C, 0x6C}},
         {54, false, {0x40, 0xE0, 0xF1, 0xFB, 0xF1, 0xE0, 0x40, 0x00}},
     };
-    const TColor color = Rgb(51, 153, 255);
+    const TColor color = MakeTColor(51, 153, 255);
     for (const auto& c : cases) {
         const QImage bitmap = MakePatternBitmap(c.patternIndex - 2, color, c.white);
         EXPECT_EQ(DotsOf(bitmap, c.white ? qRgb(255, 255, 255) : qRgb(0, 0, 0)), c.rows) << c.patternIndex;
@@ -119,7 +114,7 @@ TEST(LayerTableTest, HatchPatternBits)
 
 TEST(LayerTableTest, AllPatternBitmapsDifferAndOnlyTheCheckerboardChangesWithBackground)
 {
-    const TColor color = Rgb(255, 204, 0);
+    const TColor color = MakeTColor(255, 204, 0);
     std::set<std::array<uint8_t, 8>> onBlack;
     std::set<std::array<uint8_t, 8>> onWhite;
     for (int pattern = 0; pattern < HatchPatternCount; ++pattern) {

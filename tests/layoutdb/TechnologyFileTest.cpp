@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr TColor Rgb(int r, int g, int b)
-{
-    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
-}
-
 class TechnologyFileTest : public ::testing::Test {
 protected:
     void SetUp() override { SetStartupLayerValues(Layers); }
@@ -114,12 +109,12 @@ TEST_F(TechnologyFileTest, ReadingRules)
         std::function<bool(const TLAYER&)> check;
     } cases[] = {
         {"white becomes light grey", "Layer = 1\nColor = 16777215\n", 0,
-         [](const TLAYER& l) { return l.Color == Rgb(204, 204, 204) && l.ColorIndex == 172; }},
-        {"black becomes dark grey", "Layer = 1\nColor = 0\n", 0, [](const TLAYER& l) { return l.Color == Rgb(51, 51, 51); }},
+         [](const TLAYER& l) { return l.Color == MakeTColor(204, 204, 204) && l.ColorIndex == 172; }},
+        {"black becomes dark grey", "Layer = 1\nColor = 0\n", 0, [](const TLAYER& l) { return l.Color == MakeTColor(51, 51, 51); }},
         {"red stays red", "Layer = 1\nColor = 255\n", 0,
-         [](const TLAYER& l) { return l.Color == Rgb(255, 0, 0) && l.ColorIndex == 5; }},
-        {"components round to 51", "Layer = 1\nColor = 100\n", 0, [](const TLAYER& l) { return l.Color == Rgb(102, 0, 0); }},
-        {"blue beyond 255 is limited", "Layer = 1\nColor = 33554432\n", 0, [](const TLAYER& l) { return l.Color == Rgb(0, 0, 255); }},
+         [](const TLAYER& l) { return l.Color == MakeTColor(255, 0, 0) && l.ColorIndex == 5; }},
+        {"components round to 51", "Layer = 1\nColor = 100\n", 0, [](const TLAYER& l) { return l.Color == MakeTColor(102, 0, 0); }},
+        {"blue beyond 255 is limited", "Layer = 1\nColor = 33554432\n", 0, [](const TLAYER& l) { return l.Color == MakeTColor(0, 0, 255); }},
         {"pattern above 54", "Layer = 1\nPattern = 99\n", 0, [](const TLAYER& l) { return l.PatternIndex == 54; }},
         {"negative pattern", "Layer = 1\nPattern = -3\n", 0, [](const TLAYER& l) { return l.PatternIndex == 0; }},
         {"empty flag is set", "Layer = 1\nVisible =\n", 0, [](const TLAYER& l) { return l.Visible; }},
@@ -146,7 +141,7 @@ TEST_F(TechnologyFileTest, ReadingRules)
 
 TEST_F(TechnologyFileTest, TwoLineFileShowsOneLayerAndKeepsColours)
 {
-    Layers[7].Color = Rgb(0, 153, 51);
+    Layers[7].Color = MakeTColor(0, 153, 51);
     Layers[9].Depth = 55;
     Layers[9].DataUsing = false;
     LoadTechnologyFile(WriteFile("Layer = 3\r\nVisible = 1\r\n"), Layers);
@@ -155,8 +150,8 @@ TEST_F(TechnologyFileTest, TwoLineFileShowsOneLayerAndKeepsColours)
         EXPECT_EQ(Layers[slot].DisplayOrder, slot);
         EXPECT_EQ(Layers[slot].Depth, 0);
     }
-    EXPECT_EQ(Layers[7].Color, Rgb(0, 153, 51));
-    EXPECT_EQ(Layers[0].Color, Rgb(255, 0, 0));
+    EXPECT_EQ(Layers[7].Color, MakeTColor(0, 153, 51));
+    EXPECT_EQ(Layers[0].Color, MakeTColor(255, 0, 0));
     EXPECT_FALSE(Layers[9].DataUsing);
 }
 
@@ -191,7 +186,7 @@ TEST_F(TechnologyFileTest, MissingFileThrowsAfterTheReset)
     EXPECT_THROW(LoadTechnologyFile(Dir.filePath(u"absent.tec"_qs), Layers), std::runtime_error);
     EXPECT_FALSE(Layers[0].Visible);
     EXPECT_EQ(Layers[0].Depth, 0);
-    EXPECT_EQ(Layers[0].Color, Rgb(255, 0, 0));
+    EXPECT_EQ(Layers[0].Color, MakeTColor(255, 0, 0));
 }
 
 TEST_F(TechnologyFileTest, FailedSaveKeepsTheOldFile)
