@@ -140,8 +140,11 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
     return ok ? value != 0 : defaultValue;
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& text)
 {
+    // A line break in a value would split its line and could forge keys of its own.
+    QString value = text;
+    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString raw = key + QLatin1Char('=') + value;
     TSection* found = FindSection(section);
     if (!found) {

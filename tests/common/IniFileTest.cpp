@@ -46,7 +46,9 @@ TEST(IniFile, WritesUpdateInPlaceAndKeepUnknownLines)
     ini.WriteString(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("new"));
     ini.WriteString(QStringLiteral("A"), QStringLiteral("Z"), QStringLiteral("3"));
     ini.WriteInteger(QStringLiteral("C"), QStringLiteral("N"), -7);
-    EXPECT_EQ(ini.Text(), QStringLiteral("; note\r\n[A]\r\nkeep=1\r\nx=new\r\nZ=3\r\n\r\n[b]\r\nY=2\r\njunk line\r\n[C]\r\nN=-7\r\n"));
+    ini.WriteString(QStringLiteral("C"), QStringLiteral("Name"), QStringLiteral("a\n[A]\r\nkeep=0"));
+    EXPECT_EQ(ini.Text(), QStringLiteral("; note\r\n[A]\r\nkeep=1\r\nx=new\r\nZ=3\r\n\r\n[b]\r\nY=2\r\njunk line\r\n"
+                                         "[C]\r\nN=-7\r\nName=a [A]  keep=0\r\n"));
 }
 
 TEST(IniFile, IntegersAndBooleansFallBackToTheDefault)
