@@ -369,24 +369,41 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 
 void TCanvas::Draw(int x, int y, const QImage& image)
 {
-    CopyRect(QRect(x, y, image.width(), image.height()), image, image.rect());
+    DrawPart(x, y, image, image.rect());
+}
+
+void TCanvas::DrawPart(int x, int y, const QImage& source, const QRect& sourceRect)
+{
+    const QRect part = sourceRect.intersected(source.rect());
+    if (Image_.isNull() || part.isEmpty())
+        return;
+    // Only what lands on the picture, in 64 bits, so far-off positions cost nothing.
+    const int64_t partX = static_cast<int64_t>(x) + (part.x() - sourceRect.x());
+    const int64_t partY = static_cast<int64_t>(y) + (part.y() - sourceRect.y());
+    const int64_t left = std::max<int64_t>(partX, 0);
+    const int64_t top = std::max<int64_t>(partY, 0);
+    const int64_t right = std::min<int64_t>(partX + part.width(), Width());
+    const int64_t bottom = std::min<int64_t>(partY + part.height(), Height());
+    if (right <= left || bottom <= top)
+        return;
+    QPainter& painter = Painter();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), source,
+                      QRect(part.x() + static_cast<int>(left - partX), part.y() + static_cast<int>(top - partY),
+                            static_cast<int>(right - left), static_cast<int>(bottom - top)));
 }
 
 void TCanvas::CopyRect(const QRect& destRect, const QImage& source, const QRect& sourceRect)
 {
     if (Image_.isNull() || source.isNull() || destRect.isEmpty() || sourceRect.isEmpty())
         return;
+    if (destRect.size() == sourceRect.size()) {
+        DrawPart(destRect.x(), destRect.y(), source, sourceRect);
+        return;
+    }
     QPainter& painter = Painter();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (destRect.size() == sourceRect.size()) {
-        // Only the part that lands on the picture, so far-off positions cost nothing.
-        const QRect visible = destRect.intersected(Image_.rect());
-        if (visible.isEmpty())
-            return;
-        painter.drawImage(visible.topLeft(), source, visible.translated(sourceRect.topLeft() - destRect.topLeft()));
-    } else {
-        painter.drawImage(destRect, source, sourceRect);
-    }
+    painter.drawImage(destRect, source, sourceRect);
 }
 
 void TCanvas::StretchDraw(int left, int top, int right, int bottom, const QImage& image)

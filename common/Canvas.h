@@ -96,6 +96,7 @@ private:
     bool ApplyBrush();  // false when the brush fills nothing
     void ApplyPenMode();
     void DrawSegment(TPoint from, TPoint to, int& dashStep);
+    void DrawPart(int x, int y, const QImage& source, const QRect& sourceRect);
 
     QImage Image_;
     std::unique_ptr<QPainter> Painter_;

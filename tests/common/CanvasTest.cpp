@@ -1,4 +1,5 @@
 #include "common/Canvas.h"
+#include "common/ParallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,30 @@ TEST(Canvas, HugeCoordinatesDrawWhatLiesOnThePicture)
     EXPECT_EQ(canvas.Pixel(19, 3), White);
 }
 
+TEST(Canvas, PicturesDrawnOnWorkerThreadsEqualThoseDrawnSerially)
+{
+    auto draw = [](TCanvas& canvas, int index) {
+        canvas.SetSize(64, 64);
+        Clear(canvas, Black);
+        canvas.Pen.Style = TPenStyle::Clear;
+        canvas.Pen.Mode = TPenMode::Merge;
+        canvas.Brush.Bitmap = TestPattern();
+        canvas.Rectangle(index, 0, 64, 40);
+        canvas.Brush.Style = TBrushStyle::Clear;
+        canvas.Font = MakeDisplayFont(QStringLiteral("DejaVu Sans"), index % 6, (index % 4) * 900);
+        canvas.Font.Color = White;
+        canvas.TextOut(32, 32, QStringLiteral("M%1").arg(index));
+    };
+    constexpr int Count = 24;
+    std::vector<TCanvas> serial(Count), parallel(Count);
+    SetParallelForSerial(true);
+    ParallelFor(0, Count - 1, [&](int i) { draw(serial[static_cast<size_t>(i)], i); });
+    SetParallelForSerial(false);
+    ParallelFor(0, Count - 1, [&](int i) { draw(parallel[static_cast<size_t>(i)], i); });
+    for (size_t i = 0; i < Count; ++i)
+        EXPECT_EQ(serial[i].Image(), parallel[i].Image()) << i;
+}
+
 TEST(Canvas, DrawCopiesTheVisiblePartAndStretchDrawMirrorsInvertedRectangles)
 {
     QImage source(3, 2, QImage::Format_RGB32);
@@ -267,6 +292,14 @@ TEST(Canvas, DrawCopiesTheVisiblePartAndStretchDrawMirrorsInvertedRectangles)
     EXPECT_EQ(canvas.Pixel(0, 3), Red);
     canvas.Draw(std::numeric_limits<int>::min(), 0, source);
     EXPECT_EQ(Marked(canvas, White).size(), 2u);
+
+    Clear(canvas, White);
+    canvas.CopyRect(QRect(2, 1, 2, 2), source, QRect(-1, 0, 2, 2));  // only source column 0 exists
+    EXPECT_EQ(Marked(canvas, White), (std::vector<TPoint>{{3, 1}, {3, 2}}));
+    EXPECT_EQ(canvas.Pixel(3, 1), Blue);
+    canvas.CopyRect(QRect(0, 0, 6, 2), source, QRect(0, 0, 3, 1));  // scaled twice as wide
+    EXPECT_EQ(canvas.Pixel(1, 1), Blue);
+    EXPECT_EQ(canvas.Pixel(2, 1), Red);
 
     Clear(canvas, White);
     canvas.StretchDraw(3, 2, 0, 0, source);  // mirrored on both axes
