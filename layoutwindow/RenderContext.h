@@ -2,6 +2,7 @@
 // Everything the tile renderers read, gathered on the user-interface thread before a parallel
 // loop: the data set, the view and limits of the redraw, the settings and the prepared layer
 // styles. Workers read it and write only their own tile.
+#include "common/Color.h"
 #include "layoutwindow/TileFill.h"
 #include "layoutwindow/TileGrid.h"
 
@@ -10,8 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-
-using TColor = uint32_t;  // 0x00BBGGRR
 
 // How one layer slot is painted in this redraw.
 struct TLayerDrawStyle {
