@@ -2,6 +2,7 @@
 // The main window's state that is data, not widgets: the two data sets, file names, display
 // settings, colours, fonts, wire roles, recent files and shortcut tables. TMainForm derives from
 // it; algorithms and tests take it by reference without a window.
+#include "common/Color.h"
 #include "common/ShortcutKey.h"
 #include "layoutdb/GDSConst.h"
 
@@ -10,8 +11,6 @@
 
 #include <array>
 #include <cstdint>
-
-using TColor = uint32_t;  // 0x00BBGGRR
 
 constexpr int RecentFileCount = 20;
 constexpr int DisplaySkipStringCount = 100;

@@ -1,6 +1,7 @@
 #include "mainwindow/SettingsFile.h"
 
 #include "common/IniFile.h"
+#include "common/NumberText.h"
 #include "common/Numbers.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ QString SkipStringKey(int i) { return QStringLiteral("SkipString%1").arg(i); }
 QString ShortcutKeyName(const TShortcutKey& row, int n) { return row.MenuString + QStringLiteral("[%1]").arg(n + 1); }
 
 // A number as text: "." as decimal separator whatever the locale, at most 15 significant digits.
-QString TextNumber(double value) { return QString::number(value, 'g', 15); }
+QString TextNumber(double value) { return GeneralNumberText(value); }
 
 // Text numbers are read without the locale; text that is not a finite number gives the default.
 double ReadTextNumber(const TIniFile& ini, const QString& section, const QString& key, double defaultValue)
