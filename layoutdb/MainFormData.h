@@ -2,16 +2,16 @@
 // The main window's state that is data, not widgets: the two data sets, file names, display
 // settings, colours, fonts, wire roles, recent files and shortcut tables. TMainForm derives from
 // it; algorithms and tests take it by reference without a window.
+#include "common/Color.h"
 #include "common/ShortcutKey.h"
 #include "layoutdb/GDSConst.h"
+#include "layoutdb/LayerTable.h"
 
 #include <QImage>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-
-using TColor = uint32_t;  // 0x00BBGGRR
 
 constexpr int RecentFileCount = 20;
 constexpr int DisplaySkipStringCount = 100;
@@ -152,6 +152,9 @@ struct TMainFormData {
     // Wire trace limits.
     int32_t TraceLimitAreaCount = 200;
     int32_t TraceLimitDistance = 2000;
+
+    // The layer records by slot; the start-up fills them with SetStartupLayerValues.
+    TLayerTable Layers;
 
     // Layer order and wire roles: role indices hold a layer slot + 1, 0 for none.
     int16_t SolidLayer = -1;  // the slot shown solid, -1 for none
