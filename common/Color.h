@@ -6,6 +6,12 @@
 
 using TColor = uint32_t;
 
+constexpr TColor MakeTColor(int red, int green, int blue)
+{
+    return static_cast<TColor>(red & 0xFF) | (static_cast<TColor>(green & 0xFF) << 8)
+        | (static_cast<TColor>(blue & 0xFF) << 16);
+}
+
 inline QColor TColorToQColor(TColor color)
 {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
