@@ -1,6 +1,7 @@
 #pragma once
 // The layout database: one GDSII library in memory, as the reader leaves it and the post-load
 // passes complete it. Plain records; coordinates are the file's 32-bit database units.
+#include "common/Geometry.h"
 #include "common/UninitialisedAllocator.h"
 
 #include <QString>
@@ -11,18 +12,6 @@
 #include <vector>
 
 constexpr int LayerSlotCount = 256;
-
-struct TPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-
-struct TSize {
-    int32_t cx = 0;
-    int32_t cy = 0;
-    friend bool operator==(const TSize&, const TSize&) = default;
-};
 
 using TArrayPoint = std::vector<TPoint>;
 

@@ -1,5 +1,6 @@
 #include "layoutdb/StructurePasses.h"
 
+#include "common/Fonts.h"
 #include "common/Numbers.h"
 #include "layoutdb/ReferenceGraph.h"
 
@@ -232,6 +233,12 @@ int32_t CalcStructureFontSize(TGDS2Stream& stream, const std::function<TSize(con
         }
     }
     return maxStringWidth;
+}
+
+int32_t CalcStructureFontSize(TGDS2Stream& stream, const QString& displayFontName, int displayFontSize)
+{
+    const QFont font = MakeDisplayFont(displayFontName, displayFontSize).Font;
+    return CalcStructureFontSize(stream, [&font](const QString& text) { return MeasureText(font, text); });
 }
 
 int32_t StructureNameToIndex(const TGDS2Stream& stream, const QString& name)

@@ -23,6 +23,9 @@ void CountAllElementInStructure(TGDS2Stream& stream);
 // text's width (the layout window's MaxStringWidth).
 int32_t CalcStructureFontSize(TGDS2Stream& stream, const std::function<TSize(const QString&)>& measureText);
 
+// The same in the display font: face displayFontName, size index displayFontSize.
+int32_t CalcStructureFontSize(TGDS2Stream& stream, const QString& displayFontName, int displayFontSize);
+
 // Index of the first structure named exactly name (letter case counts), -1 when there is none.
 int32_t StructureNameToIndex(const TGDS2Stream& stream, const QString& name);
 

@@ -1,14 +1,16 @@
 #include "layoutdb/ViaCells.h"
 
+#include "layoutdb/MainFormData.h"
+
 namespace {
 
 // Layer slot of a role, -1 when the role has no layer.
-int RoleSlot(int32_t roleIndex)
+int RoleSlot(int16_t roleIndex)
 {
     return (roleIndex >= 1 && roleIndex <= LayerSlotCount) ? roleIndex - 1 : -1;
 }
 
-int32_t RoleCount(const TSTRUCTURE& s, int32_t roleIndex)
+int32_t RoleCount(const TSTRUCTURE& s, int16_t roleIndex)
 {
     const int slot = RoleSlot(roleIndex);
     return slot < 0 ? 0 : s.ShapesCountByLayer(slot);
@@ -32,21 +34,31 @@ int TraceStartCutKind(const TSTRUCTURE& s, const TWireRoles& roles)
 
 bool HoldsOnlyOneCutLayer(const TSTRUCTURE& s, const TWireRoles& roles)
 {
-    for (const int32_t role : roles.PolyLayerIndex) {
+    for (const int16_t role : roles.PolyLayerIndex) {
         if (RoleCount(s, role) != 0)
             return false;
     }
-    for (const int32_t role : roles.MetalLayerIndex) {
+    for (const int16_t role : roles.MetalLayerIndex) {
         if (RoleCount(s, role) != 0)
             return false;
     }
     int cutLayersUsed = 0;
-    for (const int32_t role : roles.ViaLayerIndex)
+    for (const int16_t role : roles.ViaLayerIndex)
         cutLayersUsed += RoleCount(s, role) > 0 ? 1 : 0;
     return cutLayersUsed == 1;
 }
 
 } // namespace
+
+TWireRoles WireRolesOf(const TMainFormData& data)
+{
+    TWireRoles roles;
+    roles.PolyLayerIndex = data.PolyLayerIndex;
+    roles.MetalLayerIndex = data.MetalLayerIndex;
+    roles.ViaLayerIndex = data.ViaLayerIndex;
+    roles.HighResiLayerIndex = data.HighResiLayerIndex;
+    return roles;
+}
 
 void SearchViaHole(TGDS2Stream& stream, const TWireRoles& roles)
 {

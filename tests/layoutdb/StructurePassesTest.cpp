@@ -123,6 +123,21 @@ TEST(CalcStructureFontSize, MeasuresEveryTextAndReturnsTheWidest)
     EXPECT_EQ(stream.Structures[1].Text[10].StringSize, (TSize{21, 12}));
 }
 
+TEST(CalcStructureFontSize, DisplayFontGrowsWithItsSizeIndex)
+{
+    TGDS2Stream stream = MakeStream({MakeStructure("A", {}, {}, 2)});
+    stream.Structures[0].Text[0].TextString = "WIDE TEXT";
+    const int32_t small = CalcStructureFontSize(stream, "DejaVu Sans", 0);
+    const TSize smallSize = stream.Structures[0].Text[0].StringSize;
+    const int32_t large = CalcStructureFontSize(stream, "DejaVu Sans", 17);
+    const TSize largeSize = stream.Structures[0].Text[0].StringSize;
+    EXPECT_EQ(small, smallSize.cx);
+    EXPECT_EQ(large, largeSize.cx);
+    EXPECT_GT(largeSize.cx, 5 * smallSize.cx);
+    EXPECT_GT(largeSize.cy, 5 * smallSize.cy);
+    EXPECT_GT(stream.Structures[0].Text[0].StringSize.cx, stream.Structures[0].Text[1].StringSize.cx);
+}
+
 // Every resolved reference places a structure of lower hierarchy.
 void ExpectHierarchyDecreasesDownward(const TGDS2Stream& stream)
 {

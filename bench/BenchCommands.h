@@ -1,0 +1,9 @@
+#pragma once
+// Subcommands of quillane_bench. Each returns the process exit code.
+#include <QStringList>
+
+int BenchLoad(const QStringList& args);
+int BenchDump(const QStringList& args);
+
+// Peak resident memory of the process in KiB.
+long PeakResidentKb();

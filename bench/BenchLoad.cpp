@@ -1,0 +1,83 @@
+#include "bench/BenchCommands.h"
+
+#include "layoutdb/GDSReader.h"
+
+#include <QElapsedTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+long PeakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+namespace {
+
+// Reads FILE and runs the post-load passes; prints the error and returns false for a refused file.
+bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const TGDSReadResult result = ReadGDSFile(file, stream);
+    readMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (result.Status != TGDSReadStatus::Ok) {
+        const QString message = result.Message.isEmpty() ? QStringLiteral("cannot read %1").arg(file) : result.Message;
+        std::fprintf(stderr, "error: %s\n", qPrintable(message));
+        return false;
+    }
+    totalMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return true;
+}
+
+int64_t ShapeCount(const TGDS2Stream& stream)
+{
+    int64_t shapes = 0;
+    for (const TSTRUCTURE& s : stream.Structures)
+        shapes += s.ShapesCount;
+    return shapes;
+}
+
+} // namespace
+
+int BenchLoad(const QStringList& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: quillane_bench load FILE\n");
+        return 2;
+    }
+    TGDS2Stream stream;
+    double readMs = 0, totalMs = 0;
+    if (!LoadLayout(args[0], stream, readMs, totalMs))
+        return 1;
+    std::printf("read_ms %.1f\n", readMs);
+    std::printf("total_ms %.1f\n", totalMs);
+    std::printf("structures %d\n", stream.StructureCount);
+    std::printf("shapes %lld\n", static_cast<long long>(ShapeCount(stream)));
+    std::printf("peak_kb %ld\n", PeakResidentKb());
+    return 0;
+}
+
+int BenchDump(const QStringList& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: quillane_bench dump FILE\n");
+        return 2;
+    }
+    TGDS2Stream stream;
+    double readMs = 0, totalMs = 0;
+    if (!LoadLayout(args[0], stream, readMs, totalMs))
+        return 1;
+    const THEADER& h = stream.GDSHeader;
+    std::printf("# version=%s libname=%s unit_first=%.15g unit_second=%.15g structures=%d\n", qPrintable(h.Version),
+                qPrintable(h.LIBNAME), h.UnitFirst, h.UnitSecond, stream.StructureCount);
+    for (int i = 0; i < stream.StructureCount; ++i) {
+        const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(i)];
+        std::printf("%d\t%s\tshapes=%d\tsrefs=%d\ttexts=%d\tbox=%d,%d,%d,%d\n", i, qPrintable(s.StructureName),
+                    s.ShapesCount, s.SrefCount, s.TextCount, s.PointMin.X, s.PointMin.Y, s.PointMax.X, s.PointMax.Y);
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+// quillane_bench: reads and draws layouts without a window, printing timings and figures.
+#include "bench/BenchCommands.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+struct Command {
+    const char* Name;
+    int (*Run)(const QStringList&);
+    const char* Usage;
+};
+const Command Commands[] = {
+    {"load", BenchLoad, "load FILE"},
+    {"dump", BenchDump, "dump FILE"},
+};
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty()) {
+        const QString name = args.takeFirst();
+        for (const Command& c : Commands) {
+            if (name == QLatin1String(c.Name)) {
+                try {
+                    return c.Run(args);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "error: %s\n", e.what());
+                    return 1;
+                }
+            }
+        }
+    }
+    std::fprintf(stderr, "usage:\n");
+    for (const Command& c : Commands)
+        std::fprintf(stderr, "  quillane_bench %s\n", c.Usage);
+    return 2;
+}

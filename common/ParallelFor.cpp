@@ -1,0 +1,52 @@
+#include "common/ParallelFor.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+namespace {
+std::atomic<bool> SerialMode{false};
+}
+
+void SetParallelForSerial(bool serial)
+{
+    SerialMode.store(serial);
+}
+
+bool IsParallelForSerial()
+{
+    return SerialMode.load();
+}
+
+void ParallelFor(int first, int last, const std::function<void(int)>& body)
+{
+    if (last < first)
+        return;
+    std::vector<int> indices(static_cast<size_t>(static_cast<int64_t>(last) - first + 1));
+    std::iota(indices.begin(), indices.end(), first);
+
+    std::mutex errorLock;
+    std::exception_ptr firstError;
+    auto guardedBody = [&](int& index) {
+        try {
+            body(index);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(errorLock);
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    };
+
+    if (SerialMode.load() || indices.size() == 1) {
+        for (int& index : indices)
+            guardedBody(index);
+    } else {
+        QtConcurrent::blockingMap(indices, guardedBody);
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}

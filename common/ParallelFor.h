@@ -1,0 +1,11 @@
+#pragma once
+// A parallel loop over the integers first..last (both included) on Qt's global thread pool. The
+// caller waits until every iteration has finished. An exception thrown by an iteration does not
+// stop the others; after the loop the first one caught is thrown again on the caller.
+#include <functional>
+
+void ParallelFor(int first, int last, const std::function<void(int)>& body);
+
+// With serial mode on, ParallelFor runs the iterations in order on the calling thread (tests).
+void SetParallelForSerial(bool serial);
+bool IsParallelForSerial();

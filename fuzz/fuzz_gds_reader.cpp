@@ -1,0 +1,38 @@
+// libFuzzer target: any byte string must be read or refused without a crash, a hang or an
+// out-of-bounds access, and what is read must be consistent.
+#include "layoutdb/GDSReader.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TGDS2Stream stream;
+    ReadGDSDevice(buffer, static_cast<qint64>(size), stream);
+    if (stream.StructureCount != static_cast<int32_t>(stream.Structures.size()))
+        std::abort();
+    for (const TSTRUCTURE& s : stream.Structures) {
+        if (s.ShapesCount != static_cast<int32_t>(s.Shapes.size()) || s.LayerStart[LayerSlotCount] != s.Shapes.size())
+            std::abort();
+        for (int slot = 0; slot < LayerSlotCount; ++slot) {
+            const auto shapes = s.ShapesByLayer(slot);
+            for (size_t i = 0; i < shapes.size(); ++i) {
+                if (shapes[i].LAYER != slot || (i > 0 && shapes[i - 1].SideMax < shapes[i].SideMax))
+                    std::abort();
+                const auto xy = s.XY(shapes[i]);
+                if (xy.data() + xy.size() > s.Vertices.data() + s.Vertices.size())
+                    std::abort();
+            }
+        }
+        for (const TELEMENTSREF& r : s.SRef) {
+            if (r.StructureIndex >= stream.StructureCount || r.ANGLE < 0 || r.ANGLE >= 360)
+                std::abort();
+        }
+    }
+    UnresolvedReferenceLines(stream);
+    return 0;
+}

@@ -1,0 +1,329 @@
+#include "layoutdb/GDSReader.h"
+#include "tests/support/GdsBuilder.h"
+#include "tests/support/ReadBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using P = GdsBuilder::Point;
+
+// A library of one structure "TOP" whose elements `body` writes.
+template <typename F>
+QByteArray OneStructure(F&& body)
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    body(b);
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
+TGDS2Stream Read(const QByteArray& bytes, TGDSReadResult* result = nullptr)
+{
+    TGDS2Stream s;
+    const TGDSReadResult r = ReadGDSBytes(bytes, s);
+    if (result)
+        *result = r;
+    return s;
+}
+
+const TELEMENTSHAPE& OnlyShape(const TSTRUCTURE& s)
+{
+    EXPECT_EQ(s.Shapes.size(), 1u);
+    return s.Shapes.front();
+}
+
+} // namespace
+
+TEST(GDSReader, ReadsHeaderUnitsAndStructures)
+{
+    GdsBuilder b;
+    b.Header(5).BgnLib().LibName("  MYLIB ").Units(0.0005, 5e-10);
+    b.Structure("A").BoundaryElement(3, {{0, 0}, {10, 0}, {10, 20}, {0, 0}}).EndStr();
+    b.Structure("B").EndStr().EndLib();
+    TGDSReadResult r;
+    const TGDS2Stream s = Read(b.Bytes(), &r);
+    EXPECT_EQ(r.Status, TGDSReadStatus::Ok);
+    EXPECT_EQ(s.GDSHeader.Version, QStringLiteral("Ver5"));
+    EXPECT_EQ(s.GDSHeader.LIBNAME, QStringLiteral("MYLIB"));
+    EXPECT_EQ(s.GDSHeader.LastModify, QStringLiteral("2021/03/07 09:05:00"));
+    EXPECT_EQ(s.GDSHeader.LastAccess, QStringLiteral("2095/12/31 23:59:58"));
+    EXPECT_DOUBLE_EQ(s.GDSHeader.UnitFirst, 0.0005);
+    EXPECT_DOUBLE_EQ(s.GDSHeader.UnitSecond, 5e-10);
+    EXPECT_DOUBLE_EQ(s.UnitFactor, 5e-4);
+    ASSERT_EQ(s.StructureCount, 2);
+    EXPECT_EQ(s.Structures[0].StructureName, QStringLiteral("A"));
+    EXPECT_EQ(s.Structures[0].ShapesCountByLayer(2), 1);
+    EXPECT_EQ(s.Structures[0].ElementCount, 1);
+    EXPECT_TRUE(r.LayersUsed.test(2));
+    EXPECT_EQ(r.LayersUsed.count(), 1u);
+}
+
+TEST(GDSReader, VersionValues)
+{
+    const std::pair<uint16_t, const char*> cases[] = {{0, "Ver3"}, {3, "Ver3"}, {4, "Ver4"}, {5, "Ver5"}, {600, "Ver6.0"}, {7, ""}};
+    for (const auto& [value, text] : cases) {
+        GdsBuilder b;
+        b.Header(value).Units().EndLib();
+        EXPECT_EQ(Read(b.Bytes()).GDSHeader.Version, QString::fromLatin1(text)) << value;
+    }
+}
+
+TEST(GDSReader, RectanglesKeepNoVertices)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(GdsBuilder&)> Element;
+        bool Rectangle;
+        uint16_t Peaks;
+        TPoint Min, Max;
+    };
+    const std::vector<Case> cases = {
+        {"closed, horizontal first", [](GdsBuilder& b) { b.BoundaryElement(1, {{0, 0}, {100, 0}, {100, 10}, {0, 10}, {0, 0}}); }, true, 5, {0, 0}, {100, 10}},
+        {"closed, vertical first", [](GdsBuilder& b) { b.BoundaryElement(1, {{0, 0}, {0, 10}, {100, 10}, {100, 0}, {0, 0}}); }, true, 5, {0, 0}, {100, 10}},
+        {"open four points", [](GdsBuilder& b) { b.BoundaryElement(1, {{0, 0}, {100, 0}, {100, 10}, {0, 10}}); }, true, 5, {0, 0}, {100, 10}},
+        {"four points, not a rectangle", [](GdsBuilder& b) { b.BoundaryElement(1, {{0, 0}, {100, 0}, {90, 10}, {0, 10}}); }, false, 4, {0, 0}, {100, 10}},
+        {"five points, not closed", [](GdsBuilder& b) { b.BoundaryElement(1, {{0, 0}, {100, 0}, {100, 10}, {0, 10}, {0, 5}}); }, false, 5, {0, 0}, {100, 10}},
+        {"box with any points", [](GdsBuilder& b) { b.BoxElement(1, {{5, 5}, {-3, 9}, {7, -2}, {0, 0}, {5, 5}}); }, true, 5, {-3, -2}, {7, 9}},
+        {"horizontal two-point path", [](GdsBuilder& b) { b.PathElement(1, 10, {{0, 0}, {100, 0}}); }, true, 5, {0, -5}, {100, 5}},
+        {"vertical two-point path", [](GdsBuilder& b) { b.PathElement(1, 10, {{0, 0}, {0, 100}}); }, true, 5, {-5, 0}, {5, 100}},
+        {"zero-length path", [](GdsBuilder& b) { b.PathElement(1, 10, {{7, 7}, {7, 7}}); }, true, 5, {2, 7}, {12, 7}},
+        {"diagonal path", [](GdsBuilder& b) { b.PathElement(1, 10, {{0, 0}, {100, 100}}); }, false, 5, {-4, -4}, {104, 104}},
+    };
+    for (const Case& c : cases) {
+        const TGDS2Stream s = Read(OneStructure(c.Element));
+        ASSERT_EQ(s.StructureCount, 1) << c.Name;
+        const TSTRUCTURE& st = s.Structures[0];
+        const TELEMENTSHAPE& shape = OnlyShape(st);
+        EXPECT_EQ(shape.IsRectangle, c.Rectangle) << c.Name;
+        EXPECT_EQ(shape.Peaks, c.Peaks) << c.Name;
+        EXPECT_EQ(st.XY(shape).size(), c.Rectangle ? 0u : static_cast<size_t>(c.Peaks)) << c.Name;
+        EXPECT_EQ(shape.PointMin, c.Min) << c.Name;
+        EXPECT_EQ(shape.PointMax, c.Max) << c.Name;
+        EXPECT_TRUE(shape.WireTraceEnable);
+    }
+}
+
+TEST(GDSReader, PathKeepsItsCentreLineAndOutline)
+{
+    const TGDS2Stream s = Read(OneStructure([](GdsBuilder& b) { b.PathElement(4, 10, {{0, 0}, {100, 0}, {100, 100}}); }));
+    const TSTRUCTURE& st = s.Structures[0];
+    const TELEMENTSHAPE& shape = OnlyShape(st);
+    EXPECT_EQ(shape.LinePeaks, 3);
+    EXPECT_EQ(shape.Peaks, 7);
+    const auto centre = st.CenterLine(shape);
+    ASSERT_EQ(centre.size(), 3u);
+    EXPECT_EQ(centre[2], (TPoint{100, 100}));
+    const auto xy = st.XY(shape);
+    ASSERT_EQ(xy.size(), 7u);
+    EXPECT_EQ(xy[1], (TPoint{105, -5}));
+    EXPECT_EQ(xy[4], (TPoint{95, 5}));
+    EXPECT_EQ(xy[6], xy[0]);
+}
+
+TEST(GDSReader, LayerSlots)
+{
+    const TGDS2Stream s = Read(OneStructure([](GdsBuilder& b) {
+        b.BoundaryElement(0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        b.BoundaryElement(256, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+        b.BoundaryElement(257, {{0, 0}, {3, 0}, {3, 3}, {0, 3}});
+        b.BoundaryElement(1, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        b.Boundary().XY({{0, 0}, {5, 0}, {5, 5}, {0, 5}}).EndEl();  // no LAYER
+    }));
+    const TSTRUCTURE& st = s.Structures[0];
+    EXPECT_EQ(st.ShapesCountByLayer(255), 2);
+    EXPECT_EQ(st.ShapesCountByLayer(0), 1);
+    EXPECT_EQ(st.ShapesCount, 3);
+    EXPECT_EQ(st.ElementCount, 3);
+    for (const TELEMENTSHAPE& shape : st.ShapesByLayer(255))
+        EXPECT_EQ(shape.LAYER, 255);
+}
+
+TEST(GDSReader, ShapesOfASlotAreSortedBySideMaxAndOrderedBySlot)
+{
+    const TGDS2Stream s = Read(OneStructure([](GdsBuilder& b) {
+        for (int side : {3, 1, 2, 5, 4})
+            b.BoundaryElement(2, {{0, 0}, {side, 0}, {side, 1}, {0, 1}});
+        b.BoundaryElement(1, {{0, 0}, {9, 0}, {9, 9}, {0, 9}});
+    }));
+    const TSTRUCTURE& st = s.Structures[0];
+    ASSERT_EQ(st.Shapes.size(), 6u);
+    EXPECT_EQ(st.Shapes[0].LAYER, 0);
+    std::vector<int> sides;
+    for (const TELEMENTSHAPE& shape : st.ShapesByLayer(1))
+        sides.push_back(shape.SideMax);
+    EXPECT_EQ(sides, (std::vector<int>{5, 4, 3, 2, 1}));
+}
+
+TEST(GDSReader, StructureBoxHoldsTheOriginUnlessAShapeComesFirst)
+{
+    const TGDS2Stream shapeFirst = Read(OneStructure([](GdsBuilder& b) {
+        b.BoundaryElement(1, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+        b.TextElement("T", {50, 50});
+    }));
+    EXPECT_EQ(shapeFirst.Structures[0].PointMin, (TPoint{10, 10}));
+    EXPECT_EQ(shapeFirst.Structures[0].PointMax, (TPoint{20, 20}));
+    const TGDS2Stream textFirst = Read(OneStructure([](GdsBuilder& b) {
+        b.TextElement("T", {50, 50});
+        b.BoundaryElement(1, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+    }));
+    EXPECT_EQ(textFirst.Structures[0].PointMin, (TPoint{0, 0}));
+    EXPECT_EQ(textFirst.Structures[0].PointMax, (TPoint{20, 20}));
+}
+
+TEST(GDSReader, ReferenceTransformsAndMagnification)
+{
+    const TGDS2Stream s = Read(OneStructure([](GdsBuilder& b) {
+        b.SrefElement("C", {1, 2});
+        b.SrefElement("C", {0, 0}, 0, 0x0004, 2.5);   // absolute magnification: 1.0
+        b.SrefElement("C", {0, 0}, 0, 0, 0.0);        // MAG 0: 1.0
+        b.SrefElement("C", {0, 0}, -90, 0x8000, 3.0);  // reflected, -90 becomes 270
+        b.SrefElement("C", {0, 0}, -270);              // becomes 90
+        b.SrefElement("C", {0, 0}, 725);               // becomes 5
+        b.Text().XY({{1, 1}}).STrans(0x8006).Mag(4.0).Angle(-180).String("X").EndEl();
+    }));
+    const auto& refs = s.Structures[0].SRef;
+    ASSERT_EQ(refs.size(), 6u);
+    EXPECT_EQ(refs[0].XY, (TPoint{1, 2}));
+    EXPECT_EQ(refs[0].COLROW, (TPoint{1, 1}));
+    EXPECT_DOUBLE_EQ(refs[0].MAG, 1.0);
+    EXPECT_DOUBLE_EQ(refs[1].MAG, 1.0);
+    EXPECT_EQ(refs[1].STRANS.mag, 1);
+    EXPECT_DOUBLE_EQ(refs[2].MAG, 1.0);
+    EXPECT_DOUBLE_EQ(refs[3].MAG, 3.0);
+    EXPECT_TRUE(refs[3].STRANS.refl);
+    EXPECT_DOUBLE_EQ(refs[3].ANGLE, 270.0);
+    EXPECT_DOUBLE_EQ(refs[4].ANGLE, 90.0);
+    EXPECT_DOUBLE_EQ(refs[5].ANGLE, 5.0);
+    const auto& text = s.Structures[0].Text.at(0);
+    EXPECT_DOUBLE_EQ(text.MAG, 1.0);
+    EXPECT_DOUBLE_EQ(text.ANGLE, 180.0);
+    EXPECT_EQ(text.STRANS, (TSTRANS{true, 1, 1}));
+    EXPECT_EQ(text.TextString, QStringLiteral("X"));
+}
+
+TEST(GDSReader, ArrayPitchInThePlacedStructuresAxes)
+{
+    struct Case {
+        const char* Name;
+        double Angle;
+        uint16_t Strans;
+        double Mag;
+        P P1, P2, P3;
+        TPoint Pitch;
+    };
+    // 4 columns and 2 rows throughout.
+    const Case cases[] = {
+        {"plain", 0, 0, 1, {0, 0}, {400, 0}, {0, 100}, {100, 50}},
+        {"negative spacing", 0, 0, 1, {0, 0}, {-400, 0}, {0, -100}, {-100, -50}},
+        {"reflected", 0, 0x8000, 1, {0, 0}, {400, 0}, {0, -100}, {100, 50}},
+        {"turned 90", 90, 0, 1, {0, 0}, {0, 400}, {-100, 0}, {100, 50}},
+        {"turned -90", -90, 0, 1, {0, 0}, {0, -400}, {100, 0}, {100, 50}},
+        {"turned 180", 180, 0, 1, {10, 10}, {-390, 10}, {10, -90}, {100, 50}},
+        {"magnified 2", 0, 0, 2, {0, 0}, {800, 0}, {0, 200}, {100, 50}},
+        {"45 degrees", 45, 0, 1, {0, 0}, {400, 400}, {-100, 100}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TGDS2Stream s = Read(OneStructure([&](GdsBuilder& b) { b.ArefElement("C", 4, 2, c.P1, c.P2, c.P3, c.Angle, c.Strans, c.Mag); }));
+        const TELEMENTSREF& ref = s.Structures[0].SRef.at(0);
+        EXPECT_EQ(ref.COLROW, (TPoint{4, 2})) << c.Name;
+        EXPECT_EQ(ref.XYPitch, c.Pitch) << c.Name;
+        EXPECT_EQ(ref.XY, (TPoint{c.P1.first, c.P1.second})) << c.Name;
+    }
+}
+
+TEST(GDSReader, NamesResolveToTheFirstExactMatch)
+{
+    GdsBuilder b;
+    b.Begin();
+    b.Structure("LEAF").EndStr();                                   // 0
+    b.Structure("LEAF").EndStr();                                   // 1, duplicate
+    b.BgnStr().Record(6, 6, {}).EndStr();                           // 2, NoName2
+    b.Structure("TOP");                                             // 3
+    b.SrefElement("LEAF", {0, 0});
+    b.SrefElement("leaf", {0, 0});
+    b.SrefElement("NoName2", {0, 0});
+    b.Sref().XY({{0, 0}}).EndEl();                                  // no SNAME
+    b.SrefElement("MISSING", {0, 0});
+    b.EndStr().EndLib();
+    TGDSReadResult r;
+    const TGDS2Stream s = Read(b.Bytes(), &r);
+    ASSERT_EQ(s.StructureCount, 4);
+    EXPECT_EQ(s.Structures[2].StructureName, QStringLiteral("NoName2"));
+    const auto& refs = s.Structures[3].SRef;
+    ASSERT_EQ(refs.size(), 5u);
+    EXPECT_EQ(refs[0].StructureIndex, 0);
+    EXPECT_EQ(refs[1].StructureIndex, -1);
+    EXPECT_EQ(refs[2].StructureIndex, 2);
+    EXPECT_EQ(refs[3].StructureIndex, -1);
+    EXPECT_EQ(refs[4].StructureIndex, -1);
+    EXPECT_EQ(r.UnresolvedReferences, 3);
+    EXPECT_EQ(UnresolvedReferenceLines(s),
+              (QStringList{"Structure[TOP]", "  -> SREF/AREF[leaf] reference sturucture is not exist. ",
+                           "  -> SREF/AREF[] reference sturucture is not exist. ",
+                           "  -> SREF/AREF[MISSING] reference sturucture is not exist. "}));
+}
+
+TEST(GDSReader, NothingCarriesOverFromTheElementBefore)
+{
+    const TGDS2Stream s = Read(OneStructure([](GdsBuilder& b) {
+        b.ArefElement("C", 3, 2, {0, 0}, {30, 0}, {0, 20});
+        b.Aref().SName("D").XY({{0, 0}, {10, 0}, {0, 10}}).EndEl();  // no COLROW: one column, one row
+        b.TextElement("FIRST", {5, 5});
+        b.Text().XY({{6, 6}}).EndEl();            // no STRING: empty text
+        b.Text().String("NOXY").EndEl();          // no XY: dropped
+        b.BoundaryElement(1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        b.Boundary().Layer(1).EndEl();            // no XY: dropped
+        b.Path().Layer(1).XY({{0, 0}}).EndEl();   // one point: dropped
+    }));
+    const TSTRUCTURE& st = s.Structures[0];
+    ASSERT_EQ(st.SRef.size(), 2u);
+    EXPECT_EQ(st.SRef[1].COLROW, (TPoint{1, 1}));
+    EXPECT_EQ(st.SRef[1].SNAME, QStringLiteral("D"));
+    ASSERT_EQ(st.Text.size(), 2u);
+    EXPECT_TRUE(st.Text[1].TextString.isEmpty());
+    EXPECT_EQ(st.ShapesCount, 1);
+}
+
+TEST(GDSReader, UnusableUnitsFallBackToTheUsualValues)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(GdsBuilder&)> Units;
+        double First, Second;
+        bool Defaulted;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](GdsBuilder&) {}, 0.001, 1e-9, true},
+        {"zero", [](GdsBuilder& b) { b.Units(0, 0); }, 0.001, 1e-9, true},
+        {"negative", [](GdsBuilder& b) { b.Units(-0.01, 1e-8); }, 0.001, 1e-8, true},
+        {"good", [](GdsBuilder& b) { b.Units(0.01, 1e-8); }, 0.01, 1e-8, false},
+    };
+    for (const Case& c : cases) {
+        GdsBuilder b;
+        b.Header();
+        c.Units(b);
+        b.Structure("A").EndStr().EndLib();
+        TGDSReadResult r;
+        const TGDS2Stream s = Read(b.Bytes(), &r);
+        EXPECT_EQ(r.Status, TGDSReadStatus::Ok) << c.Name;
+        EXPECT_DOUBLE_EQ(s.GDSHeader.UnitFirst, c.First) << c.Name;
+        EXPECT_DOUBLE_EQ(s.GDSHeader.UnitSecond, c.Second) << c.Name;
+        EXPECT_EQ(r.UnitsDefaulted, c.Defaulted) << c.Name;
+        EXPECT_GT(s.UnitFactor, 0.0) << c.Name;
+    }
+}
+
+TEST(GDSReader, BgnstrDirectlyAfterHeaderReadsNormally)
+{
+    GdsBuilder b;
+    b.Header().Structure("A").BoundaryElement(1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}).EndStr().EndLib();
+    TGDSReadResult r;
+    const TGDS2Stream s = Read(b.Bytes(), &r);
+    EXPECT_EQ(r.Status, TGDSReadStatus::Ok);
+    EXPECT_EQ(s.StructureCount, 1);
+    EXPECT_TRUE(s.GDSHeader.LIBNAME.isEmpty());
+}

@@ -1,0 +1,284 @@
+#include "common/IniFile.h"
+#include "mainwindow/SettingsFile.h"
+#include "mainwindow/ShortcutKeyTables.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path = Dir.filePath(QStringLiteral("quillane.ini"));
+    std::unique_ptr<TMainFormData> Data = NewData();
+    TWindowSettings Window;
+
+    static std::unique_ptr<TMainFormData> NewData()
+    {
+        auto data = std::make_unique<TMainFormData>();
+        InitializeShortcurKey(*data);
+        return data;
+    }
+    void WriteFile(const QString& text)
+    {
+        QFile file(Path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    void Load(bool largeButtons = false) { LoadIniFile(*Data, Window, Path, largeButtons); }
+    TIniFile Saved()
+    {
+        SaveIniFile(*Data, Window, Path);
+        TIniFile ini;
+        ini.LoadFromFile(Path);
+        return ini;
+    }
+    // Loads a file with one key, into fresh data.
+    void LoadOneKey(const QString& section, const QString& key, const QString& value)
+    {
+        Data = NewData();
+        WriteFile(QStringLiteral("[%1]\n%2=%3\n").arg(section, key, value));
+        Load();
+    }
+};
+
+QMap<QString, int> KeyCountsBySection(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QMap<QString, int> counts;
+    QString section;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')) && !line.contains(QLatin1Char('=')))
+            section = line.mid(1, line.size() - 2);
+        else if (line.contains(QLatin1Char('=')))
+            ++counts[section];
+    }
+    return counts;
+}
+
+}  // namespace
+
+TEST_F(SettingsFileTest, FirstRunTakesDefaultsAndWritesEveryKey)
+{
+    Data->DisplayScale = 1.5f;
+    Load();
+    EXPECT_EQ(Data->MainFormWidth, 1536);
+    EXPECT_EQ(Data->MainFormHeight, 1200);
+    EXPECT_FALSE(Window.Toolbars[int(TToolbarPanel::Window)].Visible);
+    EXPECT_TRUE(Window.Toolbars[int(TToolbarPanel::Compare)].Visible);
+    EXPECT_EQ(Window.Toolbars[int(TToolbarPanel::Compare)].Left, 633);
+    EXPECT_EQ(Window.Toolbars[int(TToolbarPanel::Tool)].Left, 98);
+
+    const TIniFile ini = Saved();
+    const QMap<QString, int> expectedCounts{
+        {"MainWindow", 23}, {"Font", 12}, {"Color_BackgroundBlack", 13}, {"Color_BackgroundWhite", 13},
+        {"CADImage", 28}, {"LayerList", 1}, {"StructureList", 1}, {"WireTrace", 2}, {"ShortcutKey", 243},
+        {"Technology", 1}, {"File", 20}, {"TecFile", 20}, {"DisplaySetting", 100},
+    };
+    EXPECT_EQ(KeyCountsBySection(Path), expectedCounts);
+
+    struct Expected {
+        const char* Section;
+        const char* Key;
+        const char* Value;
+    };
+    const Expected values[] = {
+        {"MainWindow", "Width", "1536"},        {"MainWindow", "State", "0"},
+        {"MainWindow", "Toolbar_Window_Visible", "0"}, {"MainWindow", "ToolbarTool_Top", "2"},
+        {"Font", "DisplayFont_Name", "Tahoma"}, {"Font", "RulerFont_Size", "7"},
+        {"Color_BackgroundBlack", "GridColor", "13421772"}, {"Color_BackgroundBlack", "ArefLineColor", "255"},
+        {"Color_BackgroundWhite", "CrossCursorColor", "10066329"}, {"Color_BackgroundWhite", "TextColor", "0"},
+        {"CADImage", "SizeLimit", "0.600000023841858"}, {"CADImage", "MinorGrid", "1"},
+        {"CADImage", "SnapGrid", "0.25"},       {"CADImage", "TextSkipLimitOfZoomRatio", "0.001"},
+        {"CADImage", "MajorGrid", "10"},        {"CADImage", "DisplayHierarchy", "1023"},
+        {"CADImage", "TextSkipMode", "2"},      {"CADImage", "ElementCountLimitToMakeAddressIndex", "100000"},
+        {"LayerList", "ColumnNameWidth", "42"}, {"StructureList", "ListViewSort", "2"},
+        {"WireTrace", "TraceLimitDistance", "2000"},
+        {"ShortcutKey", "FileOpen...[1]", "Ctrl+O"}, {"ShortcutKey", "FileOpen...[2]", ""},
+        {"ShortcutKey", "Display Font Size Up[2]", "Ctrl+;"}, {"ShortcutKey", "Zoom In[3]", ";"},
+        {"ShortcutKey", "Display Hierarchy 9[2]", "9"}, {"ShortcutKey", "(MouseWheel)Move - Right[1]", "Shift+MouseWheelDown"},
+        {"File", "History19", ""},              {"DisplaySetting", "SkipString99", ""},
+    };
+    for (const Expected& e : values)
+        EXPECT_EQ(ini.ReadString(QString::fromLatin1(e.Section), QString::fromLatin1(e.Key), QStringLiteral("missing")),
+                  QString::fromLatin1(e.Value))
+            << e.Section << " " << e.Key;
+
+    // The single-precision limit reads back as the same value.
+    auto second = NewData();
+    LoadIniFile(*second, Window, Path, false);
+    EXPECT_EQ(second->XYSizeLimit, 0.6f);
+}
+
+TEST_F(SettingsFileTest, LargeButtonsMoveTheDefaultToolbarEdges)
+{
+    Load(true);
+    const int32_t expected[ToolbarPanelCount] = {11, 118, 253, 523, 700, 928};
+    for (int i = 0; i < ToolbarPanelCount; ++i)
+        EXPECT_EQ(Window.Toolbars[i].Left, expected[i]) << i;
+}
+
+TEST_F(SettingsFileTest, ColoursAreRoundedWhenRead)
+{
+    WriteFile(QStringLiteral("[Color_BackgroundBlack]\nTextColor=%1\n[Color_BackgroundWhite]\nGridColor=-1\n").arg(86 + 52 * 256 + 18 * 65536));
+    Load();
+    EXPECT_EQ(Data->TextColor_BKBlack, 0x003366u);
+    EXPECT_EQ(Data->GridColor_BKWhite, 0xFFFFFFu);
+    EXPECT_EQ(Saved().ReadString(QStringLiteral("Color_BackgroundBlack"), QStringLiteral("TextColor"), {}), QStringLiteral("13158"));
+}
+
+TEST_F(SettingsFileTest, RecentFilesThatNoLongerExistLeaveGaps)
+{
+    const QString existing = Dir.filePath(QStringLiteral("chip.gds"));
+    const QString tec = Dir.filePath(QStringLiteral("chip.tec"));
+    QFile(existing).open(QIODevice::WriteOnly);
+    QFile(tec).open(QIODevice::WriteOnly);
+    const QString deleted = Dir.filePath(QStringLiteral("gone.gds"));
+    WriteFile(QStringLiteral("[File]\nHistory3=%1\nHistory5=%2\nHistory6=%3\n[TecFile]\nHistory3=%4\n")
+                  .arg(deleted, existing, Dir.path(), tec));
+    Load();
+    EXPECT_EQ(Data->RecentFiles[3], QString());
+    EXPECT_EQ(Data->RecentFiles[5], existing);
+    EXPECT_EQ(Data->RecentFiles[6], QString());  // a folder is not a file
+    EXPECT_EQ(Data->RecentTecFiles[3], tec);
+    EXPECT_EQ(Data->RecentTecFiles[5], QString());
+
+    const TIniFile ini = Saved();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("File"), QStringLiteral("History3"), QStringLiteral("missing")), QString());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("File"), QStringLiteral("History5"), {}), existing);
+}
+
+TEST_F(SettingsFileTest, SkipStringsArePackedToTheFront)
+{
+    WriteFile(QStringLiteral("[DisplaySetting]\nSkipString2=VDD\nSkipString7=GND*\nSkipString4=\n"));
+    Load();
+    EXPECT_EQ(Data->DisplaySkipStrings[0], QStringLiteral("VDD"));
+    EXPECT_EQ(Data->DisplaySkipStrings[1], QStringLiteral("GND*"));
+    for (int i = 2; i < DisplaySkipStringCount; ++i)
+        EXPECT_TRUE(Data->DisplaySkipStrings[i].isEmpty()) << i;
+
+    const TIniFile ini = Saved();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DisplaySetting"), QStringLiteral("SkipString0"), {}), QStringLiteral("VDD"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DisplaySetting"), QStringLiteral("SkipString1"), {}), QStringLiteral("GND*"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DisplaySetting"), QStringLiteral("SkipString7"), QStringLiteral("missing")), QString());
+}
+
+TEST(WindowStateSetting, MapsBothWays)
+{
+    EXPECT_EQ(WindowStateFromSetting(0), Qt::WindowNoState);
+    EXPECT_EQ(WindowStateFromSetting(1), Qt::WindowMinimized);
+    EXPECT_EQ(WindowStateFromSetting(2), Qt::WindowMaximized);
+    EXPECT_EQ(WindowStateFromSetting(3), std::nullopt);
+    EXPECT_EQ(WindowStateFromSetting(-1), std::nullopt);
+
+    EXPECT_EQ(WindowStateToSetting(Qt::WindowNoState), 0);
+    EXPECT_EQ(WindowStateToSetting(Qt::WindowMinimized | Qt::WindowMaximized), 1);
+    EXPECT_EQ(WindowStateToSetting(Qt::WindowMaximized), 2);
+    EXPECT_EQ(WindowStateToSetting(Qt::WindowFullScreen), 0);
+}
+
+TEST_F(SettingsFileTest, UnknownKeysAndSectionsStay)
+{
+    WriteFile(QStringLiteral("; written by hand\r\n[MainWindow]\r\nWidth=900\r\nDockLayout=abc;def\r\n\r\n[Plugins]\r\nPath=\\\\server\\share\r\n"));
+    Load();
+    EXPECT_EQ(Data->MainFormWidth, 900);
+    Data->MainFormWidth = 1000;
+    const TIniFile ini = Saved();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("MainWindow"), QStringLiteral("DockLayout"), {}), QStringLiteral("abc;def"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Plugins"), QStringLiteral("Path"), {}), QStringLiteral("\\\\server\\share"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("MainWindow"), QStringLiteral("Width"), {}), QStringLiteral("1000"));
+    EXPECT_TRUE(ini.Text().startsWith(QStringLiteral("; written by hand\r\n[MainWindow]\r\nWidth=1000\r\n")));
+}
+
+TEST_F(SettingsFileTest, KeyStringsAndPathsRoundTrip)
+{
+    Data->ShortcutKeys[0].ShortcutKeyString[1] = QStringLiteral("Ctrl+\\");
+    Data->CADShortcutKeys[19].ShortcutKeyString[0] = QStringLiteral("Shift+;");
+    Data->TecFileDir = QStringLiteral("C:\\tec\\");
+    Data->DisplaySkipStrings[0] = QStringLiteral("\\");
+    Data->DisplayFontName = QStringLiteral("DejaVu Sans");
+    Data->SnapCursorToShape = false;
+    SaveIniFile(*Data, Window, Path);
+
+    auto back = NewData();
+    LoadIniFile(*back, Window, Path, false);
+    EXPECT_EQ(back->ShortcutKeys[0].ShortcutKeyString[1], QStringLiteral("Ctrl+\\"));
+    EXPECT_EQ(back->ShortcutKeys[21].ShortcutKeyString[1], QStringLiteral("Ctrl+;"));
+    EXPECT_EQ(back->CADShortcutKeys[19].ShortcutKeyString[0], QStringLiteral("Shift+;"));
+    EXPECT_EQ(back->TecFileDir, QStringLiteral("C:\\tec\\"));
+    EXPECT_EQ(back->DisplaySkipStrings[0], QStringLiteral("\\"));
+    EXPECT_EQ(back->DisplayFontName, QStringLiteral("DejaVu Sans"));
+    EXPECT_FALSE(back->SnapCursorToShape);
+}
+
+TEST_F(SettingsFileTest, TextNumbersIgnoreTheLocaleAndFallBack)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Data->SnapGrid = 0.125;
+    EXPECT_EQ(Saved().ReadString(QStringLiteral("CADImage"), QStringLiteral("SnapGrid"), {}), QStringLiteral("0.125"));
+
+    struct Case {
+        const char* Text;
+        double SnapGrid;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5}, {" 1e-3 ", 0.001}, {"0,5", 0.25}, {"abc", 0.25}, {"", 0.25}, {"nan", 0.25}, {"inf", 0.25},
+    };
+    for (const Case& c : cases) {
+        LoadOneKey(QStringLiteral("CADImage"), QStringLiteral("SnapGrid"), QString::fromLatin1(c.Text));
+        EXPECT_EQ(Data->SnapGrid, c.SnapGrid) << c.Text;
+    }
+    LoadOneKey(QStringLiteral("CADImage"), QStringLiteral("SizeLimit"), QStringLiteral("1e300"));
+    EXPECT_EQ(Data->XYSizeLimit, 0.6f);
+    LoadOneKey(QStringLiteral("CADImage"), QStringLiteral("MajorGrid"), QStringLiteral("2.5"));
+    EXPECT_EQ(Data->MajorGrid, 10);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(SettingsFileTest, TableIndicesAreClamped)
+{
+    struct Case {
+        const char* Section;
+        const char* Key;
+        const char* Text;
+        int32_t TMainFormData::*Field;
+        int32_t Expected;
+    };
+    const Case cases[] = {
+        {"Font", "DisplayFont_Size", "99", &TMainFormData::DisplayFontSize, 17},
+        {"Font", "InformationFont_Size", "-4", &TMainFormData::InformationFontSize, 0},
+        {"Font", "RulerFont_Size", "12", &TMainFormData::RulerFontSize, 12},
+        {"CADImage", "RulerDirection", "7", &TMainFormData::Direction, 2},
+        {"CADImage", "AxisLine", "-2", &TMainFormData::AxisLineMode, 0},
+        {"CADImage", "CursorStyle", "3", &TMainFormData::CursorStyle, 2},
+        {"StructureList", "ListViewSort", "-9", &TMainFormData::ListViewSort, -5},
+        {"StructureList", "ListViewSort", "-4", &TMainFormData::ListViewSort, -4},
+    };
+    for (const Case& c : cases) {
+        LoadOneKey(QString::fromLatin1(c.Section), QString::fromLatin1(c.Key), QString::fromLatin1(c.Text));
+        EXPECT_EQ(Data.get()->*c.Field, c.Expected) << c.Key << "=" << c.Text;
+    }
+    LoadOneKey(QStringLiteral("CADImage"), QStringLiteral("DisplayHierarchy"), QStringLiteral("70000"));
+    EXPECT_EQ(Data->DisplayHierarchy, 1023);
+    LoadOneKey(QStringLiteral("CADImage"), QStringLiteral("DisplayHierarchy"), QStringLiteral("3"));
+    EXPECT_EQ(Data->DisplayHierarchy, 3);
+}
+
+TEST(VersionInfo, ProductNameAndVersionComeFromTheBuild)
+{
+    QString s = QStringLiteral("untouched");
+    GetVersionInfo(10, s);
+    EXPECT_EQ(s, QStringLiteral(QUILLANE_VERSION));
+    GetVersionInfo(9, s);
+    EXPECT_EQ(s, QStringLiteral("Quillane"));
+    GetVersionInfo(5, s);
+    EXPECT_EQ(s, QStringLiteral("Quillane"));
+}
