@@ -5,6 +5,7 @@
 #include "common/Color.h"
 #include "common/ShortcutKey.h"
 #include "layoutdb/GDSConst.h"
+#include "layoutdb/LayerTable.h"
 
 #include <QImage>
 #include <QString>
@@ -151,6 +152,9 @@ struct TMainFormData {
     // Wire trace limits.
     int32_t TraceLimitAreaCount = 200;
     int32_t TraceLimitDistance = 2000;
+
+    // The layer records by slot; the start-up fills them with SetStartupLayerValues.
+    TLayerTable Layers;
 
     // Layer order and wire roles: role indices hold a layer slot + 1, 0 for none.
     int16_t SolidLayer = -1;  // the slot shown solid, -1 for none

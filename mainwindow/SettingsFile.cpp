@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/Numbers.h"
+#include "layoutdb/LayerTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -290,11 +291,6 @@ void WriteColors(TIniFile& ini, const TMainFormData& data)
         ini.WriteInteger(QStringLiteral("Color_BackgroundWhite"), Name(key.Key), data.*key.White);
 }
 
-int RoundComponentTo51(uint32_t component)
-{
-    return static_cast<int>((component + 25) / 51) * 51;
-}
-
 }  // namespace
 
 QString IniFileNameOf(const QString& applicationFilePath)
@@ -353,14 +349,6 @@ void SaveIniFile(const TMainFormData& data, const TWindowSettings& window, const
     for (int i = 0; i < DisplaySkipStringCount; ++i)
         ini.WriteString(QStringLiteral("DisplaySetting"), SkipStringKey(i), data.DisplaySkipStrings[i]);
     ini.SaveToFile(path);
-}
-
-TColor RoundColorToPalette(TColor color)
-{
-    const int red = RoundComponentTo51(color & 0xFF);
-    const int green = RoundComponentTo51((color >> 8) & 0xFF);
-    const int blue = RoundComponentTo51((color >> 16) & 0xFF);
-    return static_cast<TColor>(red | (green << 8) | (blue << 16));
 }
 
 int32_t WindowStateToSetting(Qt::WindowStates state)

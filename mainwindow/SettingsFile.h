@@ -41,9 +41,6 @@ void LoadIniFile(TMainFormData& data, TWindowSettings& window, const QString& pa
 // Throws std::runtime_error when the file cannot be written.
 void SaveIniFile(const TMainFormData& data, const TWindowSettings& window, const QString& path);
 
-// Each of red, green and blue to the nearest multiple of 51; the top byte cleared.
-TColor RoundColorToPalette(TColor color);
-
 // The window state stored under "State" and back.
 int32_t WindowStateToSetting(Qt::WindowStates state);
 std::optional<Qt::WindowState> WindowStateFromSetting(int32_t state);

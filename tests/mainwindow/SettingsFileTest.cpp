@@ -126,22 +126,6 @@ TEST_F(SettingsFileTest, LargeButtonsMoveTheDefaultToolbarEdges)
         EXPECT_EQ(Window.Toolbars[i].Left, expected[i]) << i;
 }
 
-TEST(RoundColorToPalette, EachComponentGoesToTheNearestMultipleOf51)
-{
-    struct Case {
-        TColor In, Out;
-    };
-    const Case cases[] = {
-        {0x00123456, 0x00003366},  // red 86 -> 102, green 52 -> 51, blue 18 -> 0
-        {0xFF000000, 0x00000000},  // the top byte is dropped
-        {0x00E6E519, 0x00FFCC00},  // red 25 -> 0, green 229 -> 204, blue 230 -> 255
-        {0x001A1A1A, 0x00333333},  // 26 -> 51
-        {0x00FFFFFF, 0x00FFFFFF},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RoundColorToPalette(c.In), c.Out) << std::hex << c.In;
-}
-
 TEST_F(SettingsFileTest, ColoursAreRoundedWhenRead)
 {
     WriteFile(QStringLiteral("[Color_BackgroundBlack]\nTextColor=%1\n[Color_BackgroundWhite]\nGridColor=-1\n").arg(86 + 52 * 256 + 18 * 65536));
