@@ -126,7 +126,22 @@ TRenderContext TLayoutImage::MakeRenderContext(int32_t structureIndex, const TMa
     context.TextSkipMode = data.TextSkipMode;
     context.DisplaySkipStrings = data.DisplaySkipStrings;
     context.MaxStringWidth = MaxStringWidth;
+    context.FindOccupiedSlots();
     return context;
+}
+
+void TRenderContext::FindOccupiedSlots()
+{
+    OccupiedSlotStart.assign(1, 0);
+    OccupiedSlots.clear();
+    if (Stream == nullptr)
+        return;
+    for (const TSTRUCTURE& structure : Stream->Structures) {
+        for (int slot = 0; slot < LayerSlotCount; ++slot)
+            if (structure.LayerStart[static_cast<size_t>(slot) + 1] > structure.LayerStart[static_cast<size_t>(slot)])
+                OccupiedSlots.push_back(static_cast<uint8_t>(slot));
+        OccupiedSlotStart.push_back(static_cast<uint32_t>(OccupiedSlots.size()));
+    }
 }
 
 void TLayoutImage::DrawStructureBitmapByLayer(const TRenderContext& context, bool around)

@@ -61,6 +61,12 @@ struct TRenderContext {
     std::array<QString, 100> DisplaySkipStrings;  // unset entries are empty
     int MaxStringWidth = 0;
 
+    // The slots that hold shapes of each structure: slots of structure s are
+    // OccupiedSlots[OccupiedSlotStart[s] .. OccupiedSlotStart[s + 1]).
+    std::vector<uint32_t> OccupiedSlotStart;
+    std::vector<uint8_t> OccupiedSlots;
+    void FindOccupiedSlots();
+
     const TSTRUCTURE* Structure() const
     {
         if (Stream == nullptr || StructureIndex < 0 || StructureIndex >= static_cast<int32_t>(Stream->Structures.size()))

@@ -92,8 +92,22 @@ private:
     int64_t PixelOffsetY_ = 0;
     ClipperLib::Clipper Clipper_;
     ClipperLib::Path Clip_;
-    std::vector<TPoint64> Points_;
-    std::vector<std::vector<TPoint64>> Rings_;
+    // Lists kept by each worker from tile to tile, so that large tiles do not allocate anew.
+    struct TScratch {
+        std::vector<TPoint64> Points;
+        std::vector<std::vector<TPoint64>> Rings;
+        std::vector<TPlacedSource> Placed;
+        std::array<std::vector<uint32_t>, LayerSlotCount> ByLayer;
+    };
+    static TScratch& Scratch()
+    {
+        thread_local TScratch scratch;
+        return scratch;
+    }
+    std::vector<TPoint64>& Points_ = Scratch().Points;
+    std::vector<std::vector<TPoint64>>& Rings_ = Scratch().Rings;
+    std::vector<TPlacedSource>& Placed_ = Scratch().Placed;
+    std::array<std::vector<uint32_t>, LayerSlotCount>& ByLayer_ = Scratch().ByLayer;
 };
 
 void TTilePainter::PaintLayers(const TTileWalk& walk)
@@ -111,13 +125,21 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
     IndexCellsOf(*Context_.Stream, shown, view, 1.0, shownSource.RelativeMin, shownSource.RelativeMax, shownSource.Xmin, shownSource.Xmax,
                  shownSource.Ymin, shownSource.Ymax);
 
-    std::vector<TPlacedSource> placed;
-    placed.reserve(walk.Placements.size());
+    // The placements that have shapes above their size limit on a layer, per layer. Within a
+    // layer every mark has the layer's colour and fills combine in any order, so a layer's
+    // placements need not be visited in any particular order; list order is kept all the same.
+    Placed_.clear();
+    Placed_.reserve(walk.Placements.size());
+    for (auto& bucket : ByLayer_)
+        bucket.clear();
     for (const TFlatternElementSRefForDraw& p : walk.Placements) {
         if ((!Context_.DisplayFullArray && p.InsideOfArray) || p.Hierarchy > walk.Depth)
             continue;
+        const TSTRUCTURE& structure = Context_.Stream->Structures[static_cast<size_t>(p.StructureIndex)];
+        if (structure.ShapesCount <= 0)
+            continue;
         TPlacedSource s;
-        s.Structure = &Context_.Stream->Structures[static_cast<size_t>(p.StructureIndex)];
+        s.Structure = &structure;
         s.ViewCoefficient = ComposeCoefficients(view, p.MirrorAndAngleCoefficient);
         s.Origin = {p.CADPointOrigin.X, p.CADPointOrigin.Y};
         s.Mag = p.MAG;
@@ -130,7 +152,17 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
         s.Xmax = p.Xmax;
         s.Ymin = p.Ymin;
         s.Ymax = p.Ymax;
-        placed.push_back(s);
+        const uint32_t index = static_cast<uint32_t>(Placed_.size());
+        Placed_.push_back(s);
+        // Only slots whose largest shape (the first, as they are sorted) is above the limit.
+        const size_t structureIndex = static_cast<size_t>(p.StructureIndex);
+        if (structureIndex + 1 < Context_.OccupiedSlotStart.size()) {
+            for (uint32_t k = Context_.OccupiedSlotStart[structureIndex]; k < Context_.OccupiedSlotStart[structureIndex + 1]; ++k) {
+                const uint8_t layer = Context_.OccupiedSlots[k];
+                if (structure.Shapes[structure.LayerStart[layer]].SideMax > s.SizeLimit)
+                    ByLayer_[layer].push_back(index);
+            }
+        }
     }
 
     for (int n = 0; n < LayerSlotCount; ++n) {
@@ -142,9 +174,8 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
             continue;
         if (shown.LayerExists[static_cast<size_t>(layer)])
             PaintSource(shownSource, layer, style);
-        for (const TPlacedSource& s : placed)
-            if (s.Structure->ShapesCountByLayer(layer) > 0)
-                PaintSource(s, layer, style);
+        for (const uint32_t index : ByLayer_[static_cast<size_t>(layer)])
+            PaintSource(Placed_[index], layer, style);
     }
 }
 
@@ -307,7 +338,9 @@ void DrawDevidedBitmap(const TRenderContext& context, TDevidedBitmap& tile)
         tile.Drawn = true;
         return;
     }
-    const TTileWalk walk = WalkTilePlacements(context, tile);
+    // Each worker keeps its lists from tile to tile.
+    thread_local TTileWalk walk;
+    WalkTilePlacements(context, tile, walk);
     tile.Bitmap.fill(TColorToQRgb(context.BackGroundColor));
     DrawAxis(context, tile.X, tile.Y, tile.Bitmap);
     TTilePainter painter(context, tile);

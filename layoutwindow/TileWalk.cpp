@@ -301,13 +301,22 @@ void IndexCellsOf(const TGDS2Stream& stream, const TSTRUCTURE& placed, const TMi
     cells(static_cast<double>(std::min(c1.Y, c2.Y)) / m, static_cast<double>(std::max(c1.Y, c2.Y)) / m, index.Origin.Y, index.CellHeight, ymin, ymax);
 }
 
+void WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile, TTileWalk& walk)
+{
+    walk.Depth = 0;
+    walk.Placements.clear();
+    walk.Frames.clear();
+    walk.ArrayFrames.clear();
+    const TSTRUCTURE* shown = context.Structure();
+    if (shown == nullptr)
+        return;
+    TWalker walker(context, tile, walk);
+    walker.Run(*shown);
+}
+
 TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile)
 {
     TTileWalk walk;
-    const TSTRUCTURE* shown = context.Structure();
-    if (shown == nullptr)
-        return walk;
-    TWalker walker(context, tile, walk);
-    walker.Run(*shown);
+    WalkTilePlacements(context, tile, walk);
     return walk;
 }

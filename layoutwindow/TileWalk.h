@@ -45,6 +45,8 @@ struct TTileWalk {
 constexpr size_t MaxPlacementsPerTile = size_t{1} << 19;
 
 TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile);
+// The same into walk, whose buffers are reused (a worker keeps one for all its tiles).
+void WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile, TTileWalk& walk);
 
 // Accumulated orientation of a reference placed under a parent of the given orientation.
 void CombineOrientation(bool parentMirror, int parentAngle, const TELEMENTSREF& ref, bool& mirror, int& angle);
