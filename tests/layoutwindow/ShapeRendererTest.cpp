@@ -331,6 +331,48 @@ TEST(ShapeRenderer, TurnedMirroredAndMagnifiedInstancesMatchTheirFlattenedShapes
     }
 }
 
+TEST(ShapeRenderer, ArraysMatchTheirElementsPlacedOneByOne)
+{
+    struct TArray {
+        int Cols, Rows;
+        P Col, Row;  // parent-coordinate step of a column and of a row
+        double Angle;
+        bool Mirror;
+    };
+    const TArray arrays[] = {
+        {1, 9, {0, 0}, {0, 30}, 0, false},     // one column: no column pitch
+        {7, 1, {35, 0}, {0, 0}, 0, false},     // one row
+        {4, 5, {0, 45}, {-50, 0}, 90, false},  // turned: columns run up, rows to the left
+        {5, 3, {-48, 0}, {0, 55}, 180, true},
+        {3, 6, {0, -47}, {52, 0}, 270, true},
+    };
+    for (const TArray& a : arrays) {
+        SCOPED_TRACE(testing::Message() << a.Cols << "x" << a.Rows << " " << a.Angle << " " << a.Mirror);
+        const P origin{130, 120};
+        const uint16_t strans = a.Mirror ? 0x8000 : 0;
+        GdsBuilder b;
+        b.Begin();
+        Cell(b);
+        b.Structure("ARRAY");
+        b.ArefElement("CELL", static_cast<uint16_t>(a.Cols), static_cast<uint16_t>(a.Rows), origin,
+                      {origin.first + a.Col.first * a.Cols, origin.second + a.Col.second * a.Cols},
+                      {origin.first + a.Row.first * a.Rows, origin.second + a.Row.second * a.Rows}, a.Angle, strans);
+        b.EndStr().Structure("ONEBYONE");
+        for (int c = 0; c < a.Cols; ++c)
+            for (int r = 0; r < a.Rows; ++r)
+                b.SrefElement("CELL", {origin.first + c * a.Col.first + r * a.Row.first, origin.second + c * a.Col.second + r * a.Row.second},
+                              a.Angle, strans);
+        b.EndStr().EndLib();
+        TDrawFixture f;
+        f.Load(b.Bytes());
+        ASSERT_TRUE(f.Show(f.Index("ARRAY"), {-150, -160}, {450, 440}, 256, 256));
+        const QImage arrayPicture = f.Draw(true);
+        ASSERT_TRUE(f.Show(f.Index("ONEBYONE"), {-150, -160}, {450, 440}, 256, 256));
+        EXPECT_EQ(arrayPicture, f.Draw(true));
+        EXPECT_GT(CountPixels(arrayPicture, ColorIndexToRgb(f.Layers[0].ColorIndex)), 20 * a.Cols * a.Rows);
+    }
+}
+
 namespace {
 
 // Many shapes on few layers: boxes, paths, polygons, arrays of a turned cell.
