@@ -338,8 +338,12 @@ void DrawDevidedBitmap(const TRenderContext& context, TDevidedBitmap& tile)
         tile.Drawn = true;
         return;
     }
-    // Each worker keeps its lists from tile to tile.
-    thread_local TTileWalk walk;
+    // Each worker keeps its lists from tile to tile; the placement list never moves as it grows.
+    thread_local TTileWalk walk = [] {
+        TTileWalk w;
+        w.Placements.reserve(MaxPlacementsPerTile);
+        return w;
+    }();
     WalkTilePlacements(context, tile, walk);
     tile.Bitmap.fill(TColorToQRgb(context.BackGroundColor));
     DrawAxis(context, tile.X, tile.Y, tile.Bitmap);
