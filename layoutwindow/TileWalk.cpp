@@ -41,7 +41,7 @@ namespace {
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 // Round(v x mag), or v itself at magnification exactly 1.
-inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToInt64(static_cast<double>(v) * mag); }
+inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToCoordinate(static_cast<double>(v) * mag); }
 
 inline TPoint64 ScaleAndOrient(const TMirrorAndAngleCoefficient& k, int64_t x, int64_t y, double mag)
 {
