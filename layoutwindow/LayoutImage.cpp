@@ -155,13 +155,10 @@ void TLayoutImage::DrawStructureBitmapByLayer(const TRenderContext& context, boo
             if (IsCentreTile(i, j) != around)
                 tiles.push_back(&DevidedBitmaps[static_cast<size_t>(i)][static_cast<size_t>(j)]);
     ParallelFor(0, static_cast<int>(tiles.size()) - 1, [&](int k) { DrawDevidedBitmap(context, *tiles[static_cast<size_t>(k)]); });
-    if (!context.TextEnable)
-        return;
-    if (around)
+    // Texts after all shapes, each tile's on its own: they reach into neighbouring tiles only
+    // through their own tile's collection.
+    if (context.TextEnable)
         ParallelFor(0, static_cast<int>(tiles.size()) - 1, [&](int k) { DrawDevidedBitmapText(context, *tiles[static_cast<size_t>(k)]); });
-    else
-        for (TDevidedBitmap* tile : tiles)
-            DrawDevidedBitmapText(context, *tile);
 }
 
 void TLayoutImage::ComposeTiles(TColor background)

@@ -53,6 +53,7 @@ public:
         PixelOffsetY_ = static_cast<int64_t>(context.View.ImageHeight) - context.View.DisplayMargin - tile.Y;
         Clip_ = {ClipperLib::IntPoint(0, 0), ClipperLib::IntPoint(Width_, 0), ClipperLib::IntPoint(Width_, Height_),
                  ClipperLib::IntPoint(0, Height_), ClipperLib::IntPoint(0, 0)};
+        Budget_ = std::max<int64_t>(WorkPerPixel * Width_ * Height_, int64_t{1} << 20);
     }
 
     void PaintLayers(const TTileWalk& walk);
@@ -81,8 +82,16 @@ private:
     void MarkCentreLine(const TPlacedSource& source, const TELEMENTSHAPE& shape, size_t segments, uint8_t value);
     void FillCut(const TLayerDrawStyle& style);
 
+    // A tile spends at most WorkPerPixel pixel writes (and edge steps) per pixel on its shapes:
+    // far more than any layout needs, while a layout that piles up hundreds of thousands of
+    // tile-sized polygons stops there instead of stalling the redraw.
+    static constexpr int64_t WorkPerPixel = 256;
+    bool OutOfWork() const { return Work_ > Budget_; }
+
     const TRenderContext& Context_;
     TDevidedBitmap& Tile_;
+    int64_t Work_ = 0;
+    int64_t Budget_ = 0;
     int Width_;
     int Height_;
     TByteRaster Raster_;
@@ -174,8 +183,11 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
             continue;
         if (shown.LayerExists[static_cast<size_t>(layer)])
             PaintSource(shownSource, layer, style);
-        for (const uint32_t index : ByLayer_[static_cast<size_t>(layer)])
+        for (const uint32_t index : ByLayer_[static_cast<size_t>(layer)]) {
+            if (OutOfWork())
+                return;
             PaintSource(Placed_[index], layer, style);
+        }
     }
 }
 
@@ -187,7 +199,7 @@ void TTilePainter::PaintSource(const TPlacedSource& source, int layer, const TLa
         && structure.ShapesCountByLayer(layer) >= 100 && source.Xmin >= 0;
     if (!useIndex) {
         for (const TELEMENTSHAPE& shape : structure.ShapesByLayer(layer))
-            if (!PaintShape(source, shape, style))
+            if (!PaintShape(source, shape, style) || OutOfWork())
                 break;
         return;
     }
@@ -207,6 +219,8 @@ void TTilePainter::PaintSource(const TPlacedSource& source, int layer, const TLa
                 if (cx != std::max<int>(first >> 4, source.Xmin) || cy != std::max<int>(first & 15, source.Ymin))
                     continue;
                 PaintShape(source, shape, style);
+                if (OutOfWork())
+                    return;
             }
         }
     }
@@ -216,6 +230,7 @@ bool TTilePainter::PaintShape(const TPlacedSource& source, const TELEMENTSHAPE& 
 {
     if (shape.SideMax <= source.SizeLimit)
         return false;
+    ++Work_;
     if (shape.SideMax < source.PixellLimit) {
         const TPoint64 r = source.Relative(shape.PointMin.X, shape.PointMin.Y);
         if (source.InsideBox(r))
@@ -241,6 +256,7 @@ bool TTilePainter::PaintShape(const TPlacedSource& source, const TELEMENTSHAPE& 
     const int xr = clampX(PixelX(source, std::max(u1.X, u2.X)));
     const int yb = clampY(PixelY(source, std::min(u1.Y, u2.Y)));
     const int yt = clampY(PixelY(source, std::max(u1.Y, u2.Y)));
+    Work_ += 2 * ((xr - xl) + (yb - yt)) + (fill ? static_cast<int64_t>(xr - xl + 1) * (yb - yt + 1) : 0);
     if (bigX && bigY) {
         if (fill && shape.LinePeaks > 0)
             MarkCentreLine(source, shape, 1, style.ColorIndex);
@@ -271,6 +287,7 @@ void TTilePainter::PaintPolygon(const TPlacedSource& source, const TELEMENTSHAPE
     if (fill && shape.LinePeaks > 0)
         MarkCentreLine(source, shape, shape.LinePeaks, style.ColorIndex);
     const std::span<const TPoint> xy = source.Structure->XY(shape);
+    Work_ += static_cast<int64_t>(xy.size()) * (fill ? Width_ + 2 * Height_ : Width_ + Height_);
     Points_.clear();
     for (const TPoint& p : xy)
         Points_.push_back(Pixel(source, p));

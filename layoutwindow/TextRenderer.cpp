@@ -36,14 +36,16 @@ public:
         const int depth = std::min<int>(shown.hierarchy, Context_.DisplayHierarchy);
         const TTextPlacement root{Context_.StructureIndex, {0, 0}, 1.0, 0, false, {}};
         Collect(root, 0);
-        std::vector<TTextPlacement> level{root};
-        std::vector<TTextPlacement> next;
+        // Each worker keeps its level lists from tile to tile.
+        thread_local std::vector<TTextPlacement> level;
+        thread_local std::vector<TTextPlacement> next;
+        level.assign(1, root);
         size_t placements = 0;
         for (int lv = 0; lv < depth && !level.empty(); ++lv) {
             next.clear();
             for (const TTextPlacement& parent : level) {
                 WalkParent(parent, lv, next, placements);
-                if (placements >= MaxPlacementsPerTile)
+                if (placements >= MaxTextPlacementsPerTile || Texts_.size() >= MaxTextsPerTile)
                     break;
             }
             level.swap(next);
@@ -66,6 +68,9 @@ private:
             if (ref.StructureIndex < 0 || ref.StructureIndex >= static_cast<int32_t>(Stream_.Structures.size()))
                 continue;
             const TSTRUCTURE& placed = Stream_.Structures[static_cast<size_t>(ref.StructureIndex)];
+            // A structure without a text in its whole tree has nothing to collect.
+            if (placed.TextCount == 0 && placed.TotalTextCount == 0)
+                continue;
             const double m = parent.Mag * ref.MAG;
             if (RoundToInt64(static_cast<double>(placed.MaxSize) * m) <= Context_.Limits.SizeLimitInCADSize)
                 continue;
@@ -96,7 +101,7 @@ private:
             }
             for (int64_t c = firstCol; c <= lastCol; ++c) {
                 for (int64_t r = firstRow; r <= lastRow; ++r) {
-                    if (placements >= MaxPlacementsPerTile)
+                    if (placements >= MaxTextPlacementsPerTile || Texts_.size() >= MaxTextsPerTile)
                         return;
                     if (!Context_.DisplayFullArray && c != 0 && c != cols - 1 && r != 0 && r != rows - 1)
                         continue;
@@ -147,8 +152,11 @@ private:
             collected.Y1 = collected.Y - ay;
             collected.X2 = collected.X + ax;
             collected.Y2 = collected.Y + ay;
-            if (collected.X1 <= width + Reach_ && collected.X2 >= -Reach_ && collected.Y1 <= height + Reach_ && collected.Y2 >= -Reach_)
+            if (collected.X1 <= width + Reach_ && collected.X2 >= -Reach_ && collected.Y1 <= height + Reach_ && collected.Y2 >= -Reach_) {
+                if (Texts_.size() >= MaxTextsPerTile)
+                    return;
                 Texts_.push_back(collected);
+            }
         }
     }
 
@@ -168,44 +176,81 @@ bool BoxesIntersect(const TCollectedText& a, const TCollectedText& b)
 
 }  // namespace
 
+void CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts)
+{
+    texts.clear();
+    const TSTRUCTURE* shown = context.Structure();
+    if (shown == nullptr)
+        return;
+    TTextCollector collector(context, tile, texts);
+    collector.Run(*shown);
+}
+
 std::vector<TCollectedText> CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile)
 {
     std::vector<TCollectedText> texts;
-    const TSTRUCTURE* shown = context.Structure();
-    if (shown == nullptr)
-        return texts;
-    TTextCollector collector(context, tile, texts);
-    collector.Run(*shown);
+    CollectTileTexts(context, tile, texts);
     return texts;
 }
 
 void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode, int tileWidth, int tileHeight)
 {
-    if (textSkipMode < 2)
+    if (textSkipMode < 2 || texts.empty())
         return;
+    // Texts are bucketed by the 32-pixel cells their boxes cover, so that each one is compared
+    // only with texts near it; the outcome is that of comparing it with every other text.
+    constexpr int64_t CellSize = 32;
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    for (const TCollectedText& t : texts) {
+        minX = std::min(minX, t.X1);
+        minY = std::min(minY, t.Y1);
+        maxX = std::max(maxX, t.X2);
+        maxY = std::max(maxY, t.Y2);
+    }
+    // Boxes far outside are held at the edge of a grid a few tiles wide.
+    const int64_t margin = 4 * std::max<int64_t>(tileWidth, tileHeight);
+    minX = std::max(minX, -margin);
+    minY = std::max(minY, -margin);
+    maxX = std::clamp(maxX, minX, tileWidth + margin);
+    maxY = std::clamp(maxY, minY, tileHeight + margin);
+    const int64_t columns = (maxX - minX) / CellSize + 1;
+    const int64_t rows = (maxY - minY) / CellSize + 1;
+    const auto cellX = [&](int64_t x) { return std::clamp<int64_t>((x - minX) / CellSize, 0, columns - 1); };
+    const auto cellY = [&](int64_t y) { return std::clamp<int64_t>((y - minY) / CellSize, 0, rows - 1); };
+    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(columns * rows));
+    for (size_t n = 0; n < texts.size(); ++n)
+        for (int64_t cx = cellX(texts[n].X1); cx <= cellX(texts[n].X2); ++cx)
+            for (int64_t cy = cellY(texts[n].Y1); cy <= cellY(texts[n].Y2); ++cy)
+                cells[static_cast<size_t>(cx * rows + cy)].push_back(static_cast<uint32_t>(n));
     for (size_t n = texts.size(); n-- > 0;) {
         TCollectedText& text = texts[n];
         if (!(text.X1 <= tileWidth && text.Y1 <= tileHeight && text.X2 >= 0 && text.Y2 >= 0)) {
             text.Visible = false;
             continue;
         }
-        for (size_t m = 0; m < texts.size(); ++m) {
-            const TCollectedText& other = texts[m];
-            if (m == n || other.Level > text.Level)
-                continue;
-            if (!other.Visible && textSkipMode != 3)
-                continue;
-            if (BoxesIntersect(text, other)) {
-                text.Visible = false;
-                break;
+        bool covered = false;
+        for (int64_t cx = cellX(text.X1); cx <= cellX(text.X2) && !covered; ++cx) {
+            for (int64_t cy = cellY(text.Y1); cy <= cellY(text.Y2) && !covered; ++cy) {
+                for (const uint32_t m : cells[static_cast<size_t>(cx * rows + cy)]) {
+                    const TCollectedText& other = texts[m];
+                    if (m == n || other.Level > text.Level || (!other.Visible && textSkipMode != 3))
+                        continue;
+                    if (BoxesIntersect(text, other)) {
+                        covered = true;
+                        break;
+                    }
+                }
             }
         }
+        if (covered)
+            text.Visible = false;
     }
 }
 
 void DrawDevidedBitmapText(const TRenderContext& context, TDevidedBitmap& tile)
 {
-    std::vector<TCollectedText> texts = CollectTileTexts(context, tile);
+    thread_local std::vector<TCollectedText> texts;
+    CollectTileTexts(context, tile, texts);
     ResolveTextVisibility(texts, context.TextSkipMode, context.TileWidth, context.TileHeight);
     const bool any = std::any_of(texts.begin(), texts.end(), [](const TCollectedText& t) { return t.Visible; });
     if (any && !tile.Bitmap.isNull()) {

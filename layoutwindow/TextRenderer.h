@@ -17,8 +17,14 @@ struct TCollectedText {
     bool Visible = true;
 };
 
+// A tile collects no more texts than this (far more than can be read on it), from no more
+// placements than this.
+constexpr size_t MaxTextsPerTile = size_t{1} << 16;
+constexpr size_t MaxTextPlacementsPerTile = size_t{1} << 17;
+
 // The texts of the tile that meet the collection rectangle, in collection order.
 std::vector<TCollectedText> CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile);
+void CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts);
 // Which collected texts are drawn under textSkipMode, for a tile of the given size.
 void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode, int tileWidth, int tileHeight);
 // Draws the visible texts of the tile and sets its Drawn flag.

@@ -7,7 +7,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -210,58 +213,118 @@ QImage NameImage(const TCanvasFont& font, const QString& name, const QString& ma
 
 }  // namespace
 
+namespace {
+
+// A dashed outline as the canvas draws Rectangle(l, t + 1, r + 1, b): columns l..r, rows t + 1 to
+// b - 1. Only the pixels on the tile are walked; the dashes run from each edge's start.
+void DashedOutline(QImage& image, int64_t l, int64_t t, int64_t r, int64_t b, QRgb color)
+{
+    const int64_t top = t + 1;
+    const int64_t bottom = b - 1;
+    if (r < l || bottom < top)
+        return;
+    const auto dash = [](int64_t step) { return step % 6 < 4; };
+    const auto row = [&](int64_t y) {
+        if (y < 0 || y >= image.height())
+            return;
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        for (int64_t x = std::max<int64_t>(l, 0); x <= std::min<int64_t>(r, image.width() - 1); ++x)
+            if (dash(x - l))
+                line[x] = color;
+    };
+    const auto column = [&](int64_t x) {
+        if (x < 0 || x >= image.width())
+            return;
+        for (int64_t y = std::max<int64_t>(top, 0); y <= std::min<int64_t>(bottom, image.height() - 1); ++y)
+            if (dash(y - top))
+                reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)))[x] = color;
+    };
+    row(top);
+    row(bottom);
+    column(l);
+    column(r);
+}
+
+// A tile draws no more names than this; a layout that asks for more (arrays of overlapping
+// elements by the hundred thousand) shows its frames without the rest of the names.
+constexpr int MaxNamesPerTile = 128;
+
+}  // namespace
+
 void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TTileWalk& walk)
 {
     if (walk.Frames.empty() && walk.ArrayFrames.empty())
         return;
-    TCanvas canvas(tile.Bitmap.width(), tile.Bitmap.height());
-    canvas.Draw(0, 0, tile.Bitmap);
-    const auto toTile = [&](TPoint v) {
-        const TPoint64 p = ViewToPixel64(context.View, v.X, v.Y);
-        return TPoint64{p.X - tile.X, p.Y - tile.Y};
-    };
     const auto frameEdges = [&](const TDrawElementSRef& e, int& l, int& r, int& t, int& b) {
-        const TPoint64 a = toTile(e.PointMin);
-        const TPoint64 c = toTile(e.PointMax);
-        l = FramePixel(std::min(a.X, c.X));
-        r = FramePixel(std::max(a.X, c.X));
-        t = FramePixel(std::min(a.Y, c.Y));
-        b = FramePixel(std::max(a.Y, c.Y));
+        const TPoint64 p1 = ViewToPixel64(context.View, e.PointMin.X, e.PointMin.Y);
+        const TPoint64 p2 = ViewToPixel64(context.View, e.PointMax.X, e.PointMax.Y);
+        l = FramePixel(std::min(p1.X, p2.X) - tile.X);
+        r = FramePixel(std::max(p1.X, p2.X) - tile.X);
+        t = FramePixel(std::min(p1.Y, p2.Y) - tile.Y);
+        b = FramePixel(std::max(p1.Y, p2.Y) - tile.Y);
+    };
+    // Outlines go straight onto the tile; a canvas is made when the first name is drawn.
+    std::unique_ptr<TCanvas> canvas;
+    QImage* target = &tile.Bitmap;
+    const int width = tile.Bitmap.width();
+    const int height = tile.Bitmap.height();
+    // Frames whose visible outline is the same are drawn once.
+    std::unordered_set<uint64_t> outlines;
+    const auto outlineOnce = [&](int l, int t, int r, int b, QRgb color) {
+        l = std::clamp(l, -2, width + 1);
+        t = std::clamp(t, -2, height + 1);
+        r = std::clamp(r, -2, width + 1);
+        b = std::clamp(b, -2, height + 1);
+        const auto field = [](int v) { return static_cast<uint64_t>(static_cast<uint16_t>(v + 2)); };
+        if (outlines.insert(field(l) << 48 | field(t) << 32 | field(r) << 16 | field(b)).second)
+            DashedOutline(*target, l, t, r, b, color);
     };
     if (!walk.Frames.empty()) {
-        canvas.Pen = {context.SrefLineColor, TPenStyle::Dash, 1, TPenMode::Copy};
-        canvas.Brush = {context.SrefLineColor, TBrushStyle::Clear, {}};
+        const QRgb lineColor = TColorToQRgb(context.SrefLineColor);
         const TCanvasFont measureFont = MakeDisplayFont(context.DisplayFontName, 10);
         const TMeasureText measure = [&](const QString& text, int) { return MeasureText(measureFont.Font, text); };
-        for (const TDrawElementSRef& e : walk.Frames) {
-            const TFlatternElementSRefForDraw& p = walk.Placements[static_cast<size_t>(e.FlatternSRefIndex)];
+        int names = 0;
+        for (const TDrawElementSRef& frame : walk.Frames) {
+            const TFlatternElementSRefForDraw& p = walk.Placements[static_cast<size_t>(frame.FlatternSRefIndex)];
             int l, r, t, b;
-            frameEdges(e, l, r, t, b);
-            canvas.Rectangle(l, t + 1, r + 1, b);
+            frameEdges(frame, l, r, t, b);
+            outlineOnce(l, t, r, b, lineColor);
+            // Even the smallest name needs a frame of 8 pixels both ways; a name whose frame
+            // misses the tile cannot reach into it.
+            if (r - l < 8 || b - t < 8 || names >= MaxNamesPerTile || r < 0 || l > width || b < 0 || t > height)
+                continue;
             const int angle = static_cast<int>(RoundToInt64(p.ANGLE * 10.0 + context.View.RotationAngle * 10.0) % 3600);
             const bool mirrored = p.Mirror != context.View.MirrorMode;
+            TDrawElementSRef e = frame;
+            FillFrameTexts(*context.Stream, walk, e);
             const TNameLayout layout = LayoutFrameName(l, r, t, b, angle, mirrored, e.SNAME, e.MAG, context.DisplayScale, measure);
             if (!layout.Drawn)
                 continue;
-            // Names whose box misses the tile cost nothing.
-            if (std::max(layout.Left, layout.Right) < 0 || std::min(layout.Left, layout.Right) > canvas.Width()
-                || std::max(layout.Top, layout.Bottom) < 0 || std::min(layout.Top, layout.Bottom) > canvas.Height())
+            if (std::max(layout.Left, layout.Right) < 0 || std::min(layout.Left, layout.Right) > width
+                || std::max(layout.Top, layout.Bottom) < 0 || std::min(layout.Top, layout.Bottom) > height)
                 continue;
+            if (!canvas) {
+                canvas = std::make_unique<TCanvas>(width, height);
+                canvas->Draw(0, 0, tile.Bitmap);
+                target = &canvas->Image();
+            }
+            ++names;
             const bool level = angle == 0 || angle == 1800;
             const TCanvasFont font = MakeDisplayFont(context.DisplayFontName, layout.SizeIndex);
             const QImage image = NameImage(font, e.SNAME, e.MAG, angle, level ? layout.Width : layout.Height,
                                            level ? layout.Height : layout.Width, context.SrefNameColor);
-            canvas.StretchDraw(layout.Left, layout.Top, layout.Right, layout.Bottom, image);
+            canvas->StretchDraw(layout.Left, layout.Top, layout.Right, layout.Bottom, image);
         }
     }
     if (!walk.ArrayFrames.empty()) {
-        canvas.Pen = {context.ArefLineColor, TPenStyle::Dash, 1, TPenMode::Copy};
-        canvas.Brush = {context.ArefLineColor, TBrushStyle::Clear, {}};
+        const QRgb lineColor = TColorToQRgb(context.ArefLineColor);
+        outlines.clear();
         for (const TDrawElementSRef& e : walk.ArrayFrames) {
             int l, r, t, b;
             frameEdges(e, l, r, t, b);
-            canvas.Rectangle(l, t + 1, r + 1, b);
+            outlineOnce(l, t, r, b, lineColor);
         }
     }
-    tile.Bitmap = canvas.Image();
+    if (canvas)
+        tile.Bitmap = canvas->Image();
 }

@@ -36,6 +36,13 @@ QString MagnificationLabel(float magnification)
     return QStringLiteral("(x") + GeneralNumberText(static_cast<double>(magnification)) + QStringLiteral(")");
 }
 
+void FillFrameTexts(const TGDS2Stream& stream, const TTileWalk& walk, TDrawElementSRef& frame)
+{
+    const TFlatternElementSRefForDraw& p = walk.Placements[static_cast<size_t>(frame.FlatternSRefIndex)];
+    frame.SNAME = FrameLabel(stream.Structures[static_cast<size_t>(p.StructureIndex)].StructureName, frame.Column >= 0, frame.Column, frame.Row);
+    frame.MAG = MagnificationLabel(static_cast<float>(p.MAG));
+}
+
 namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
@@ -209,6 +216,12 @@ private:
             }
             ArrayElementRange(ComposeCoefficients(View_, k), ref.XYPitch, m, cols, rows, ToView(origin), ToView(boxMin), ToView(boxMax),
                               {tileMin.X, tileMin.Y}, {tileMax.X, tileMax.Y}, firstCol, lastCol, firstRow, lastRow);
+            // Without a pitch every column (or row) lies on the first, border elements included:
+            // the others would paint the same pixels again.
+            if (pitch.X == 0)
+                lastCol = std::min<int64_t>(lastCol, firstCol);
+            if (pitch.Y == 0)
+                lastRow = std::min<int64_t>(lastRow, firstRow);
         }
         for (int64_t col = firstCol; col <= lastCol; ++col) {
             for (int64_t row = firstRow; row <= lastRow; ++row) {
@@ -252,13 +265,13 @@ private:
         IndexCellsOf(Stream_, placed, ComposeCoefficients(View_, k), m, relMin, relMax, p.Xmin, p.Xmax, p.Ymin, p.Ymax);
         const int32_t index = static_cast<int32_t>(Walk_.Placements.size());
         Walk_.Placements.push_back(p);
-        if (lv == Walk_.Depth || (!Context_.DisplayFullArray && inside)) {
+        if ((lv == Walk_.Depth || (!Context_.DisplayFullArray && inside)) && Walk_.Frames.size() < MaxFramesPerTile) {
             TDrawElementSRef frame;
             frame.Hierarchy = p.Hierarchy;
             frame.FlatternSRefIndex = index;
-            frame.SNAME = FrameLabel(placed.StructureName, isArray, col, row);
-            frame.MAG = MagnificationLabel(magnification);
             frame.IsArray = isArray;
+            frame.Column = isArray ? col : -1;
+            frame.Row = isArray ? row : -1;
             frame.PointMin = {ClampToInt32(std::min(a.X, b.X)), ClampToInt32(std::min(a.Y, b.Y))};
             frame.PointMax = {ClampToInt32(std::max(a.X, b.X)), ClampToInt32(std::max(a.Y, b.Y))};
             Walk_.Frames.push_back(std::move(frame));

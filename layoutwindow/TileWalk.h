@@ -27,10 +27,14 @@ struct TFlatternElementSRefForDraw {
 struct TDrawElementSRef {
     int16_t Hierarchy = 0;
     int32_t FlatternSRefIndex = -1;
+    // The label lines, made by FillFrameTexts only for frames large enough to show them (a tile
+    // may hold very many tiny frames).
     QString SNAME;
     QString MAG;  // empty at magnification 1, else "(x" + magnification + ")"
     bool IsArray = false;
     TPoint PointMin, PointMax;  // view orientation
+    int64_t Column = -1;  // 0-based column and row of an array element, -1 for a single reference
+    int64_t Row = -1;
 };
 
 struct TTileWalk {
@@ -42,7 +46,9 @@ struct TTileWalk {
 
 // A tile never collects more placements than this; a layout that would need more (reference
 // cycles, arrays of millions of tiny overlapping elements) is drawn up to it.
-constexpr size_t MaxPlacementsPerTile = size_t{1} << 18;
+constexpr size_t MaxPlacementsPerTile = size_t{1} << 20;
+// Nor more frames than this: a tile cannot show more of them apart.
+constexpr size_t MaxFramesPerTile = size_t{1} << 16;
 
 TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile);
 // The same into walk, whose buffers are reused (a worker keeps one for all its tiles).
@@ -65,6 +71,8 @@ void ArrayElementRange(const TMirrorAndAngleCoefficient& viewAndPlacement, TPoin
                        TPoint64 viewOrigin, TPoint64 elementMin, TPoint64 elementMax, TPoint64 boxMin, TPoint64 boxMax, int64_t& firstCol,
                        int64_t& lastCol, int64_t& firstRow, int64_t& lastRow);
 
+// SNAME and MAG of a frame of the walk.
+void FillFrameTexts(const TGDS2Stream& stream, const TTileWalk& walk, TDrawElementSRef& frame);
 // The label of a frame: the name, or "A(column, row): " + the name for an array element.
 QString FrameLabel(const QString& structureName, bool isArrayElement, int64_t column, int64_t row);
 // The magnification line of a frame: empty at exactly 1.0, else "(x" + value + ")".

@@ -100,11 +100,13 @@ TEST(ShapeRenderer, ArrayInteriorWithoutFullArrayGetsFramesInsteadOfShapes)
     f.Load(b.Bytes());
     f.Data->DisplayFullArray = false;
     ASSERT_TRUE(f.Show(f.Index("TOP"), {0, 0}, {256, 256}, 256, 256));
-    const TTileWalk walk = WalkTilePlacements(f.Context(), f.Image->DevidedBitmaps[4][7]);
+    TTileWalk walk = WalkTilePlacements(f.Context(), f.Image->DevidedBitmaps[4][7]);
     EXPECT_EQ(walk.Placements.size(), 20u);
     std::set<QString> labels;
-    for (const TDrawElementSRef& frame : walk.Frames)
+    for (TDrawElementSRef& frame : walk.Frames) {
+        FillFrameTexts(f.Stream(), walk, frame);
         labels.insert(frame.SNAME);
+    }
     const std::set<QString> expected{"A(2, 2): CELL", "A(2, 3): CELL", "A(3, 2): CELL", "A(3, 3): CELL", "A(4, 2): CELL", "A(4, 3): CELL"};
     EXPECT_EQ(labels, expected);
 
@@ -140,8 +142,10 @@ TEST(ShapeRenderer, DisplayHierarchyZeroPaintsOwnShapesAndFramesPlacements)
         for (int j = 4; j <= 7; ++j) {
             WalkTilePlacements(f.Context(), f.Image->DevidedBitmaps[static_cast<size_t>(i)][static_cast<size_t>(j)], walk);
             EXPECT_EQ(walk.Depth, 0);
-            for (const TDrawElementSRef& e : walk.Frames)
+            for (TDrawElementSRef& e : walk.Frames) {
+                FillFrameTexts(f.Stream(), walk, e);
                 frames.insert({e.SNAME, e.MAG});
+            }
             arrays += static_cast<int>(walk.ArrayFrames.size());
         }
     const std::set<std::pair<QString, QString>> expected{
