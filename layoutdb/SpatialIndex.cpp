@@ -66,6 +66,10 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
     const size_t chunkCount = std::clamp<size_t>(shapeCount / ShapesPerChunk, 1, threads);
     const size_t chunkSize = (shapeCount + chunkCount - 1) / chunkCount;
     const size_t cellsTotal = static_cast<size_t>(blockCount) * CellsPerBlock;
+    auto forEachShapeOfChunk = [&](int chunk, auto visit) {
+        const size_t begin = std::min(shapeCount, static_cast<size_t>(chunk) * chunkSize);
+        ForEachShapeWithSlot(s, begin, std::min(shapeCount, begin + chunkSize), visit);
+    };
 
     // Count pass: each chunk counts its shapes' cell entries and keeps each shape's cell range.
     std::vector<uint16_t, TUninitialisedAllocator<uint16_t>> cellRange(shapeCount);
@@ -73,8 +77,7 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
     ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int chunk) {
         std::vector<uint32_t>& counts = chunkCounts[static_cast<size_t>(chunk)];
         counts.assign(cellsTotal, 0);
-        const size_t begin = std::min(shapeCount, static_cast<size_t>(chunk) * chunkSize), end = std::min(shapeCount, begin + chunkSize);
-        ForEachShapeWithSlot(s, begin, end, [&](int slot, size_t i) {
+        forEachShapeOfChunk(chunk, [&](int slot, size_t i) {
             const uint16_t range = ShapeCellRange(s.Shapes[i], index.Origin, index.CellWidth, index.CellHeight);
             cellRange[i] = range;
             uint32_t* blockCounts = counts.data() + static_cast<size_t>(index.SlotBlock[static_cast<size_t>(slot)]) * CellsPerBlock;
@@ -114,8 +117,7 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
     index.FirstCell.resize(total);
     ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int chunk) {
         std::vector<uint32_t>& cursor = chunkCounts[static_cast<size_t>(chunk)];
-        const size_t begin = std::min(shapeCount, static_cast<size_t>(chunk) * chunkSize), end = std::min(shapeCount, begin + chunkSize);
-        ForEachShapeWithSlot(s, begin, end, [&](int slot, size_t i) {
+        forEachShapeOfChunk(chunk, [&](int slot, size_t i) {
             const uint16_t range = cellRange[i];
             const auto firstCell = static_cast<uint8_t>(((range & 15) << 4) | ((range >> 8) & 15));
             uint32_t* blockCursor = cursor.data() + static_cast<size_t>(index.SlotBlock[static_cast<size_t>(slot)]) * CellsPerBlock;
