@@ -2,6 +2,7 @@
 // The layout database: one GDSII library in memory, as the reader leaves it and the post-load
 // passes complete it. Plain records; coordinates are the file's 32-bit database units.
 #include "common/Geometry.h"
+#include "common/UninitialisedAllocator.h"
 
 #include <QString>
 
@@ -94,8 +95,9 @@ struct TDEVIDEDSTRUCTUREBYLAYER {
     std::array<int32_t, LayerSlotCount> ShapesCountByLayer{};  // cell entries per slot
     std::array<int32_t, LayerSlotCount> SlotBlock{};           // block of the slot in CellStart, -1 none
     std::vector<uint32_t> CellStart;  // per block Cells*Cells+1 offsets into Entries; cell (x, y) is x*Cells+y
-    std::vector<uint32_t> Entries;    // shape positions, each cell's in ShapesOrder order
-    std::vector<uint8_t> FirstCell;   // per entry: (first column << 4) | first row of the shape
+    // Sized, then filled at once: see TUninitialisedAllocator.
+    std::vector<uint32_t, TUninitialisedAllocator<uint32_t>> Entries;  // shape positions, each cell's in ShapesOrder order
+    std::vector<uint8_t, TUninitialisedAllocator<uint8_t>> FirstCell;  // per entry: (first column << 4) | first row of the shape
 
     int32_t ShapesCountXYByLayer(int slot, int x, int y) const
     {

@@ -1,0 +1,297 @@
+#include "StructureFixture.h"
+
+#include "layoutdb/ReferenceGraph.h"
+#include "layoutdb/StructurePasses.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+
+namespace {
+
+constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
+
+// A cell with box (0, 0)-(10, 10) and two shapes, placed by a 3 x 2 array of pitch (100, 50) at
+// (1000, 0).
+struct TArefBoxCase {
+    bool Reflected;
+    double Angle;
+    double Mag;
+    TPoint BoxMin, BoxMax;
+};
+
+TEST(SearchStructureSize, ArrayBoxFollowsReflectionTurnAndMagnification)
+{
+    const TArefBoxCase cases[] = {
+        {false, 0, 1, {1000, 0}, {1210, 60}},
+        {true, 0, 1, {1000, -60}, {1210, 0}},
+        {false, 90, 1, {940, 0}, {1000, 210}},
+        {true, 90, 1, {1000, 0}, {1060, 210}},
+        {false, 180, 1, {790, -60}, {1000, 0}},
+        {false, 270, 1, {1000, -210}, {1060, 0}},
+        {false, 0, 2, {1000, 0}, {1420, 120}},
+        // Another angle: the box of the turned corners, so it holds the placement.
+        {false, 45, 1, {958, 0}, {1148, 191}},
+    };
+    for (const TArefBoxCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "refl " << c.Reflected << " angle " << c.Angle << " mag " << c.Mag);
+        TELEMENTSREF aref = Aref(1, {1000, 0}, {3, 2}, {100, 50});
+        aref.STRANS.refl = c.Reflected;
+        aref.ANGLE = c.Angle;
+        aref.MAG = c.Mag;
+        TGDS2Stream stream = MakeStream({MakeStructure("TOP", {}, {aref}),
+                                         MakeStructure("CELL", {{5, {0, 0}, {10, 10}}, {6, {2, 2}, {4, 8}}})});
+        RunTreePasses(stream);
+        const TSTRUCTURE& top = stream.Structures[0];
+        EXPECT_EQ(top.SRef[0].PointMin, c.BoxMin);
+        EXPECT_EQ(top.SRef[0].PointMax, c.BoxMax);
+        // The parent's box: the origin (its first element is a reference) and the placed box.
+        EXPECT_EQ(top.PointMin, (TPoint{std::min(0, c.BoxMin.X), std::min(0, c.BoxMin.Y)}));
+        EXPECT_EQ(top.PointMax, c.BoxMax);
+        EXPECT_EQ(top.MaxSize, 10) << "magnification is not applied to the largest size";
+        EXPECT_EQ(top.TotalShapesCount, 12);
+        EXPECT_EQ(top.TotalShapesCountByLayer[5], 6);
+        EXPECT_EQ(top.TotalSrefCount, 6);
+        EXPECT_TRUE(top.LayerExists[5] && top.LayerExists[6] && !top.LayerExists[7]);
+        EXPECT_EQ(top.SideMaxByLayer[5], 0) << "only the structure's own shapes count";
+        EXPECT_EQ(stream.Structures[1].SideMaxByLayer[6], 6);
+    }
+}
+
+TEST(StructurePasses, NestedArraysMultiplyThroughTheTree)
+{
+    // LEAF: two shapes on slot 3 and a text; MID: a 2 x 1 array of LEAF; TOP: a 10 x 10 array of
+    // MID and a reference to EMPTY; UNRESOLVED places a name that no structure bears.
+    TELEMENTSREF missing = Sref(-1, {500, 500});
+    TGDS2Stream stream = MakeStream({
+        MakeStructure("TOP", {}, {Aref(1, {0, 0}, {10, 10}, {100, 100}), Sref(3, {7, 7})}),
+        MakeStructure("MID", {}, {Aref(2, {0, 0}, {2, 1}, {20, 0})}),
+        MakeStructure("LEAF", {{3, {0, 0}, {10, 10}}, {3, {1, 1}, {3, 3}}}, {}, 1),
+        MakeStructure("EMPTY", {}),
+        MakeStructure("UNRESOLVED", {{4, {-5, -5}, {5, 5}}}, {missing}),
+    });
+    stream.Structures[3].TotalShapesCount = 9;  // stale figures are replaced
+    RunTreePasses(stream);
+    const TSTRUCTURE& top = stream.Structures[0];
+    EXPECT_EQ(top.TotalSrefCount, 100 + 200 + 1);
+    EXPECT_EQ(top.TotalShapesCount, 400);
+    EXPECT_EQ(top.TotalShapesCountByLayer[3], 400);
+    EXPECT_EQ(top.TotalTextCount, 200);
+    EXPECT_EQ(top.TotalElementCount, 400 + 301);
+    EXPECT_EQ(stream.Structures[1].TotalSrefCount, 2);
+    EXPECT_EQ(StructureDumpFields(top), "hier=2 total_shapes=400");
+
+    const int expectedHierarchy[] = {2, 1, 0, 0, 0};
+    for (size_t i = 0; i < std::size(expectedHierarchy); ++i) {
+        EXPECT_EQ(stream.Structures[i].hierarchy, expectedHierarchy[i]) << stream.Structures[i].StructureName.toStdString();
+    }
+    EXPECT_EQ(stream.MaxHierarchy, 2);
+
+    const TSTRUCTURE& empty = stream.Structures[3];
+    EXPECT_EQ(empty.TotalShapesCount, 0);
+    EXPECT_EQ(empty.TotalElementCount, 0);
+
+    const TSTRUCTURE& unresolved = stream.Structures[4];
+    EXPECT_EQ(unresolved.PointMin, (TPoint{-5, -5}));
+    EXPECT_EQ(unresolved.PointMax, (TPoint{5, 5}));
+    EXPECT_EQ(unresolved.SRef[0].PointMin, TPoint{});
+    EXPECT_EQ(unresolved.SRef[0].PointMax, TPoint{});
+    EXPECT_EQ(unresolved.TotalSrefCount, 0);
+    EXPECT_EQ(unresolved.TotalElementCount, 1);
+}
+
+TEST(StructureNameToIndex, FirstExactMatch)
+{
+    const TGDS2Stream stream = MakeStream({MakeStructure("TOP", {}), MakeStructure("A", {}),
+                                           MakeStructure("B", {}), MakeStructure("A", {})});
+    const std::pair<QString, int32_t> cases[] = {{"A", 1}, {"B", 2}, {"TOP", 0}, {"a", -1}, {"Top", -1}, {"", -1}};
+    for (const auto& [name, index] : cases) {
+        EXPECT_EQ(StructureNameToIndex(stream, name), index) << name.toStdString();
+    }
+}
+
+TEST(CalcStructureFontSize, MeasuresEveryTextAndReturnsTheWidest)
+{
+    TGDS2Stream stream = MakeStream({MakeStructure("A", {}, {}, 2), MakeStructure("B", {}, {}, 12)});
+    stream.Structures[1].Text[11].TextString = "a much longer text";
+    int measured = 0;
+    const int32_t widest = CalcStructureFontSize(stream, [&measured](const QString& text) {
+        ++measured;
+        return TSize{static_cast<int32_t>(text.size()) * 7, 12};
+    });
+    EXPECT_EQ(widest, 18 * 7);
+    EXPECT_EQ(measured, 12) << "A's texts repeat B's and are measured once";
+    EXPECT_EQ(stream.Structures[0].Text[1].StringSize, (TSize{14, 12}));
+    EXPECT_EQ(stream.Structures[1].Text[10].StringSize, (TSize{21, 12}));
+}
+
+TEST(CalcStructureFontSize, DisplayFontGrowsWithItsSizeIndex)
+{
+    TGDS2Stream stream = MakeStream({MakeStructure("A", {}, {}, 2)});
+    stream.Structures[0].Text[0].TextString = "WIDE TEXT";
+    const int32_t small = CalcStructureFontSize(stream, "DejaVu Sans", 0);
+    const TSize smallSize = stream.Structures[0].Text[0].StringSize;
+    const int32_t large = CalcStructureFontSize(stream, "DejaVu Sans", 17);
+    const TSize largeSize = stream.Structures[0].Text[0].StringSize;
+    EXPECT_EQ(small, smallSize.cx);
+    EXPECT_EQ(large, largeSize.cx);
+    EXPECT_GT(largeSize.cx, 5 * smallSize.cx);
+    EXPECT_GT(largeSize.cy, 5 * smallSize.cy);
+    EXPECT_GT(stream.Structures[0].Text[0].StringSize.cx, stream.Structures[0].Text[1].StringSize.cx);
+}
+
+// Every resolved reference places a structure of lower hierarchy.
+void ExpectHierarchyDecreasesDownward(const TGDS2Stream& stream)
+{
+    for (const TSTRUCTURE& s : stream.Structures) {
+        for (const TELEMENTSREF& ref : s.SRef) {
+            if (ref.StructureIndex >= 0) {
+                EXPECT_GT(s.hierarchy, stream.Structures[static_cast<size_t>(ref.StructureIndex)].hierarchy);
+            }
+        }
+    }
+}
+
+TEST(CutReferenceCycles, ReferenceClosingACycleBecomesUnresolved)
+{
+    struct TCycleCase {
+        const char* Name;
+        std::vector<std::vector<int32_t>> Places;  // per structure, the structures it places
+        std::vector<std::pair<int32_t, int32_t>> Cut;  // (structure, reference) made unresolved
+        std::vector<int16_t> Hierarchy;
+    };
+    const TCycleCase cases[] = {
+        {"itself", {{0, 1}, {}}, {{0, 0}}, {1, 0}},
+        {"through another", {{1}, {0}}, {{1, 0}}, {1, 0}},
+        {"through two, entered below", {{1}, {2, 3}, {3, 1}, {}}, {{2, 1}}, {3, 2, 1, 0}},
+        {"two cycles", {{0, 1}, {2}, {1, 0}}, {{0, 0}, {2, 0}, {2, 1}}, {2, 1, 0}},
+    };
+    for (const TCycleCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TSTRUCTURE> structures;
+        for (const std::vector<int32_t>& places : c.Places) {
+            std::vector<TELEMENTSREF> refs;
+            for (const int32_t placed : places)
+                refs.push_back(Sref(placed));
+            structures.push_back(MakeStructure(QStringLiteral("S%1").arg(structures.size()), {{1, {0, 0}, {5, 5}}}, refs));
+        }
+        TGDS2Stream stream = MakeStream(std::move(structures));
+        const std::vector<TCutReference> cut = CutReferenceCycles(stream);
+        ASSERT_EQ(cut.size(), c.Cut.size());
+        for (size_t i = 0; i < cut.size(); ++i) {
+            EXPECT_EQ(cut[i].StructureIndex, c.Cut[i].first);
+            EXPECT_EQ(cut[i].SrefIndex, c.Cut[i].second);
+            EXPECT_EQ(cut[i].Reason, TCutReference::TReason::ClosesCycle);
+            EXPECT_EQ(cut[i].SNAME, stream.Structures[static_cast<size_t>(cut[i].StructureIndex)].SRef[static_cast<size_t>(cut[i].SrefIndex)].SNAME);
+            EXPECT_EQ(stream.Structures[static_cast<size_t>(c.Cut[i].first)].SRef[static_cast<size_t>(c.Cut[i].second)].StructureIndex, -1);
+        }
+        SearchStructureHierarchy(stream);
+        SearchStructureSize(stream);
+        CountAllElementInStructure(stream);
+        for (size_t i = 0; i < c.Hierarchy.size(); ++i) {
+            EXPECT_EQ(stream.Structures[i].hierarchy, c.Hierarchy[i]) << i;
+        }
+        ExpectHierarchyDecreasesDownward(stream);
+    }
+}
+
+TEST(StructurePasses, CycleLeftInPlaceStillEnds)
+{
+    // Without the cut the passes must still return: the reference back to an open structure is
+    // not followed.
+    TGDS2Stream stream = MakeStream({MakeStructure("A", {{1, {0, 0}, {5, 5}}}, {Sref(1)}),
+                                     MakeStructure("B", {{1, {0, 0}, {5, 5}}}, {Sref(0, {10, 0})})});
+    SearchStructureHierarchy(stream);
+    SearchStructureSize(stream);
+    CountAllElementInStructure(stream);
+    EXPECT_EQ(stream.Structures[0].hierarchy, 1);
+    EXPECT_EQ(stream.Structures[1].hierarchy, 0);
+    EXPECT_EQ(stream.Structures[0].TotalShapesCount, 2);
+}
+
+TEST(CutReferenceCycles, ChainDeeperThanTheWalksIsCutOnce)
+{
+    constexpr int Levels = 2000;  // structure i places i + 1; the last one holds a shape
+    std::vector<TSTRUCTURE> structures;
+    for (int i = 0; i < Levels - 1; ++i)
+        structures.push_back(MakeStructure(QStringLiteral("L%1").arg(i), {}, {Sref(i + 1, {1, 0})}));
+    structures.push_back(MakeStructure("BOTTOM", {{2, {0, 0}, {3, 3}}}));
+    TGDS2Stream stream = MakeStream(std::move(structures));
+    const std::vector<TCutReference> cut = CutReferenceCycles(stream);
+
+    // The cut falls where the chain below would exceed the deepest level the walks follow.
+    const int cutAt = Levels - 1 - MaxPlacementDepth - 1;
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].StructureIndex, cutAt);
+    EXPECT_EQ(cut[0].Reason, TCutReference::TReason::TooDeep);
+    SearchStructureHierarchy(stream);
+    SearchStructureSize(stream);
+    CountAllElementInStructure(stream);
+    EXPECT_EQ(stream.MaxHierarchy, MaxPlacementDepth);
+    EXPECT_EQ(stream.Structures[static_cast<size_t>(cutAt) + 1].hierarchy, MaxPlacementDepth);
+    EXPECT_EQ(stream.Structures[0].hierarchy, cutAt);
+    EXPECT_EQ(stream.Structures[static_cast<size_t>(cutAt) + 1].TotalShapesCount, 1);
+    EXPECT_EQ(stream.Structures[static_cast<size_t>(cutAt) + 1].PointMax, (TPoint{MaxPlacementDepth + 3, 3}));
+    EXPECT_EQ(stream.Structures[0].TotalShapesCount, 0);
+    ExpectHierarchyDecreasesDownward(stream);
+}
+
+TEST(CountAllElementInStructure, TotalsBeyond32BitsAreHeldAtTheMaximum)
+{
+    struct TOverflowCase {
+        TPoint ColRow;
+        int32_t Shapes, Srefs, Elements;
+    };
+    const TOverflowCase cases[] = {
+        {{46340, 46340}, 2147395600, 2147395600, Int32Max},
+        {{65535, 65535}, Int32Max, Int32Max, Int32Max},
+        {{30000, 30000}, 900000000, 900000000, 1800000000},
+    };
+    for (const TOverflowCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ColRow.X << " x " << c.ColRow.Y);
+        // TOP places ARRAY twice, so the second level overflows even where the first does not.
+        TGDS2Stream stream = MakeStream({
+            MakeStructure("TOP", {}, {Sref(1), Sref(1)}),
+            MakeStructure("ARRAY", {}, {Aref(2, {0, 0}, c.ColRow, {1 << 20, 1 << 20})}),
+            MakeStructure("DOT", {{9, {0, 0}, {1, 1}}}),
+        });
+        RunTreePasses(stream);
+        const TSTRUCTURE& array = stream.Structures[1];
+        EXPECT_EQ(array.TotalShapesCount, c.Shapes);
+        EXPECT_EQ(array.TotalShapesCountByLayer[9], c.Shapes);
+        EXPECT_EQ(array.TotalSrefCount, c.Srefs);
+        EXPECT_EQ(array.TotalElementCount, c.Elements);
+        const TSTRUCTURE& top = stream.Structures[0];
+        EXPECT_EQ(top.TotalShapesCount, c.Shapes > Int32Max / 2 ? Int32Max : 2 * c.Shapes);
+        EXPECT_EQ(top.TotalElementCount, Int32Max);
+        // The array reaches far beyond the coordinate range: its box is held at the edge.
+        EXPECT_EQ(array.SRef[0].PointMax, (TPoint{Int32Max, Int32Max}));
+    }
+}
+
+TEST(StructurePasses, WideTreeIsWalkedOncePerStructure)
+{
+    // Each level places the next one twice: 2^levels placement chains, one structure per level.
+    struct TWideCase {
+        int Levels;
+        int32_t TopShapes, TopSrefs;
+    };
+    const TWideCase cases[] = {{30, 1 << 30, Int32Max - 1}, {60, Int32Max, Int32Max}};
+    const auto start = std::chrono::steady_clock::now();
+    for (const TWideCase& c : cases) {
+        std::vector<TSTRUCTURE> structures;
+        for (int i = 0; i < c.Levels; ++i)
+            structures.push_back(MakeStructure(QStringLiteral("W%1").arg(i), {}, {Sref(i + 1), Sref(i + 1, {3, 0})}));
+        structures.push_back(MakeStructure("LEAF", {{0, {0, 0}, {1, 1}}}));
+        TGDS2Stream stream = MakeStream(std::move(structures));
+        RunTreePasses(stream);
+        EXPECT_EQ(stream.Structures[0].TotalShapesCount, c.TopShapes);
+        EXPECT_EQ(stream.Structures[0].TotalSrefCount, c.TopSrefs);
+        EXPECT_EQ(stream.Structures[0].hierarchy, c.Levels);
+        EXPECT_EQ(stream.Structures[0].PointMax, (TPoint{3 * c.Levels + 1, 1}));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+} // namespace
