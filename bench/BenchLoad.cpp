@@ -1,6 +1,9 @@
 #include "bench/BenchCommands.h"
 
 #include "layoutdb/GDSReader.h"
+#include "layoutdb/MainFormData.h"
+#include "layoutdb/PostLoad.h"
+#include "layoutdb/StructurePasses.h"
 
 #include <QElapsedTimer>
 
@@ -17,9 +20,11 @@ long PeakResidentKb()
 
 namespace {
 
-// Reads FILE and runs the post-load passes; prints the error and returns false for a refused file.
+// Reads FILE and runs the post-load passes with the start-up settings; prints the error and
+// returns false for a refused file.
 bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs)
 {
+    const TMainFormData settings;
     QElapsedTimer timer;
     timer.start();
     const TGDSReadResult result = ReadGDSFile(file, stream);
@@ -29,6 +34,7 @@ bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double
         std::fprintf(stderr, "error: %s\n", qPrintable(message));
         return false;
     }
+    RunPostLoadPasses(stream, settings.ElementCountLimitToMakeAddressIndex, settings.DisplayFontName, settings.DisplayFontSize);
     totalMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     return true;
 }
@@ -76,8 +82,10 @@ int BenchDump(const QStringList& args)
                 qPrintable(h.LIBNAME), h.UnitFirst, h.UnitSecond, stream.StructureCount);
     for (int i = 0; i < stream.StructureCount; ++i) {
         const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(i)];
-        std::printf("%d\t%s\tshapes=%d\tsrefs=%d\ttexts=%d\tbox=%d,%d,%d,%d\n", i, qPrintable(s.StructureName),
-                    s.ShapesCount, s.SrefCount, s.TextCount, s.PointMin.X, s.PointMin.Y, s.PointMax.X, s.PointMax.Y);
+        QString fields = StructureDumpFields(s);
+        fields.replace(QLatin1Char(' '), QLatin1Char('\t'));
+        std::printf("%d\t%s\tshapes=%d\tsrefs=%d\ttexts=%d\tbox=%d,%d,%d,%d\t%s\n", i, qPrintable(s.StructureName),
+                    s.ShapesCount, s.SrefCount, s.TextCount, s.PointMin.X, s.PointMin.Y, s.PointMax.X, s.PointMax.Y, qPrintable(fields));
     }
     return 0;
 }

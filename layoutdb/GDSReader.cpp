@@ -4,6 +4,7 @@
 #include "common/ParallelFor.h"
 #include "layoutdb/GDSDecode.h"
 #include "layoutdb/GDSRecordTypes.h"
+#include "layoutdb/ReferenceGraph.h"
 #include "layoutdb/ShapeGeometry.h"
 
 #include <QFile>
@@ -1062,8 +1063,13 @@ TGDSReadResult ReadFromSource(const ByteSource& source, int64_t size, TGDS2Strea
         result.Status = TGDSReadStatus::CannotOpen;
         result.Message = QStringLiteral("The file cannot be read: %1").arg(QString::fromUtf8(e.what()));
     }
-    if (result.Status == TGDSReadStatus::NotGDS || result.Status == TGDSReadStatus::CannotOpen)
+    if (result.Status == TGDSReadStatus::NotGDS || result.Status == TGDSReadStatus::CannotOpen) {
         fresh = TGDS2Stream{};
+    } else {
+        // A structure that places itself, directly or through others, would make every walk of
+        // the placement tree endless: the reference that closes the cycle becomes unresolved.
+        result.UnresolvedReferences += static_cast<int>(CutReferenceCycles(fresh).size());
+    }
     stream = std::move(fresh);
     return result;
 }
