@@ -1,0 +1,67 @@
+#pragma once
+// A layout window: the picture of one structure of one data set, drawn tile by tile, with the
+// two scroll bars, and the navigation that changes its view (fit, zoom steps, scroll bars,
+// move-to, wheel pan). What belongs to the main window is reached through TCADImageHost.
+#include "layoutwindow/CADImageHost.h"
+#include "layoutwindow/LayoutImage.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+class QScrollBar;
+
+class TCADImageForm : public QWidget, public TLayoutImage {
+    Q_OBJECT
+public:
+    TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* parent = nullptr);
+
+    // Full redraw of the window (and of its partner in two-window mode).
+    void DrawStructure(int32_t structureIndex);
+    // Composes the picture from the tiles and draws the overlays after a full redraw.
+    void DrawStructureToCanvas(int32_t structureIndex);
+    // Recomposes the picture from the tiles already rendered, without rendering.
+    void CADImageRefresh();
+    // Empties the picture; the window shows nothing.
+    void CanvasClear();
+
+    void DrawZoomIn();
+    void DrawZoomOut();
+    // One zoom step about a pixel of the picture (the mouse cursor for DrawZoomIn/Out).
+    void DrawZoomAt(QPoint cursorPixel, bool zoomIn);
+    void CADMenu_FittoScreenClick();
+    void ScrollBarCADImageHChange();
+    void ScrollBarCADImageVChange();
+    void MoveToXY(int32_t x, int32_t y);
+    void ShiftImageByWheel(double shiftX, double shiftY);
+
+    TCADImageHost& Host() { return Host_; }
+
+    QWidget* PanelMainCilent = nullptr;  // shows the picture
+    QScrollBar* ScrollBarCADImageH = nullptr;
+    QScrollBar* ScrollBarCADImageV = nullptr;
+    TScrollBarSetting HorizontalBar;
+    TScrollBarSetting VerticalBar;
+
+    int16_t ViewInPlaceHierarchy = 0;
+    qint64 ms = 0;  // milliseconds of the last full redraw's start
+    double TotalShiftX = 0.0, TotalShiftY = 0.0;
+    int32_t TotalDrawShiftX = 0, TotalDrawShiftY = 0;
+
+protected:
+    // Overlays drawn over the composed picture (rulers, memos, polygon data, information block,
+    // cut line, bird's-eye rectangle); fullComposition distinguishes a composition after a
+    // redraw from a recomposition. Drawn by the overlay parts of the window.
+    virtual void DrawOverlays(bool fullComposition);
+
+private:
+    // Preparation, centre tiles and composition of one window.
+    void RedrawCentre(int32_t structureIndex);
+    TCADImageForm* Partner();
+    void SetScrollBars();
+    void ApplyScrollBar(QScrollBar* bar, const TScrollBarSetting& setting);
+
+    TCADImageHost& Host_;
+    QElapsedTimer Clock_;
+    bool Drawing_ = false;
+    TRenderContext LastContext_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// What a layout window needs from the main window: its data and settings, the layer table, the
+// other layout windows, and the main-window state a redraw updates. The main window implements
+// it; tests implement it with a fake.
+#include "layoutdb/LayerTable.h"
+#include "layoutdb/MainFormData.h"
+
+#include <QString>
+
+class TCADImageForm;
+
+class TCADImageHost {
+public:
+    virtual ~TCADImageHost() = default;
+
+    virtual TMainFormData& MainFormData() = 0;
+    virtual const TLayerTable& Layers() = 0;
+    // Layout window `index` (0, 1, 2 = bird's-eye window); nullptr when it does not exist.
+    virtual TCADImageForm* CADImageForm(int index) = 0;
+    // Rows of the structure list of a data set.
+    virtual int StructureListRowCount(int dataIndex) = 0;
+    // Text of a status-bar panel.
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+    // Whether this application has the input focus.
+    virtual bool IsApplicationActive() = 0;
+
+    // Main-window state after a composition: the breadcrumb panel is hidden at the top of the
+    // view-in-place chain; the tool buttons take the enabled state of a drawn window; the memo
+    // list is rebuilt (not in snapshot mode); the blink timer follows the trace and compare state.
+    virtual void HideAscendSelectPanel() = 0;
+    virtual void EnableToolButtonsAfterDraw() = 0;
+    virtual void MakeGDSMemoList() = 0;
+    virtual void UpdateBlinkTimer() = 0;
+};

@@ -1,0 +1,227 @@
+#include "layoutwindow/TextRenderer.h"
+
+#include "common/Canvas.h"
+#include "common/Fonts.h"
+#include "layoutwindow/TileWalk.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct TTextPlacement {
+    int32_t StructureIndex;
+    TPoint64 Origin;
+    double Mag;
+    int Angle;
+    bool Mirror;
+    TMirrorAndAngleCoefficient Coefficient;
+};
+
+inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToInt64(static_cast<double>(v) * mag); }
+
+class TTextCollector {
+public:
+    TTextCollector(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts)
+        : Context_(context), Stream_(*context.Stream), Tile_(tile), Texts_(texts), View_(context.View.ViewCoefficient())
+    {
+        Reach_ = context.TextSkipMode >= 2 ? context.MaxStringWidth : 0;
+        const int64_t widen = context.Limits.MaxStringCADSize;
+        BoxMin_ = {tile.ScreenPointMin.X - widen, tile.ScreenPointMin.Y - widen};
+        BoxMax_ = {tile.ScreenPointMax.X + widen, tile.ScreenPointMax.Y + widen};
+    }
+
+    void Run(const TSTRUCTURE& shown)
+    {
+        const int depth = std::min<int>(shown.hierarchy, Context_.DisplayHierarchy);
+        const TTextPlacement root{Context_.StructureIndex, {0, 0}, 1.0, 0, false, {}};
+        Collect(root, 0);
+        std::vector<TTextPlacement> level{root};
+        std::vector<TTextPlacement> next;
+        size_t placements = 0;
+        for (int lv = 0; lv < depth && !level.empty(); ++lv) {
+            next.clear();
+            for (const TTextPlacement& parent : level) {
+                WalkParent(parent, lv, next, placements);
+                if (placements >= MaxPlacementsPerTile)
+                    break;
+            }
+            level.swap(next);
+        }
+    }
+
+private:
+    TPoint64 ToView(TPoint64 p) const { return ApplyCoefficient(View_, p.X, p.Y); }
+
+    bool MeetsBox(TPoint64 a, TPoint64 b) const
+    {
+        return !(std::max(a.X, b.X) < BoxMin_.X || std::min(a.X, b.X) > BoxMax_.X || std::max(a.Y, b.Y) < BoxMin_.Y
+                 || std::min(a.Y, b.Y) > BoxMax_.Y);
+    }
+
+    void WalkParent(const TTextPlacement& parent, int lv, std::vector<TTextPlacement>& next, size_t& placements)
+    {
+        const TSTRUCTURE& structure = Stream_.Structures[static_cast<size_t>(parent.StructureIndex)];
+        for (const TELEMENTSREF& ref : structure.SRef) {
+            if (ref.StructureIndex < 0 || ref.StructureIndex >= static_cast<int32_t>(Stream_.Structures.size()))
+                continue;
+            const TSTRUCTURE& placed = Stream_.Structures[static_cast<size_t>(ref.StructureIndex)];
+            const double m = parent.Mag * ref.MAG;
+            if (RoundToInt64(static_cast<double>(placed.MaxSize) * m) <= Context_.Limits.SizeLimitInCADSize)
+                continue;
+            bool mirror = false;
+            int angle = 0;
+            CombineOrientation(parent.Mirror, parent.Angle, ref, mirror, angle);
+            const TMirrorAndAngleCoefficient k = MirrorAndAngleCoefficientOf(mirror, angle);
+            const TPoint64 a = ApplyCoefficient(parent.Coefficient, ref.XY.X, ref.XY.Y);
+            const TPoint64 base{parent.Origin.X + Scale(a.X, parent.Mag), parent.Origin.Y + Scale(a.Y, parent.Mag)};
+            const int64_t cols = ref.COLROW.X;
+            const int64_t rows = ref.COLROW.Y;
+            if (cols < 1 || rows < 1)
+                continue;
+            const TPoint64 k1 = ApplyCoefficient(k, placed.PointMin.X, placed.PointMin.Y);
+            const TPoint64 k2 = ApplyCoefficient(k, placed.PointMax.X, placed.PointMax.Y);
+            const TPoint64 elementMin{Scale(k1.X, m), Scale(k1.Y, m)};
+            const TPoint64 elementMax{Scale(k2.X, m), Scale(k2.Y, m)};
+            int64_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+            if (cols >= 2 || rows >= 2) {
+                const int64_t spanX = static_cast<int64_t>(ref.XYPitch.X) * (cols - 1);
+                const int64_t spanY = static_cast<int64_t>(ref.XYPitch.Y) * (rows - 1);
+                const TPoint64 lo = ApplyCoefficient(k, placed.PointMin.X + std::min<int64_t>(spanX, 0), placed.PointMin.Y + std::min<int64_t>(spanY, 0));
+                const TPoint64 hi = ApplyCoefficient(k, placed.PointMax.X + std::max<int64_t>(spanX, 0), placed.PointMax.Y + std::max<int64_t>(spanY, 0));
+                if (!MeetsBox(ToView({base.X + Scale(lo.X, m), base.Y + Scale(lo.Y, m)}), ToView({base.X + Scale(hi.X, m), base.Y + Scale(hi.Y, m)})))
+                    continue;
+                ArrayElementRange(ComposeCoefficients(View_, k), ref.XYPitch, m, cols, rows, ToView(base), ToView(elementMin), ToView(elementMax),
+                                  BoxMin_, BoxMax_, firstCol, lastCol, firstRow, lastRow);
+            }
+            for (int64_t c = firstCol; c <= lastCol; ++c) {
+                for (int64_t r = firstRow; r <= lastRow; ++r) {
+                    if (placements >= MaxPlacementsPerTile)
+                        return;
+                    if (!Context_.DisplayFullArray && c != 0 && c != cols - 1 && r != 0 && r != rows - 1)
+                        continue;
+                    const TPoint64 step = ApplyCoefficient(k, static_cast<int64_t>(ref.XYPitch.X) * c, static_cast<int64_t>(ref.XYPitch.Y) * r);
+                    const TPoint64 g{base.X + RoundToInt64(m * static_cast<double>(step.X)), base.Y + RoundToInt64(m * static_cast<double>(step.Y))};
+                    if (!MeetsBox(ToView({g.X + elementMin.X, g.Y + elementMin.Y}), ToView({g.X + elementMax.X, g.Y + elementMax.Y})))
+                        continue;
+                    const TTextPlacement placement{ref.StructureIndex, g, m, angle, mirror, k};
+                    ++placements;
+                    next.push_back(placement);
+                    Collect(placement, lv);
+                }
+            }
+        }
+    }
+
+    void Collect(const TTextPlacement& placement, int level)
+    {
+        const TSTRUCTURE& structure = Stream_.Structures[static_cast<size_t>(placement.StructureIndex)];
+        const TPoint64 origin = ToView(placement.Origin);
+        const int64_t width = Context_.TileWidth;
+        const int64_t height = Context_.TileHeight;
+        for (size_t index = 0; index < structure.Text.size(); ++index) {
+            const TELEMENTTEXT& text = structure.Text[index];
+            if (std::find(Context_.DisplaySkipStrings.begin(), Context_.DisplaySkipStrings.end(), text.TextString) != Context_.DisplaySkipStrings.end())
+                continue;
+            const int angle = static_cast<int>((RoundToInt64((placement.Angle + text.ANGLE) * 10.0) + Context_.View.RotationAngle * 10) % 3600);
+            if (angle != 0 && angle != 900 && angle != 1800 && angle != 2700)
+                continue;
+            const int64_t hw = text.StringSize.cx / 2 + 1;
+            const int64_t hh = text.StringSize.cy / 2 + 1;
+            const TPoint64 k = ApplyCoefficient(placement.Coefficient, text.XY.X, text.XY.Y);
+            const TPoint64 p = ToView({Scale(k.X, placement.Mag), Scale(k.Y, placement.Mag)});
+            const TPoint64 pixel = ViewToPixel64(Context_.View, origin.X + p.X, origin.Y + p.Y);
+            TCollectedText collected;
+            collected.StructureIndex = placement.StructureIndex;
+            collected.TextIndex = static_cast<int32_t>(index);
+            collected.Level = static_cast<int16_t>(level);
+            collected.X = pixel.X - Tile_.X;
+            collected.Y = pixel.Y - Tile_.Y;
+            collected.Angle = angle;
+            const bool level0 = angle == 0 || angle == 1800;
+            const int64_t ax = level0 ? hw : hh;
+            const int64_t ay = level0 ? hh : hw;
+            collected.X1 = collected.X - ax;
+            collected.Y1 = collected.Y - ay;
+            collected.X2 = collected.X + ax;
+            collected.Y2 = collected.Y + ay;
+            if (collected.X1 <= width + Reach_ && collected.X2 >= -Reach_ && collected.Y1 <= height + Reach_ && collected.Y2 >= -Reach_)
+                Texts_.push_back(collected);
+        }
+    }
+
+    const TRenderContext& Context_;
+    const TGDS2Stream& Stream_;
+    const TDevidedBitmap& Tile_;
+    std::vector<TCollectedText>& Texts_;
+    TMirrorAndAngleCoefficient View_;
+    int64_t Reach_ = 0;
+    TPoint64 BoxMin_, BoxMax_;
+};
+
+bool BoxesIntersect(const TCollectedText& a, const TCollectedText& b)
+{
+    return a.X1 <= b.X2 && b.X1 <= a.X2 && a.Y1 <= b.Y2 && b.Y1 <= a.Y2;
+}
+
+}  // namespace
+
+std::vector<TCollectedText> CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile)
+{
+    std::vector<TCollectedText> texts;
+    const TSTRUCTURE* shown = context.Structure();
+    if (shown == nullptr)
+        return texts;
+    TTextCollector collector(context, tile, texts);
+    collector.Run(*shown);
+    return texts;
+}
+
+void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode, int tileWidth, int tileHeight)
+{
+    if (textSkipMode < 2)
+        return;
+    for (size_t n = texts.size(); n-- > 0;) {
+        TCollectedText& text = texts[n];
+        if (!(text.X1 <= tileWidth && text.Y1 <= tileHeight && text.X2 >= 0 && text.Y2 >= 0)) {
+            text.Visible = false;
+            continue;
+        }
+        for (size_t m = 0; m < texts.size(); ++m) {
+            const TCollectedText& other = texts[m];
+            if (m == n || other.Level > text.Level)
+                continue;
+            if (!other.Visible && textSkipMode != 3)
+                continue;
+            if (BoxesIntersect(text, other)) {
+                text.Visible = false;
+                break;
+            }
+        }
+    }
+}
+
+void DrawDevidedBitmapText(const TRenderContext& context, TDevidedBitmap& tile)
+{
+    std::vector<TCollectedText> texts = CollectTileTexts(context, tile);
+    ResolveTextVisibility(texts, context.TextSkipMode, context.TileWidth, context.TileHeight);
+    const bool any = std::any_of(texts.begin(), texts.end(), [](const TCollectedText& t) { return t.Visible; });
+    if (any && !tile.Bitmap.isNull()) {
+        TCanvas canvas(tile.Bitmap.width(), tile.Bitmap.height());
+        canvas.Draw(0, 0, tile.Bitmap);
+        canvas.Brush.Style = TBrushStyle::Clear;
+        for (size_t n = texts.size(); n-- > 0;) {
+            const TCollectedText& text = texts[n];
+            if (!text.Visible)
+                continue;
+            canvas.Font = MakeDisplayFont(context.DisplayFontName, context.DisplayFontSize, text.Angle);
+            canvas.Font.Color = context.TextColor;
+            const int64_t x = (text.Angle == 1800 || text.Angle == 2700) ? text.X2 : text.X1;
+            const int64_t y = (text.Angle == 900 || text.Angle == 1800) ? text.Y2 : text.Y1;
+            const QString& string = context.Stream->Structures[static_cast<size_t>(text.StructureIndex)].Text[static_cast<size_t>(text.TextIndex)].TextString;
+            canvas.TextOut(ClampToInt32(x), ClampToInt32(y), string);
+        }
+        tile.Bitmap = canvas.Image();
+    }
+    tile.Drawn = true;
+}

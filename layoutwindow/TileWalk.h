@@ -1,0 +1,71 @@
+#pragma once
+// The walk over the instances placed in the shown structure that one tile needs: the placements
+// whose shapes are painted, the frames whose outline and name are drawn, and the outlines of
+// whole arrays at the deepest level. Instances too small for the zoom, or whose box misses the
+// tile, are culled with everything below them.
+#include "layoutwindow/RenderContext.h"
+
+#include <QString>
+
+#include <vector>
+
+struct TFlatternElementSRefForDraw {
+    int16_t Hierarchy = 0;
+    int32_t StructureIndex = -1;
+    bool InsideOfArray = false;
+    TPoint Origin;      // where the placed structure's (0, 0) lies in the shown structure
+    double MAG = 1.0;   // accumulated magnification (single precision value)
+    int ANGLE = 0;      // accumulated turn, degrees
+    bool Mirror = false;
+    int32_t SizeLimit = 0, PixellLimit = 0, HatchSizeLimit = 0;
+    int Xmin = -1, Xmax = -1, Ymin = -1, Ymax = -1;  // index cells the tile can touch
+    TPoint CADPointOrigin;                           // Origin in view orientation
+    TPoint CADPointMin, CADPointMax;                 // the tile's view box relative to CADPointOrigin
+    TMirrorAndAngleCoefficient MirrorAndAngleCoefficient;
+};
+
+struct TDrawElementSRef {
+    int16_t Hierarchy = 0;
+    int32_t FlatternSRefIndex = -1;
+    QString SNAME;
+    QString MAG;  // empty at magnification 1, else "(x" + magnification + ")"
+    bool IsArray = false;
+    TPoint PointMin, PointMax;  // view orientation
+};
+
+struct TTileWalk {
+    int16_t Depth = 0;  // D: the deepest level painted
+    std::vector<TFlatternElementSRefForDraw> Placements;
+    std::vector<TDrawElementSRef> Frames;
+    std::vector<TDrawElementSRef> ArrayFrames;
+};
+
+// A tile never collects more placements than this; a layout that would need more (reference
+// cycles, arrays of millions of tiny overlapping elements) is drawn up to it.
+constexpr size_t MaxPlacementsPerTile = size_t{1} << 19;
+
+TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile);
+// The same into walk, whose buffers are reused (a worker keeps one for all its tiles).
+void WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile, TTileWalk& walk);
+
+// Accumulated orientation of a reference placed under a parent of the given orientation.
+void CombineOrientation(bool parentMirror, int parentAngle, const TELEMENTSREF& ref, bool& mirror, int& angle);
+
+// The index cells (each 0..15) of structure `placed` that a view box relative to a placement's
+// origin can touch; all -1 when the structure has no index.
+void IndexCellsOf(const TGDS2Stream& stream, const TSTRUCTURE& placed, const TMirrorAndAngleCoefficient& viewAndPlacement, double mag,
+                  TPoint64 relativeMin, TPoint64 relativeMax, int& xmin, int& xmax, int& ymin, int& ymax);
+
+// The columns and rows of an array whose elements can meet a view box (inclusive ranges, empty
+// when last < first). Each element's own test follows; this only passes over elements that
+// cannot meet it. viewAndPlacement takes the placed structure's axes to view orientation,
+// viewOrigin is the first element's origin in view orientation, elementMin/Max the corners of
+// an element's box relative to its origin in view orientation.
+void ArrayElementRange(const TMirrorAndAngleCoefficient& viewAndPlacement, TPoint pitch, double mag, int64_t cols, int64_t rows,
+                       TPoint64 viewOrigin, TPoint64 elementMin, TPoint64 elementMax, TPoint64 boxMin, TPoint64 boxMax, int64_t& firstCol,
+                       int64_t& lastCol, int64_t& firstRow, int64_t& lastRow);
+
+// The label of a frame: the name, or "A(column, row): " + the name for an array element.
+QString FrameLabel(const QString& structureName, bool isArrayElement, int64_t column, int64_t row);
+// The magnification line of a frame: empty at exactly 1.0, else "(x" + value + ")".
+QString MagnificationLabel(float magnification);
