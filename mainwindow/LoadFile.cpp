@@ -3,6 +3,7 @@
 #include "common/BusyGuard.h"
 #include "layoutdb/GDSReader.h"
 #include "layoutdb/MainFormData.h"
+#include "layoutdb/TechnologyFile.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/SettingsFile.h"
 
@@ -83,4 +84,10 @@ bool TLoadFileForm::LoadGDSDataFromFile(const QString& GDSFileName)
         ErrorForm.ShowMessages(lines);
     QApplication::processEvents();
     return true;
+}
+
+bool TLoadFileForm::LoadTechnologyFile(const QString& TecFileName)
+{
+    Data.ProcessOrder.fill(0);
+    return ::LoadTechnologyFile(TecFileName, Data.Layers);
 }

@@ -17,6 +17,9 @@ public:
     // (nothing read); a file that cannot be opened throws. A damaged file keeps what was read
     // before the damage and says where in the reference-error window.
     bool LoadGDSDataFromFile(const QString& GDSFileName);
+    // Reads a technology file into the layer table after clearing the process-order table.
+    // Throws when the file cannot be read or holds a number that does not convert.
+    bool LoadTechnologyFile(const QString& TecFileName);
 
     QLabel* Label1;
     QLabel* Label2;
