@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -33,7 +34,9 @@
 
 QString FileNameWithoutFolder(const QString& fileName) { return QFileInfo(fileName).fileName(); }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      StartDetachedProcess([](const QString& program, const QStringList& arguments) { return QProcess::startDetached(program, arguments); })
 {
     BuildPanels();
     BuildMenus();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -77,6 +78,8 @@ public:
     void ReplaceDataSet(int slot, const QString& fileName);
     // Starts another instance of the program with these arguments; throws when it cannot start.
     void StartSecondProcess(const QStringList& arguments);
+    // How another instance is started: program and arguments, true when it started.
+    std::function<bool(const QString&, const QStringList&)> StartDetachedProcess;
     void RecentFileMenuItemClick(int index);
     void MainMenu_FileClick();
     // A file dropped on the window, by its extension.

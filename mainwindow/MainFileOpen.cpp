@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
 
 #include <stdexcept>
 
@@ -111,7 +110,7 @@ void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& rec
 
 void TMainForm::StartSecondProcess(const QStringList& arguments)
 {
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
+    if (!StartDetachedProcess(QCoreApplication::applicationFilePath(), arguments))
         throw std::runtime_error(QStringLiteral("Cannot start %1").arg(QCoreApplication::applicationFilePath()).toStdString());
 }
 
