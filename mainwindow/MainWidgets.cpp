@@ -301,7 +301,7 @@ void TMainForm::BuildToolbars()
         layout->setContentsMargins(0, 0, 0, 0);
         auto* bar = new QToolBar(panel);
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->setIconSize(QSize(16, 16));
+        bar->setStyleSheet(QStringLiteral("QToolButton { padding: 1px 2px; }"));
         layout->addWidget(bar);
         for (const TButton& b : buttons) {
             auto* button = new QToolButton(bar);
@@ -356,7 +356,7 @@ void TMainForm::BuildToolbars()
 void TMainForm::PlaceToolbarPanels()
 {
     // Panels keep their stored edges; one that would overlap the panel before it in its row moves
-    // right of it.
+    // right of it, and one that would then pass the window's right edge starts a new row.
     std::vector<int> order;
     for (int i = 0; i < ToolbarPanelCount; ++i) {
         QWidget* panel = ToolbarPanels[static_cast<size_t>(i)];
@@ -369,20 +369,28 @@ void TMainForm::PlaceToolbarPanels()
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return std::pair(placement(a).Top, placement(a).Left) < std::pair(placement(b).Top, placement(b).Left);
     });
+    const int available = std::max(MainFormWidth, 320);
     int rowTop = -1;
     int rowRight = 0;
     int bottom = 0;
+    int wrappedTop = 0;
     for (int i : order) {
         QWidget* panel = ToolbarPanels[static_cast<size_t>(i)];
         const TToolbarPlacement at = placement(i);
-        if (at.Top != rowTop) {
-            rowTop = at.Top;
+        int top = std::max(at.Top, wrappedTop);
+        if (top != rowTop) {
+            rowTop = top;
             rowRight = 0;
         }
-        const int left = std::max(at.Left, rowRight + 2);
-        panel->move(left, std::max(at.Top, 0));
+        int left = std::max(at.Left, rowRight + 2);
+        if (rowRight > 0 && left + panel->width() > available) {
+            top = wrappedTop = bottom + 2;
+            rowTop = top;
+            left = 2;
+        }
+        panel->move(left, top);
         rowRight = left + panel->width();
-        bottom = std::max(bottom, panel->y() + panel->height());
+        bottom = std::max(bottom, top + panel->height());
     }
     ControlBar_ToolButton->setFixedHeight(order.empty() ? 0 : bottom + 2);
 }

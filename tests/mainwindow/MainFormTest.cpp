@@ -289,3 +289,22 @@ TEST_F(MainFormTest, FilesGoToTheFreeDataSetAnotherInstanceOrTheChosenWindow)
     EXPECT_EQ(MainForm->RecentFiles[0], third);
     EXPECT_EQ(Started.size(), 2u);
 }
+
+TEST_F(MainFormTest, TheSramTestLayoutListsAllItsStructuresAndDrawsTheLargest)
+{
+    const QString file = QDir(qEnvironmentVariable("QUILLANE_TESTDATA")).filePath(QStringLiteral("sram_2p_1024x32.gds"));
+    if (qEnvironmentVariableIsEmpty("QUILLANE_TESTDATA") || !QFileInfo::exists(file))
+        GTEST_SKIP() << "QUILLANE_TESTDATA does not hold sram_2p_1024x32.gds";
+    MainForm->OpenDataFile(file);
+    const TStructureListView* list = MainForm->StructureLists[0];
+    EXPECT_EQ(list->RowCount(), 175);  // the count the test data's README gives
+    ASSERT_GT(list->RowCount(), 0);
+    const auto& structures = MainForm->GDS2Stream[0].Structures;
+    int32_t largest = 0;
+    for (const TSTRUCTURE& s : structures)
+        largest = std::max(largest, s.TotalElementCount);
+    const int shown = ShownStructure(0);
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(structures[static_cast<size_t>(shown)].TotalElementCount, largest);
+    EXPECT_EQ(list->Row(0)->text(0), structures[static_cast<size_t>(shown)].StructureName);
+}
