@@ -47,18 +47,24 @@ int64_t ShapeCount(const TGDS2Stream& stream)
     return shapes;
 }
 
+// The FILE argument of a command read and completed: 0, or the exit code when it was not.
+int LoadFileArgument(const char* command, const QStringList& args, TGDS2Stream& stream, double& readMs, double& totalMs)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: quillane_bench %s FILE\n", command);
+        return 2;
+    }
+    return LoadLayout(args[0], stream, readMs, totalMs) ? 0 : 1;
+}
+
 } // namespace
 
 int BenchLoad(const QStringList& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quillane_bench load FILE\n");
-        return 2;
-    }
     TGDS2Stream stream;
     double readMs = 0, totalMs = 0;
-    if (!LoadLayout(args[0], stream, readMs, totalMs))
-        return 1;
+    if (const int refused = LoadFileArgument("load", args, stream, readMs, totalMs))
+        return refused;
     std::printf("read_ms %.1f\n", readMs);
     std::printf("total_ms %.1f\n", totalMs);
     std::printf("structures %d\n", stream.StructureCount);
@@ -69,14 +75,10 @@ int BenchLoad(const QStringList& args)
 
 int BenchDump(const QStringList& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quillane_bench dump FILE\n");
-        return 2;
-    }
     TGDS2Stream stream;
     double readMs = 0, totalMs = 0;
-    if (!LoadLayout(args[0], stream, readMs, totalMs))
-        return 1;
+    if (const int refused = LoadFileArgument("dump", args, stream, readMs, totalMs))
+        return refused;
     const THEADER& h = stream.GDSHeader;
     std::printf("# version=%s libname=%s unit_first=%.15g unit_second=%.15g structures=%d\n", qPrintable(h.Version),
                 qPrintable(h.LIBNAME), h.UnitFirst, h.UnitSecond, stream.StructureCount);

@@ -356,6 +356,13 @@ void ChunkParser<Store>::StoreShape()
     const size_t outlineStored = shape.IsRectangle ? 0 : shape.Peaks;
     const size_t centreStored = Kind == ElementKind::Path ? Points.size() : 0;
     StoredShape = true;
+    if constexpr (Store) {
+        // The storing pass reads the file again: should it have changed in between, nothing is
+        // written beyond what the counting pass made room for.
+        const size_t slot = static_cast<size_t>(ShapeSlot);
+        if (Slot[slot] >= C.SlotBase[slot] + C.SlotCounts[slot] || Vertex + outlineStored + centreStored > C.VertexBase + C.VertexCount)
+            return;
+    }
     if constexpr (!Store) {
         ++C.SlotCounts[static_cast<size_t>(ShapeSlot)];
         C.VertexCount += outlineStored + centreStored;
@@ -405,6 +412,8 @@ void ChunkParser<Store>::StoreElement()
                 ref.XYPitch = ArrayPitch(ref, ref.XY, P2, P3);
             }
             ref.StructureIndex = -1;
+            if (Reference >= C.ReferenceBase + C.ReferenceCount)
+                break;
             S->SRef[Reference++] = std::move(ref);
             C.ReferenceNames.push_back(RefName);
         }
@@ -416,6 +425,8 @@ void ChunkParser<Store>::StoreElement()
             ++C.TextCount;
         } else {
             Txt.MAG = 1.0;
+            if (TextAt >= C.TextBase + C.TextCount)
+                break;
             S->Text[TextAt++] = std::move(Txt);
         }
         break;
@@ -997,8 +1008,8 @@ void GDSReader::Finish()
     }
     for (size_t i = 0; i < Out.Structures.size(); ++i) {
         const ScannedStructure& scanned = Structures[i];
-        size_t r = 0;
         for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
+            size_t r = Chunks[k].ReferenceBase;
             for (const QByteArray& name : Chunks[k].ReferenceNames) {
                 TELEMENTSREF& ref = Out.Structures[i].SRef[r++];
                 const int id = InternName(name);
