@@ -3,6 +3,7 @@
 // two scroll bars, and the navigation that changes its view (fit, zoom steps, scroll bars,
 // move-to, wheel pan). What belongs to the main window is reached through TCADImageHost.
 #include "layoutwindow/CADImageHost.h"
+#include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
 
 #include <QElapsedTimer>
@@ -34,6 +35,18 @@ public:
     void MoveToXY(int32_t x, int32_t y);
     void ShiftImageByWheel(double shiftX, double shiftY);
 
+    // Points of the structure at the end of DisplayDrawFactor[0..depth-1], in the shown
+    // structure and on the picture.
+    TPoint CalcHierarchyPoint(TPoint p, int depth, int32_t arrayElementIndex) const
+    {
+        return ::CalcHierarchyPoint(DisplayDrawFactor, p, depth, arrayElementIndex);
+    }
+    TPoint HierarchyPointToCanvas(TPoint p, int depth, int32_t arrayElementIndex) const
+    {
+        return ::HierarchyPointToCanvas(View, DisplayDrawFactor, p, depth, arrayElementIndex);
+    }
+    int32_t CalcArrayElementCount(int depth) const { return ::CalcArrayElementCount(DisplayDrawFactor, depth); }
+
     TCADImageHost& Host() { return Host_; }
 
     QWidget* PanelMainCilent = nullptr;  // shows the picture
@@ -42,6 +55,8 @@ public:
     TScrollBarSetting HorizontalBar;
     TScrollBarSetting VerticalBar;
 
+    bool XMirrorMode = false;  // the mirror-about-Y command's state; the view uses MirrorMode and the turn
+    TDisplayDrawFactor DisplayDrawFactor{};
     int16_t ViewInPlaceHierarchy = 0;
     qint64 ms = 0;  // milliseconds of the last full redraw's start
     double TotalShiftX = 0.0, TotalShiftY = 0.0;

@@ -26,8 +26,8 @@ struct TPlacedSource {
     TPoint64 Relative(int64_t x, int64_t y) const
     {
         if (Mag != 1.0) {
-            x = RoundToInt64(static_cast<double>(x) * Mag);
-            y = RoundToInt64(static_cast<double>(y) * Mag);
+            x = RoundToCoordinate(static_cast<double>(x) * Mag);
+            y = RoundToCoordinate(static_cast<double>(y) * Mag);
         }
         return ApplyCoefficient(ViewCoefficient, x, y);
     }
@@ -61,11 +61,11 @@ public:
 private:
     int64_t PixelX(const TPlacedSource& s, int64_t rx) const
     {
-        return RoundToInt64(static_cast<double>(s.Origin.X + rx + Context_.View.DisplayOrigin.X) * Zoom_) + PixelOffsetX_;
+        return RoundToCoordinate(static_cast<double>(s.Origin.X + rx + Context_.View.DisplayOrigin.X) * Zoom_) + PixelOffsetX_;
     }
     int64_t PixelY(const TPlacedSource& s, int64_t ry) const
     {
-        return PixelOffsetY_ - RoundToInt64(static_cast<double>(s.Origin.Y + ry + Context_.View.DisplayOrigin.Y) * Zoom_);
+        return PixelOffsetY_ - RoundToCoordinate(static_cast<double>(s.Origin.Y + ry + Context_.View.DisplayOrigin.Y) * Zoom_);
     }
     TPoint64 Pixel(const TPlacedSource& s, TPoint p) const
     {
@@ -338,8 +338,12 @@ void DrawDevidedBitmap(const TRenderContext& context, TDevidedBitmap& tile)
         tile.Drawn = true;
         return;
     }
-    // Each worker keeps its lists from tile to tile.
-    thread_local TTileWalk walk;
+    // Each worker keeps its lists from tile to tile; the placement list never moves as it grows.
+    thread_local TTileWalk walk = [] {
+        TTileWalk w;
+        w.Placements.reserve(MaxPlacementsPerTile);
+        return w;
+    }();
     WalkTilePlacements(context, tile, walk);
     tile.Bitmap.fill(TColorToQRgb(context.BackGroundColor));
     DrawAxis(context, tile.X, tile.Y, tile.Bitmap);

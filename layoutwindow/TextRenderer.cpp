@@ -18,7 +18,7 @@ struct TTextPlacement {
     TMirrorAndAngleCoefficient Coefficient;
 };
 
-inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToInt64(static_cast<double>(v) * mag); }
+inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToCoordinate(static_cast<double>(v) * mag); }
 
 class TTextCollector {
 public:
@@ -101,10 +101,12 @@ private:
                     if (!Context_.DisplayFullArray && c != 0 && c != cols - 1 && r != 0 && r != rows - 1)
                         continue;
                     const TPoint64 step = ApplyCoefficient(k, static_cast<int64_t>(ref.XYPitch.X) * c, static_cast<int64_t>(ref.XYPitch.Y) * r);
-                    const TPoint64 g{base.X + RoundToInt64(m * static_cast<double>(step.X)), base.Y + RoundToInt64(m * static_cast<double>(step.Y))};
+                    const TPoint64 g{base.X + RoundToCoordinate(m * static_cast<double>(step.X)), base.Y + RoundToCoordinate(m * static_cast<double>(step.Y))};
                     if (!MeetsBox(ToView({g.X + elementMin.X, g.Y + elementMin.Y}), ToView({g.X + elementMax.X, g.Y + elementMax.Y})))
                         continue;
-                    const TTextPlacement placement{ref.StructureIndex, g, m, angle, mirror, k};
+                    // Origins are kept in the 32-bit range, as the shape walk keeps them.
+                    const TPoint origin = ClampPoint(g);
+                    const TTextPlacement placement{ref.StructureIndex, {origin.X, origin.Y}, m, angle, mirror, k};
                     ++placements;
                     next.push_back(placement);
                     Collect(placement, lv);

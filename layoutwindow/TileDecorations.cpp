@@ -85,8 +85,8 @@ void DrawGrid(const TRenderContext& context, int tileX, int tileY, QImage& bitma
     const int height = bitmap.height();
     const TPoint q1 = CanvasToCADPoint(context.View, {tileX, tileY + height});
     const TPoint q2 = CanvasToCADPoint(context.View, {tileX + width, tileY});
-    int64_t gx1 = RoundToInt64(q1.X * unit / g), gy1 = RoundToInt64(q1.Y * unit / g);
-    int64_t gx2 = RoundToInt64(q2.X * unit / g), gy2 = RoundToInt64(q2.Y * unit / g);
+    int64_t gx1 = RoundToCoordinate(q1.X * unit / g), gy1 = RoundToCoordinate(q1.Y * unit / g);
+    int64_t gx2 = RoundToCoordinate(q2.X * unit / g), gy2 = RoundToCoordinate(q2.Y * unit / g);
     if (gx1 > gx2)
         std::swap(gx1, gx2);
     if (gy1 > gy2)

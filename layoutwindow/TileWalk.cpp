@@ -41,7 +41,7 @@ namespace {
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 // Round(v x mag), or v itself at magnification exactly 1.
-inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToInt64(static_cast<double>(v) * mag); }
+inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToCoordinate(static_cast<double>(v) * mag); }
 
 inline TPoint64 ScaleAndOrient(const TMirrorAndAngleCoefficient& k, int64_t x, int64_t y, double mag)
 {
@@ -62,11 +62,8 @@ void IndexRange(double step, int64_t count, double low, double high, int64_t& fi
 {
     first = 0;
     last = count - 1;
-    if (step == 0.0) {
-        if (low > 0.0 || high < 0.0)
-            last = -1;
+    if (step == 0.0)
         return;
-    }
     const double t1 = low / step;
     const double t2 = high / step;
     first = std::max<int64_t>(0, ClampToInt64(std::floor(std::min(t1, t2))) - 1);
@@ -80,6 +77,12 @@ void ArrayElementRange(const TMirrorAndAngleCoefficient& viewAndPlacement, TPoin
                        int64_t& lastCol, int64_t& firstRow, int64_t& lastRow)
 {
     const auto axisRange = [&](TPoint64 step, int64_t count, int64_t& first, int64_t& last) {
+        if (step.X == 0 && step.Y == 0) {
+            // A zero pitch places every index at the same offset: the other axis decides.
+            first = 0;
+            last = count - 1;
+            return;
+        }
         const bool alongX = step.X != 0;
         const double s = static_cast<double>(alongX ? step.X : step.Y) * mag;
         const int64_t origin = alongX ? viewOrigin.X : viewOrigin.Y;

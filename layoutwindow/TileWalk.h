@@ -42,7 +42,7 @@ struct TTileWalk {
 
 // A tile never collects more placements than this; a layout that would need more (reference
 // cycles, arrays of millions of tiny overlapping elements) is drawn up to it.
-constexpr size_t MaxPlacementsPerTile = size_t{1} << 19;
+constexpr size_t MaxPlacementsPerTile = size_t{1} << 18;
 
 TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile);
 // The same into walk, whose buffers are reused (a worker keeps one for all its tiles).

@@ -52,8 +52,8 @@ void MinMaxCorners(TPoint64 a, TPoint64 b, TPoint& outMin, TPoint& outMax)
 TPoint64 ViewToPixel64(const TViewGeometry& view, int64_t vx, int64_t vy)
 {
     const double z = Zoom(view);
-    const int64_t x = RoundToInt64(static_cast<double>(vx + view.DisplayOrigin.X) * z) + view.DisplayMargin;
-    const int64_t y = static_cast<int64_t>(view.ImageHeight) - RoundToInt64(static_cast<double>(vy + view.DisplayOrigin.Y) * z)
+    const int64_t x = RoundToCoordinate(static_cast<double>(vx + view.DisplayOrigin.X) * z) + view.DisplayMargin;
+    const int64_t y = static_cast<int64_t>(view.ImageHeight) - RoundToCoordinate(static_cast<double>(vy + view.DisplayOrigin.Y) * z)
         - view.DisplayMargin;
     return {x, y};
 }
@@ -72,8 +72,8 @@ TPoint ViewToStructure(const TViewGeometry& view, int64_t vx, int64_t vy)
 TPoint CanvasToCADPoint(const TViewGeometry& view, TPoint pixel)
 {
     const double z = Zoom(view);
-    const int64_t vx = RoundToInt64(static_cast<double>(static_cast<int64_t>(pixel.X) - view.DisplayMargin) / z) - view.DisplayOrigin.X;
-    const int64_t vy = RoundToInt64(static_cast<double>(static_cast<int64_t>(view.ImageHeight) - view.DisplayMargin - pixel.Y) / z)
+    const int64_t vx = RoundToCoordinate(static_cast<double>(static_cast<int64_t>(pixel.X) - view.DisplayMargin) / z) - view.DisplayOrigin.X;
+    const int64_t vy = RoundToCoordinate(static_cast<double>(static_cast<int64_t>(view.ImageHeight) - view.DisplayMargin - pixel.Y) / z)
         - view.DisplayOrigin.Y;
     return ViewToStructure(view, vx, vy);
 }

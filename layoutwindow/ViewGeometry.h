@@ -16,6 +16,15 @@ struct TMirrorAndAngleCoefficient {
     friend bool operator==(const TMirrorAndAngleCoefficient&, const TMirrorAndAngleCoefficient&) = default;
 };
 
+// Coordinates computed in 64 bits (placed, magnified, in pixels) are held within 2^60 either way:
+// far beyond any layout or picture, and sums of a few of them cannot overflow.
+constexpr int64_t CoordinateLimit = int64_t{1} << 60;
+inline int64_t RoundToCoordinate(double v)
+{
+    const int64_t r = RoundToInt64(v);
+    return r < -CoordinateLimit ? -CoordinateLimit : (r > CoordinateLimit ? CoordinateLimit : r);
+}
+
 struct TPoint64 {
     int64_t X = 0;
     int64_t Y = 0;

@@ -1,0 +1,197 @@
+// The layout window with a fake main window: full redraws, the partner window, the scroll bars,
+// the navigation commands, and what the window refuses to do.
+#include "layoutdb/ReferenceGraph.h"
+#include "layoutdb/SpatialIndex.h"
+#include "layoutdb/StructurePasses.h"
+#include "layoutwindow/CADImageForm.h"
+#include "tests/support/GdsBuilder.h"
+#include "tests/support/ReadBytes.h"
+
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class TFakeHost : public TCADImageHost {
+public:
+    TFakeHost() { SetStartupLayerValues(LayerTable); }
+
+    TMainFormData& MainFormData() override { return *Data; }
+    const TLayerTable& Layers() override { return LayerTable; }
+    TCADImageForm* CADImageForm(int index) override { return index >= 0 && index < 3 ? Windows[static_cast<size_t>(index)] : nullptr; }
+    int StructureListRowCount(int dataIndex) override { return static_cast<int>(Data->GDS2Stream[static_cast<size_t>(dataIndex)].Structures.size()); }
+    void SetStatusText(int panel, const QString& text) override { StatusTexts[panel] = text; }
+    bool IsApplicationActive() override { return true; }
+    void HideAscendSelectPanel() override {}
+    void EnableToolButtonsAfterDraw() override
+    {
+        ++Compositions;
+        if (OnComposition)
+            OnComposition();
+    }
+    void MakeGDSMemoList() override {}
+    void UpdateBlinkTimer() override {}
+
+    std::unique_ptr<TMainFormData> Data = std::make_unique<TMainFormData>();
+    TLayerTable LayerTable;
+    std::array<TCADImageForm*, 3> Windows{};
+    std::map<int, QString> StatusTexts;
+    int Compositions = 0;
+    std::function<void()> OnComposition;
+};
+
+void Load(TGDS2Stream& stream, const QByteArray& bytes)
+{
+    ASSERT_EQ(ReadGDSBytes(bytes, stream).Status, TGDSReadStatus::Ok);
+    CutReferenceCycles(stream);
+    SearchStructureHierarchy(stream);
+    SearchStructureSize(stream);
+    CountAllElementInStructure(stream);
+    MakeDevidedStructure(stream, 100000);
+}
+
+// One solid box covering 0..1000 x 0..600.
+QByteArray WideBox()
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    b.BoundaryElement(1, {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}, {0, 0}});
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
+struct TWindowFixture {
+    TFakeHost Host;
+    std::unique_ptr<TCADImageForm> Window;
+
+    explicit TWindowFixture(int width = 400, int height = 300)
+    {
+        Load(Host.Data->GDS2Stream[0], WideBox());
+        Host.Data->AxisLineMode = 0;
+        Host.Data->IsDrawGrid = false;
+        Window = std::make_unique<TCADImageForm>(Host, 0);
+        Window->PanelMainCilent->setFixedSize(width, height);
+        Window->resize(width + 40, height + 40);
+        Window->adjustSize();
+        Host.Windows[0] = Window.get();
+    }
+    void Fit()
+    {
+        Window->View.DisplayPointMin = {0, 0};
+        Window->View.DisplayPointMax = {1000, 600};
+        Window->DrawStructure(0);
+    }
+};
+
+}  // namespace
+
+TEST(CADImageForm, FullRedrawComposesTheStructureAndSetsTheBars)
+{
+    TWindowFixture f;
+    EXPECT_FALSE(f.Window->ImageScrollEnable);
+    f.Fit();
+    EXPECT_EQ(f.Window->StructureIndex, 0);
+    EXPECT_TRUE(f.Window->ImageScrollEnable);
+    EXPECT_EQ(f.Host.Compositions, 1);
+    EXPECT_TRUE(f.Host.StatusTexts[2].startsWith("Draw: "));
+    EXPECT_TRUE(f.Host.StatusTexts[2].endsWith("mSec"));
+    EXPECT_EQ(f.Window->HorizontalBar.PageSize, 1000);
+    EXPECT_EQ(f.Window->HorizontalBar.Position, -500);
+    EXPECT_EQ(f.Window->ScrollBarCADImageH->value(), -500);
+    // The box's outline runs along the margin.
+    const QImage& picture = f.Window->CADImage.Image();
+    const TPoint corner = CADToCanvasPoint(f.Window->View, {0, 0});
+    EXPECT_NE(picture.pixel(corner.X, corner.Y), qRgb(0, 0, 0));
+
+    // An empty structure index clears the window.
+    f.Window->DrawStructure(-1);
+    EXPECT_EQ(f.Window->StructureIndex, -1);
+}
+
+TEST(CADImageForm, TilesNeverRenderedShowTheBackground)
+{
+    // 801 pixels: the centre tiles cover 800 columns; with the outer ring off the last column
+    // comes from a tile never rendered.
+    TWindowFixture f(801, 300);
+    f.Host.Data->UseOuterImage = false;
+    f.Host.Data->DisplayMargin = 0;
+    f.Host.LayerTable[0].PatternIndex = 1;
+    f.Fit();
+    const QImage& picture = f.Window->CADImage.Image();
+    ASSERT_EQ(picture.width(), 801);
+    EXPECT_EQ(f.Window->DevidedBitmapWidth, 200);
+    for (int y = 0; y < 300; y += 7)
+        ASSERT_EQ(picture.pixel(800, y), qRgb(0, 0, 0)) << y;
+    EXPECT_NE(picture.pixel(400, 150), qRgb(0, 0, 0));  // the solid box elsewhere
+}
+
+TEST(CADImageForm, ARedrawAskedForDuringARedrawIsIgnored)
+{
+    TWindowFixture f;
+    f.Fit();
+    int nested = 0;
+    f.Host.OnComposition = [&] {
+        ++nested;
+        f.Window->DrawStructure(0);
+    };
+    f.Window->CADMenu_FittoScreenClick();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(f.Host.Compositions, 2);
+    EXPECT_TRUE(f.Window->ImageScrollEnable);
+}
+
+TEST(CADImageForm, NavigationNeedsAShownStructureAndAFinishedRedraw)
+{
+    TWindowFixture f;
+    f.Window->DrawZoomAt({100, 100}, true);
+    f.Window->ShiftImageByWheel(0.5, 0.0);
+    f.Window->CADMenu_FittoScreenClick();
+    EXPECT_EQ(f.Host.Compositions, 0);
+
+    f.Fit();
+    const TPoint cursor{150, 120};
+    const TPoint under = CanvasToCADPoint(f.Window->View, cursor);
+    f.Window->DrawZoomAt({cursor.X, cursor.Y}, true);
+    const TPoint after = CADToCanvasPoint(f.Window->View, under);
+    EXPECT_LE(std::abs(after.X - cursor.X), 1);
+    EXPECT_LE(std::abs(after.Y - cursor.Y), 1);
+    EXPECT_EQ(f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X, 600);
+
+    // The horizontal bar moves the view along the structure: 100 per mille of the structure's
+    // 1000 units move the sum of the view's ends by 100, its centre by 50.
+    const TPoint before = f.Window->View.DisplayPointMin;
+    f.Window->ScrollBarCADImageH->setValue(f.Window->ScrollBarCADImageH->value() + 100);
+    EXPECT_EQ(f.Window->View.DisplayPointMin.X, before.X + 50);
+    EXPECT_EQ(f.Window->View.DisplayPointMin.Y, before.Y);
+
+    f.Window->MoveToXY(500, 300);
+    EXPECT_EQ((f.Window->View.ScreenPointMin.X + f.Window->View.ScreenPointMax.X) / 2, 500);
+}
+
+TEST(CADImageForm, PartnerWindowFollowsInTwoWindowMode)
+{
+    TWindowFixture f;
+    Load(f.Host.Data->GDS2Stream[1], WideBox());
+    auto partner = std::make_unique<TCADImageForm>(f.Host, 1);
+    partner->PanelMainCilent->setFixedSize(400, 300);
+    partner->adjustSize();
+    f.Host.Windows[1] = partner.get();
+    f.Host.Data->IsSingleImage = false;
+    partner->View.DisplayPointMin = {0, 0};
+    partner->View.DisplayPointMax = {1000, 600};
+    partner->DrawStructure(0);
+    const int compositions = f.Host.Compositions;
+
+    f.Window->View.DisplayPointMin = {100, 100};
+    f.Window->View.DisplayPointMax = {400, 300};
+    f.Window->DrawStructure(0);
+    EXPECT_EQ(partner->View.DisplayPointMin, (TPoint{100, 100}));
+    EXPECT_EQ(partner->View.DisplayPointMax, (TPoint{400, 300}));
+    EXPECT_EQ(partner->View.DisplayZoomRatio, f.Window->View.DisplayZoomRatio);
+    EXPECT_EQ(f.Host.Compositions, compositions + 2);
+    f.Host.Windows[1] = nullptr;
+}
