@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,7 +27,8 @@ namespace {
 
 const std::vector<GdsBuilder::Point> Square{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
 
-// TOP places A and B; A holds three shapes on layer 2, B one on layer 3, TOP one on layer 1.
+// TOP places A and B; A holds three shapes on layer 2, B one on layer 3, TOP one on layer 1 and a
+// text.
 GdsBuilder ChipLayout()
 {
     GdsBuilder b;
@@ -34,7 +36,8 @@ GdsBuilder ChipLayout()
     for (int i = 0; i < 3; ++i)
         b.BoundaryElement(2, Square);
     b.EndStr().Structure("B").BoundaryElement(3, Square).EndStr();
-    b.Structure("TOP").SrefElement("A", {0, 0}).SrefElement("B", {500, 0}).BoundaryElement(1, Square).EndStr().EndLib();
+    b.Structure("TOP").SrefElement("A", {0, 0}).SrefElement("B", {500, 0}).BoundaryElement(1, Square);
+    b.TextElement("VDD", {50, 50}).EndStr().EndLib();
     return b;
 }
 
@@ -307,4 +310,42 @@ TEST_F(MainFormTest, TheSramTestLayoutListsAllItsStructuresAndDrawsTheLargest)
     ASSERT_GE(shown, 0);
     EXPECT_EQ(structures[static_cast<size_t>(shown)].TotalElementCount, largest);
     EXPECT_EQ(list->Row(0)->text(0), structures[static_cast<size_t>(shown)].StructureName);
+}
+
+TEST_F(MainFormTest, TextsAreMeasuredAgainInANewDisplayFontForEveryWindowOfTheDataSet)
+{
+    MainForm->OpenDataFile(Write(QStringLiteral("chip.gds"), ChipLayout()));
+    const int before = MainForm->CADImages[0]->MaxStringWidth;
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(MainForm->CADImages[2]->MaxStringWidth, before);  // the bird's-eye window shows data set 0
+    EXPECT_EQ(MainForm->CADImages[1]->MaxStringWidth, 0);
+    MainForm->DisplayFontSize = 17;
+    MainForm->MeasureTextsInDisplayFont();
+    EXPECT_GT(MainForm->CADImages[0]->MaxStringWidth, before);
+    EXPECT_EQ(MainForm->CADImages[2]->MaxStringWidth, MainForm->CADImages[0]->MaxStringWidth);
+}
+
+TEST_F(MainFormTest, ClickingTheVisibilityBoxHidesTheLayerAndLetsTheRowGo)
+{
+    MainForm->OpenDataFile(Write(QStringLiteral("chip.gds"), ChipLayout()));
+    TLayerListView* list = MainForm->ListViewLayer;
+    const int boxX = list->header()->sectionViewportPosition(TLayerListView::VisibleColumn) + 5;
+    const int nameX = list->header()->sectionViewportPosition(TLayerListView::NameColumn) + 5;
+    ASSERT_EQ(TLayerListView::RowSlot(list->topLevelItem(1)), 1);
+
+    list->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(MainForm->SolidLayer, 1);  // pressed: drawn solid until released
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, boxX);
+    EXPECT_FALSE(MainForm->Layers[1].Visible);
+    EXPECT_EQ(MainForm->SolidLayer, -1);
+    EXPECT_EQ(list->SelectedSlot(), -1);
+
+    // A click on the name keeps the row for a double-click interval.
+    list->topLevelItem(1)->setSelected(true);
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, nameX);
+    EXPECT_FALSE(MainForm->Layers[1].Visible);
+    EXPECT_EQ(list->SelectedSlot(), 1);
+    EXPECT_TRUE(MainForm->TimerListViewUnSelect->isActive());
+    MainForm->TimerListViewUnSelectTimer();
+    EXPECT_EQ(list->SelectedSlot(), -1);
 }
