@@ -1,5 +1,7 @@
 #include "mainwindow/LayerListView.h"
 
+#include "mainwindow/ReportListView.h"
+
 #include "common/Canvas.h"
 #include "common/Numbers.h"
 
@@ -101,16 +103,7 @@ TLayerListView::TLayerListView(TMainFormData& data, QWidget* parent) : QTreeWidg
     headerItem()->setTextAlignment(Compare0Column, Qt::AlignRight | Qt::AlignVCenter);
     headerItem()->setTextAlignment(Compare1Column, Qt::AlignRight | Qt::AlignVCenter);
     const int widths[ColumnCount] = {32, 42, 30, 20, 20, 36, 36};
-    for (int c = 0; c < ColumnCount; ++c)
-        setColumnWidth(c, widths[c]);
-    header()->setStretchLastSection(false);
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
+    SetUpReportListView(*this, widths);
     setItemDelegate(new TLayerCellDelegate(data, this));
 }
 

@@ -1,5 +1,7 @@
 #include "mainwindow/StructureListView.h"
 
+#include "mainwindow/ReportListView.h"
+
 #include "common/NumberText.h"
 
 #include <QHeaderView>
@@ -14,19 +16,10 @@ TStructureListView::TStructureListView(int tag, QWidget* parent) : QTreeWidget(p
     setHeaderLabels({QStringLiteral(" --- Structure --- "), QString(), QStringLiteral("Hierarchy"), QStringLiteral("Element"),
                      QStringLiteral("Index")});
     const int widths[ColumnCount] = {180, 24, 50, 100, 100};
-    for (int c = 0; c < ColumnCount; ++c)
-        setColumnWidth(c, widths[c]);
+    SetUpReportListView(*this, widths);
     for (int c : {HierarchyColumn, ElementColumn, IndexColumn})
         headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
     setMouseTracking(true);
     QFont listFont = font();
     listFont.setPointSize(9);
