@@ -1,6 +1,9 @@
 #include "bench/BenchCommands.h"
 
 #include "layoutdb/GDSReader.h"
+#include "layoutdb/MainFormData.h"
+#include "layoutdb/PostLoad.h"
+#include "layoutdb/StructurePasses.h"
 
 #include <QElapsedTimer>
 
@@ -17,9 +20,11 @@ long PeakResidentKb()
 
 namespace {
 
-// Reads FILE and runs the post-load passes; prints the error and returns false for a refused file.
+// Reads FILE and runs the post-load passes with the start-up settings; prints the error and
+// returns false for a refused file.
 bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs)
 {
+    const TMainFormData settings;
     QElapsedTimer timer;
     timer.start();
     const TGDSReadResult result = ReadGDSFile(file, stream);
@@ -29,6 +34,7 @@ bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double
         std::fprintf(stderr, "error: %s\n", qPrintable(message));
         return false;
     }
+    RunPostLoadPasses(stream, settings.ElementCountLimitToMakeAddressIndex, settings.DisplayFontName, settings.DisplayFontSize);
     totalMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     return true;
 }
@@ -41,18 +47,24 @@ int64_t ShapeCount(const TGDS2Stream& stream)
     return shapes;
 }
 
+// The FILE argument of a command read and completed: 0, or the exit code when it was not.
+int LoadFileArgument(const char* command, const QStringList& args, TGDS2Stream& stream, double& readMs, double& totalMs)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: quillane_bench %s FILE\n", command);
+        return 2;
+    }
+    return LoadLayout(args[0], stream, readMs, totalMs) ? 0 : 1;
+}
+
 } // namespace
 
 int BenchLoad(const QStringList& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quillane_bench load FILE\n");
-        return 2;
-    }
     TGDS2Stream stream;
     double readMs = 0, totalMs = 0;
-    if (!LoadLayout(args[0], stream, readMs, totalMs))
-        return 1;
+    if (const int refused = LoadFileArgument("load", args, stream, readMs, totalMs))
+        return refused;
     std::printf("read_ms %.1f\n", readMs);
     std::printf("total_ms %.1f\n", totalMs);
     std::printf("structures %d\n", stream.StructureCount);
@@ -63,21 +75,19 @@ int BenchLoad(const QStringList& args)
 
 int BenchDump(const QStringList& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quillane_bench dump FILE\n");
-        return 2;
-    }
     TGDS2Stream stream;
     double readMs = 0, totalMs = 0;
-    if (!LoadLayout(args[0], stream, readMs, totalMs))
-        return 1;
+    if (const int refused = LoadFileArgument("dump", args, stream, readMs, totalMs))
+        return refused;
     const THEADER& h = stream.GDSHeader;
     std::printf("# version=%s libname=%s unit_first=%.15g unit_second=%.15g structures=%d\n", qPrintable(h.Version),
                 qPrintable(h.LIBNAME), h.UnitFirst, h.UnitSecond, stream.StructureCount);
     for (int i = 0; i < stream.StructureCount; ++i) {
         const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(i)];
-        std::printf("%d\t%s\tshapes=%d\tsrefs=%d\ttexts=%d\tbox=%d,%d,%d,%d\n", i, qPrintable(s.StructureName),
-                    s.ShapesCount, s.SrefCount, s.TextCount, s.PointMin.X, s.PointMin.Y, s.PointMax.X, s.PointMax.Y);
+        QString fields = StructureDumpFields(s);
+        fields.replace(QLatin1Char(' '), QLatin1Char('\t'));
+        std::printf("%d\t%s\tshapes=%d\tsrefs=%d\ttexts=%d\tbox=%d,%d,%d,%d\t%s\n", i, qPrintable(s.StructureName),
+                    s.ShapesCount, s.SrefCount, s.TextCount, s.PointMin.X, s.PointMin.Y, s.PointMax.X, s.PointMax.Y, qPrintable(fields));
     }
     return 0;
 }

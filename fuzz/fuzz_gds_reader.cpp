@@ -1,6 +1,8 @@
 // libFuzzer target: any byte string must be read or refused without a crash, a hang or an
-// out-of-bounds access, and what is read must be consistent.
+// out-of-bounds access, what is read must be consistent, and the post-load passes must finish.
 #include "layoutdb/GDSReader.h"
+#include "layoutdb/SpatialIndex.h"
+#include "layoutdb/StructurePasses.h"
 
 #include <QBuffer>
 
@@ -34,5 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     UnresolvedReferenceLines(stream);
+    // The passes over the placement tree must finish on whatever the reader let through.
+    SearchStructureHierarchy(stream);
+    SearchStructureSize(stream);
+    CountAllElementInStructure(stream);
+    MakeDevidedStructure(stream, 2);
     return 0;
 }

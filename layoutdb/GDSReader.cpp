@@ -1,28 +1,77 @@
 #include "layoutdb/GDSReader.h"
 
 #include "common/Numbers.h"
+#include "common/ParallelFor.h"
 #include "layoutdb/GDSDecode.h"
 #include "layoutdb/GDSRecordTypes.h"
+#include "layoutdb/ReferenceGraph.h"
 #include "layoutdb/ShapeGeometry.h"
 
 #include <QFile>
 #include <QHash>
-#include <QtConcurrent/QtConcurrentMap>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
+
+// The file is read in two stages. A serial scan hops from record to record, handles the library
+// and structure records and cuts the element records of each structure into chunks of a few
+// megabytes, each starting at an element. The chunks are then parsed in parallel twice: once to
+// count what each will store, once to store it straight into its final place. So a structure of
+// millions of shapes is read on every core and its shapes exist once in memory.
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Buffered record source: the file is streamed through a buffer (a record is at most 64 KiB), so
-// that reading a multi-gigabyte file needs no copy of it in memory.
+// Byte sources: a file read with pread (safe from several threads), or bytes in memory.
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to n bytes at offset; returns the count, 0 at the end, -1 on error.
+    virtual int64_t ReadAt(int64_t offset, uint8_t* buffer, int64_t n) const = 0;
+};
+
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(int fd) : Fd(fd) {}
+    int64_t ReadAt(int64_t offset, uint8_t* buffer, int64_t n) const override
+    {
+        for (;;) {
+            const ssize_t got = ::pread(Fd, buffer, static_cast<size_t>(n), offset);
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+private:
+    int Fd;
+};
+
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(QByteArray bytes) : Bytes(std::move(bytes)) {}
+    int64_t ReadAt(int64_t offset, uint8_t* buffer, int64_t n) const override
+    {
+        if (offset >= Bytes.size())
+            return 0;
+        const int64_t count = std::min<int64_t>(n, Bytes.size() - offset);
+        std::memcpy(buffer, Bytes.constData() + offset, static_cast<size_t>(count));
+        return count;
+    }
+
+private:
+    QByteArray Bytes;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Records of a byte range, through a buffer (a record is at most 64 KiB long).
 
 struct GDSRecordView {
     uint8_t Type = 0;
@@ -35,7 +84,13 @@ class RecordSource {
 public:
     enum class Next { Record, EndOfData, Truncated, BadLength, ReadError };
 
-    explicit RecordSource(QIODevice& device) : Device(device), Buffer(BufferSize) {}
+    RecordSource(const ByteSource& source, int64_t begin, int64_t end, std::vector<uint8_t>& buffer)
+        : Source(source), Buffer(buffer), BufferOffset(begin), Limit(end)
+    {
+        const int64_t wanted = std::min<int64_t>(end - begin, int64_t(1) << 20) + 65536;
+        if (Buffer.size() < static_cast<size_t>(wanted))
+            Buffer.resize(static_cast<size_t>(wanted));
+    }
 
     Next Read(GDSRecordView& record)
     {
@@ -57,9 +112,6 @@ public:
     int64_t Offset() const { return BufferOffset + static_cast<int64_t>(Pos); }
 
 private:
-    static constexpr size_t BufferSize = size_t(1) << 20;
-
-    // Makes at least `need` bytes available at Pos; false at the end of the data.
     bool Fill(size_t need)
     {
         if (End - Pos >= need)
@@ -72,7 +124,9 @@ private:
         Pos = 0;
         End = remaining;
         while (End < need && !AtEnd) {
-            const qint64 got = Device.read(reinterpret_cast<char*>(Buffer.data() + End), static_cast<qint64>(Buffer.size() - End));
+            const int64_t at = BufferOffset + static_cast<int64_t>(End);
+            const int64_t room = std::min<int64_t>(static_cast<int64_t>(Buffer.size() - End), Limit - at);
+            const int64_t got = room > 0 ? Source.ReadAt(at, Buffer.data() + End, room) : 0;
             if (got < 0) {
                 Failed = true;
                 AtEnd = true;
@@ -85,111 +139,44 @@ private:
         return End - Pos >= need;
     }
 
-    QIODevice& Device;
-    std::vector<uint8_t> Buffer;
+    const ByteSource& Source;
+    std::vector<uint8_t>& Buffer;
     size_t Pos = 0;
     size_t End = 0;
-    int64_t BufferOffset = 0;
+    int64_t BufferOffset;
+    int64_t Limit;
     bool AtEnd = false;
     bool Failed = false;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Append-only storage in large blocks. Growing a vector by doubling would keep two copies of the
-// largest structure alive at once; blocks are moved into an exact-size vector one by one.
+// A read stops at the first damage; what lies after it in the file is not kept.
+struct Damage {
+    int64_t Offset = std::numeric_limits<int64_t>::max();
+    QString What;
 
-template <typename T>
-class BlockPool {
-public:
-    BlockPool() = default;
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
-    ~BlockPool() { Release(0); }
-
-    void Push(const T& value)
+    bool Any() const { return Offset != std::numeric_limits<int64_t>::max(); }
+    void Note(int64_t offset, const QString& what)
     {
-        if (Blocks.empty() || Blocks.back().Used == Blocks.back().Capacity)
-            AddBlock();
-        Block& b = Blocks.back();
-        std::construct_at(b.Data + b.Used, value);
-        ++b.Used;
-        ++Count;
-    }
-    size_t Size() const { return Count; }
-
-    // Visits every element in order, releasing each block once visited (the first one is kept
-    // for the next structure).
-    template <typename F>
-    void Drain(F&& visit)
-    {
-        for (size_t i = 0; i < Blocks.size(); ++i) {
-            for (size_t k = 0; k < Blocks[i].Used; ++k)
-                visit(Blocks[i].Data[k]);
-            if (i > 0) {
-                std::free(Blocks[i].Data);
-                Blocks[i].Data = nullptr;
-            }
+        if (offset < Offset) {
+            Offset = offset;
+            What = what;
         }
-        Release(1);
-        if (!Blocks.empty())
-            Blocks[0].Used = 0;
-        Count = 0;
     }
-
-private:
-    struct Block {
-        T* Data = nullptr;
-        size_t Used = 0;
-        size_t Capacity = 0;
-    };
-    static constexpr size_t FirstBlock = size_t(1) << 14;
-    static constexpr size_t LargestBlock = size_t(1) << 20;
-
-    void AddBlock()
-    {
-        const size_t capacity = Blocks.empty() ? FirstBlock : std::min(Blocks.back().Capacity * 2, LargestBlock);
-        T* data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
-        if (!data)
-            throw std::bad_alloc();
-        Blocks.push_back({data, 0, capacity});
-    }
-    void Release(size_t keep)
-    {
-        for (size_t i = keep; i < Blocks.size(); ++i)
-            std::free(Blocks[i].Data);
-        if (Blocks.size() > keep)
-            Blocks.resize(keep);
-    }
-
-    std::vector<Block> Blocks;
-    size_t Count = 0;
 };
 
-// ---------------------------------------------------------------------------------------------
+bool NeedPayload(const GDSRecordView& r, uint32_t size, const char* name, Damage& damage)
+{
+    if (r.Size >= size)
+        return true;
+    damage.Note(r.Offset, QStringLiteral("the %1 record holds %2 bytes, %3 are needed").arg(QLatin1String(name)).arg(r.Size).arg(size));
+    return false;
+}
 
-enum class ElementKind { None, Boundary, Path, Box, Sref, Aref, Text };
-
-struct ShapeScratch {
-    int Slot = -1;
-    bool HasLayer = false;
-    std::vector<TPoint> Points;  // XY as read (the centre line of a path)
-    int32_t Width = 0;
-    int32_t PathType = 0;
-    int32_t BgnExtn = 0;
-    int32_t EndExtn = 0;
-};
-
-struct ReferenceScratch {
-    TELEMENTSREF Ref;
-    int NameId = -1;
-    TPoint P2, P3;
-    bool HasArrayPoints = false;
-};
-
-struct TextScratch {
-    TELEMENTTEXT Text;
-    bool HasXY = false;
-};
+TSTRANS ReadStrans(const uint8_t* p)
+{
+    const uint16_t flags = ReadGDSUInt16(p);
+    return {(flags & 0x8000) != 0, uint8_t((flags & 0x0004) ? 1 : 0), uint8_t((flags & 0x0002) ? 1 : 0)};
+}
 
 // Normalises an angle in degrees into [0, 360).
 double NormaliseAngle(double degrees)
@@ -243,101 +230,472 @@ TPoint ArrayPitch(const TELEMENTSREF& ref, const TPoint& p1, const TPoint& p2, c
     return pitch;
 }
 
-class GDSReader {
-public:
-    GDSReader(TGDS2Stream& stream, const TGDSReadCallbacks& callbacks, qint64 size)
-        : Out(stream), Callbacks(callbacks), FileSize(size) {}
+// ---------------------------------------------------------------------------------------------
+// Chunks: runs of element records of one structure.
 
-    TGDSReadResult Run(QIODevice& device);
+struct Chunk {
+    int Structure = 0;
+    int64_t Begin = 0;
+    int64_t End = 0;
 
-private:
-    void Damage(int64_t offset, const QString& what)
-    {
-        if (Result.Status == TGDSReadStatus::Ok) {
-            Result.Status = TGDSReadStatus::Damaged;
-            Result.Message = QStringLiteral("Damaged GDSII file at byte offset %1: %2").arg(offset).arg(what);
-        }
-    }
-    bool Need(const GDSRecordView& r, uint32_t size, const char* name)
-    {
-        if (r.Size >= size)
-            return true;
-        Damage(r.Offset, QStringLiteral("the %1 record holds %2 bytes, %3 are needed").arg(QLatin1String(name)).arg(r.Size).arg(size));
-        return false;
-    }
-    bool InStructure(const GDSRecordView& r, const char* name)
-    {
-        if (StructureOpen)
-            return true;
-        Damage(r.Offset, QStringLiteral("%1 outside a structure").arg(QLatin1String(name)));
-        return false;
-    }
-    void Pump(bool force = false)
-    {
-        if (!Callbacks.PumpMessages)
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        if (force || now - LastPump > std::chrono::milliseconds(50)) {
-            LastPump = now;
-            Callbacks.PumpMessages();
-        }
-    }
-    void Progress(int64_t position)
-    {
-        if (!Callbacks.Progress || FileSize <= 0)
-            return;
-        const int p = static_cast<int>(RoundHalfEven(static_cast<double>(position) * 100.0 / static_cast<double>(FileSize)));
-        if (p != LastProgress && p % 10 == 0) {
-            LastProgress = p;
-            Callbacks.Progress(p);
-        }
-    }
-    int InternName(const uint8_t* p, size_t size);
-    void SetVersion(uint16_t value);
-    bool Handle(const GDSRecordView& r);
-    void BeginStructure();
-    void EndStructure();
-    void StoreElement();
-    void StoreShape();
-    void StoreReference();
-    void StoreText();
-    void Finish();
+    // Counting pass.
+    std::array<uint32_t, LayerSlotCount> SlotCounts{};
+    uint64_t VertexCount = 0;
+    uint32_t ReferenceCount = 0;
+    uint32_t TextCount = 0;
+    bool HasEndel = false;
+    bool FirstEndelStoredShape = false;
+    Damage Damaged;
 
-    TGDS2Stream& Out;
-    const TGDSReadCallbacks& Callbacks;
-    qint64 FileSize;
-    TGDSReadResult Result;
-    std::chrono::steady_clock::time_point LastPump = std::chrono::steady_clock::now();
-    int LastProgress = 0;
-    bool EndLib = false;
-    bool UnitsRead = false;
-
-    // Names shared between structures and references: trimmed bytes -> id.
-    QHash<QByteArray, int> NameIds;
-    std::vector<QString> Names;
-    std::vector<int> StructureNameIds;               // per structure, -1 without a name
-    std::vector<std::vector<int>> ReferenceNameIds;  // per structure, per reference
-
-    // The structure being read.
-    bool StructureOpen = false;
-    TSTRUCTURE Current;
-    std::array<uint32_t, LayerSlotCount> CountBySlot{};
-    BlockPool<TELEMENTSHAPE> ShapePool;
-    BlockPool<TPoint> VertexPool;
-    std::vector<int> CurrentReferenceNameIds;
-    int CurrentNameId = -1;
-    int ElementCounter = 0;
-
-    ElementKind Kind = ElementKind::None;
-    ShapeScratch Shape;
-    ReferenceScratch Reference;
-    TextScratch Text;
-    std::vector<TPoint> Outline;
+    // Storing pass: where this chunk's records go in its structure.
+    std::array<uint32_t, LayerSlotCount> SlotBase{};
+    uint64_t VertexBase = 0;
+    uint32_t ReferenceBase = 0;
+    uint32_t TextBase = 0;
+    bool HasBox = false;
+    TPoint BoxMin, BoxMax;
+    std::vector<QByteArray> ReferenceNames;  // SNAME bytes of this chunk's references
 };
 
-int GDSReader::InternName(const uint8_t* p, size_t size)
+enum class ElementKind { None, Boundary, Path, Box, Sref, Aref, Text };
+
+// Parses the element records of one chunk. Counting and storing go through the same decisions,
+// so that the second pass stores exactly what the first counted.
+template <bool Store>
+class ChunkParser {
+public:
+    ChunkParser(Chunk& chunk, TSTRUCTURE* target) : C(chunk), S(target) {}
+
+    void Run(const ByteSource& source)
+    {
+        thread_local std::vector<uint8_t> buffer;
+        RecordSource records(source, C.Begin, C.End, buffer);
+        if constexpr (Store) {
+            Slot = C.SlotBase;
+            Vertex = C.VertexBase;
+            Reference = C.ReferenceBase;
+            TextAt = C.TextBase;
+        }
+        GDSRecordView r;
+        while (records.Read(r) == RecordSource::Next::Record) {
+            if (!Handle(r))
+                return;
+        }
+    }
+
+private:
+    bool Handle(const GDSRecordView& r);
+    void StoreElement();
+    void StoreShape();
+    void Grow(const TPoint& min, const TPoint& max)
+    {
+        if (!C.HasBox) {
+            C.BoxMin = min;
+            C.BoxMax = max;
+            C.HasBox = true;
+            return;
+        }
+        C.BoxMin = {std::min(C.BoxMin.X, min.X), std::min(C.BoxMin.Y, min.Y)};
+        C.BoxMax = {std::max(C.BoxMax.X, max.X), std::max(C.BoxMax.Y, max.Y)};
+    }
+
+    Chunk& C;
+    TSTRUCTURE* S;
+    ElementKind Kind = ElementKind::None;
+    bool StoredShape = false;  // the element just ended was stored as a shape
+
+    // Scratch of the open element; every opening record starts it afresh.
+    int ShapeSlot = -1;
+    std::vector<TPoint> Points;
+    int32_t Width = 0, PathType = 0, BgnExtn = 0, EndExtn = 0;
+    TELEMENTSREF Ref;
+    QByteArray RefName;
+    TPoint P2, P3;
+    bool HasArrayPoints = false;
+    TELEMENTTEXT Txt;
+    bool TextHasXY = false;
+    std::vector<TPoint> Outline;
+
+    // Storing cursors.
+    std::array<uint32_t, LayerSlotCount> Slot{};
+    uint64_t Vertex = 0;
+    uint32_t Reference = 0;
+    uint32_t TextAt = 0;
+};
+
+template <bool Store>
+void ChunkParser<Store>::StoreShape()
 {
-    QByteArray bytes = TrimmedGDSBytes(p, size);
+    if (ShapeSlot < 0 || Points.empty())
+        return;
+    TELEMENTSHAPE shape;
+    std::span<const TPoint> vertices;  // the outline vertices, which give the box
+    if (Kind == ElementKind::Box) {
+        shape.IsRectangle = true;
+        shape.Peaks = 5;
+        vertices = Points;
+    } else if (Kind == ElementKind::Boundary) {
+        const size_t n = Points.size();
+        if (n == 5)
+            shape.IsRectangle = Points[4] == Points[0] && IsRectangleOf4(Points.data());
+        else if (n == 4)
+            shape.IsRectangle = IsRectangleOf4(Points.data());
+        shape.Peaks = static_cast<uint16_t>(shape.IsRectangle ? 5 : n);
+        vertices = Points;
+    } else {
+        if (Points.size() < 2)
+            return;
+        shape.LinePeaks = static_cast<uint16_t>(Points.size());
+        shape.Peaks = static_cast<uint16_t>(2 * Points.size() + 1);
+        shape.IsRectangle = Points.size() == 2 && (Points[0].X == Points[1].X || Points[0].Y == Points[1].Y);
+        if constexpr (Store) {
+            ConvertPathToPolygon(Points, Width, PathType, BgnExtn, EndExtn, Outline);
+            vertices = Outline;
+        }
+    }
+    const size_t outlineStored = shape.IsRectangle ? 0 : shape.Peaks;
+    const size_t centreStored = Kind == ElementKind::Path ? Points.size() : 0;
+    StoredShape = true;
+    if constexpr (Store) {
+        // The storing pass reads the file again: should it have changed in between, nothing is
+        // written beyond what the counting pass made room for.
+        const size_t slot = static_cast<size_t>(ShapeSlot);
+        if (Slot[slot] >= C.SlotBase[slot] + C.SlotCounts[slot] || Vertex + outlineStored + centreStored > C.VertexBase + C.VertexCount)
+            return;
+    }
+    if constexpr (!Store) {
+        ++C.SlotCounts[static_cast<size_t>(ShapeSlot)];
+        C.VertexCount += outlineStored + centreStored;
+    } else {
+        shape.LAYER = static_cast<uint8_t>(ShapeSlot);
+        shape.WireTraceEnable = true;
+        shape.PointMin = shape.PointMax = vertices.front();
+        for (const TPoint& p : vertices) {
+            shape.PointMin.X = std::min(shape.PointMin.X, p.X);
+            shape.PointMin.Y = std::min(shape.PointMin.Y, p.Y);
+            shape.PointMax.X = std::max(shape.PointMax.X, p.X);
+            shape.PointMax.Y = std::max(shape.PointMax.Y, p.Y);
+        }
+        Grow(shape.PointMin, shape.PointMax);
+        shape.VertexOffset = static_cast<uint32_t>(Vertex);
+        TPoint* out = S->Vertices.data() + Vertex;
+        if (outlineStored)
+            out = std::copy(vertices.begin(), vertices.end(), out);
+        if (centreStored)
+            std::copy(Points.begin(), Points.end(), out);
+        Vertex += outlineStored + centreStored;
+        CalcShapeSideAndArea(shape, shape.IsRectangle ? std::span<const TPoint>{} : vertices);
+        S->Shapes[Slot[static_cast<size_t>(ShapeSlot)]++] = shape;
+    }
+}
+
+template <bool Store>
+void ChunkParser<Store>::StoreElement()
+{
+    StoredShape = false;
+    switch (Kind) {
+    case ElementKind::Boundary:
+    case ElementKind::Path:
+    case ElementKind::Box: StoreShape(); break;
+    case ElementKind::Sref:
+    case ElementKind::Aref:
+        if constexpr (!Store) {
+            ++C.ReferenceCount;
+        } else {
+            TELEMENTSREF ref = Ref;
+            if (ref.STRANS.mag != 0 || ref.MAG == 0.0)
+                ref.MAG = 1.0;
+            if (Kind == ElementKind::Sref) {
+                ref.COLROW = {1, 1};
+                ref.XYPitch = {};
+            } else if (HasArrayPoints) {
+                ref.XYPitch = ArrayPitch(ref, ref.XY, P2, P3);
+            }
+            ref.StructureIndex = -1;
+            if (Reference >= C.ReferenceBase + C.ReferenceCount)
+                break;
+            S->SRef[Reference++] = std::move(ref);
+            C.ReferenceNames.push_back(RefName);
+        }
+        break;
+    case ElementKind::Text:
+        if (!TextHasXY)
+            break;
+        if constexpr (!Store) {
+            ++C.TextCount;
+        } else {
+            Txt.MAG = 1.0;
+            if (TextAt >= C.TextBase + C.TextCount)
+                break;
+            S->Text[TextAt++] = std::move(Txt);
+        }
+        break;
+    case ElementKind::None: break;
+    }
+}
+
+// Handles one element record; false ends the chunk (damage).
+template <bool Store>
+bool ChunkParser<Store>::Handle(const GDSRecordView& r)
+{
+    using namespace GDSRecord;
+    const uint8_t* p = r.Payload;
+    Damage& damage = C.Damaged;
+    switch (r.Type) {
+    case BOUNDARY:
+    case PATH:
+    case BOX:
+        Kind = r.Type == BOUNDARY ? ElementKind::Boundary : r.Type == PATH ? ElementKind::Path : ElementKind::Box;
+        ShapeSlot = -1;
+        Points.clear();
+        Width = PathType = BgnExtn = EndExtn = 0;
+        return true;
+    case SREF:
+    case AREF:
+        Kind = r.Type == SREF ? ElementKind::Sref : ElementKind::Aref;
+        Ref = TELEMENTSREF{};
+        RefName.clear();
+        HasArrayPoints = false;
+        return true;
+    case TEXT:
+        Kind = ElementKind::Text;
+        Txt = TELEMENTTEXT{};
+        TextHasXY = false;
+        return true;
+    case ENDEL:
+        StoreElement();
+        if (!C.HasEndel) {
+            C.HasEndel = true;
+            C.FirstEndelStoredShape = StoredShape;
+        }
+        Kind = ElementKind::None;
+        return true;
+    default:
+        break;
+    }
+
+    switch (Kind) {
+    case ElementKind::Boundary:
+    case ElementKind::Path:
+    case ElementKind::Box:
+        switch (r.Type) {
+        case LAYER:
+            if (!NeedPayload(r, 2, "LAYER", damage))
+                return false;
+            ShapeSlot = LayerNumberToSlot(ReadGDSUInt16(p));
+            return true;
+        case WIDTH:
+            if (!NeedPayload(r, 4, "WIDTH", damage))
+                return false;
+            Width = ReadGDSInt32(p);
+            return true;
+        case BGNEXTN:
+            if (!NeedPayload(r, 4, "BGNEXTN", damage))
+                return false;
+            BgnExtn = ReadGDSInt32(p);
+            return true;
+        case ENDEXTN:
+            if (!NeedPayload(r, 4, "ENDEXTN", damage))
+                return false;
+            EndExtn = ReadGDSInt32(p);
+            return true;
+        case PATHTYPE:
+            if (!NeedPayload(r, 2, "PATHTYPE", damage))
+                return false;
+            PathType = ReadGDSUInt16(p);
+            return true;
+        case XY: {
+            const size_t count = r.Size / 8;
+            Points.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                Points[i] = {ReadGDSInt32(p + 8 * i), ReadGDSInt32(p + 8 * i + 4)};
+            return true;
+        }
+        default:
+            return true;
+        }
+    case ElementKind::Sref:
+    case ElementKind::Aref:
+        switch (r.Type) {
+        case XY:
+            if (Kind == ElementKind::Aref) {
+                if (!NeedPayload(r, 24, "AREF XY", damage))
+                    return false;
+                Ref.XY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
+                P2 = {ReadGDSInt32(p + 8), ReadGDSInt32(p + 12)};
+                P3 = {ReadGDSInt32(p + 16), ReadGDSInt32(p + 20)};
+                HasArrayPoints = true;
+            } else {
+                if (!NeedPayload(r, 8, "SREF XY", damage))
+                    return false;
+                Ref.XY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
+            }
+            return true;
+        case SNAME:
+            if constexpr (Store)
+                RefName = TrimmedGDSBytes(p, r.Size);
+            return true;
+        case COLROW:
+            if (!NeedPayload(r, 4, "COLROW", damage))
+                return false;
+            Ref.COLROW = {ReadGDSUInt16(p), ReadGDSUInt16(p + 2)};
+            return true;
+        case STRANS:
+            if (!NeedPayload(r, 2, "STRANS", damage))
+                return false;
+            Ref.STRANS = ReadStrans(p);
+            return true;
+        case MAG:
+            if (!NeedPayload(r, 8, "MAG", damage))
+                return false;
+            Ref.MAG = ReadGDSReal8(p);
+            return true;
+        case ANGLE:
+            if (!NeedPayload(r, 8, "ANGLE", damage))
+                return false;
+            Ref.ANGLE = NormaliseAngle(ReadGDSReal8(p));
+            return true;
+        default:
+            return true;
+        }
+    case ElementKind::Text:
+        switch (r.Type) {
+        case XY:
+            if (!NeedPayload(r, 8, "TEXT XY", damage))
+                return false;
+            Txt.XY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
+            TextHasXY = true;
+            return true;
+        case STRANS:
+            if (!NeedPayload(r, 2, "STRANS", damage))
+                return false;
+            Txt.STRANS = ReadStrans(p);
+            return true;
+        case ANGLE:
+            if (!NeedPayload(r, 8, "ANGLE", damage))
+                return false;
+            Txt.ANGLE = NormaliseAngle(ReadGDSReal8(p));
+            return true;
+        case STRING:
+            if constexpr (Store)
+                Txt.TextString = ReadGDSString(p, r.Size);
+            return true;
+        default:
+            return true;
+        }
+    case ElementKind::None:
+        return true;  // records outside an element are skipped by their length
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The serial scan and the assembly of the data set.
+
+struct ScannedStructure {
+    int NameId = -1;
+    int64_t EndOffset = 0;  // just past its ENDSTR
+    size_t FirstChunk = 0;
+    size_t ChunkCount = 0;
+};
+
+// Large arrays are asked to use huge pages: filling millions of shapes otherwise spends much of
+// its time in page faults.
+template <typename T>
+void ResizeLarge(std::vector<T>& v, size_t n)
+{
+    v.reserve(n);
+    const size_t bytes = n * sizeof(T);
+    if (bytes >= (size_t(8) << 20)) {
+        const uintptr_t page = uintptr_t(2) << 20;
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data()) + bytes) & ~(page - 1);
+        if (end > begin)
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    v.resize(n);
+}
+
+class GDSReader {
+public:
+    GDSReader(const ByteSource& source, int64_t size, TGDS2Stream& out, const TGDSReadCallbacks& callbacks)
+        : Source(source), FileSize(size), Out(out), Callbacks(callbacks) {}
+
+    TGDSReadResult Run();
+
+private:
+    static constexpr int64_t ChunkBytes = int64_t(2) << 20;
+
+    bool Scan();
+    void CloseChunk(int64_t end);
+    void CountChunks();
+    void Assemble();
+    void StoreChunks();
+    void SortShapes();
+    void Finish();
+    int InternName(const QByteArray& bytes);
+    void SetVersion(uint16_t value);
+    void Pump(bool force = false);
+    void ShowProgress(int percent);
+    template <typename F>
+    void InBatches(size_t count, int firstPercent, int lastPercent, F&& body);
+
+    const ByteSource& Source;
+    int64_t FileSize;
+    TGDS2Stream& Out;
+    const TGDSReadCallbacks& Callbacks;
+    TGDSReadResult Result;
+    Damage Damaged;
+    std::chrono::steady_clock::time_point LastPump = std::chrono::steady_clock::now();
+    int LastProgress = 0;
+    bool UnitsRead = false;
+
+    QHash<QByteArray, int> NameIds;
+    std::vector<QString> Names;
+    std::vector<ScannedStructure> Structures;
+    std::vector<Chunk> Chunks;
+    std::vector<int> ReferenceNameIds;  // per structure's references, filled after storing
+
+    // Scan state.
+    bool StructureOpen = false;
+    int64_t ChunkBegin = -1;  // -1: no chunk open
+};
+
+void GDSReader::Pump(bool force)
+{
+    if (!Callbacks.PumpMessages)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (force || now - LastPump > std::chrono::milliseconds(50)) {
+        LastPump = now;
+        Callbacks.PumpMessages();
+    }
+}
+
+void GDSReader::ShowProgress(int percent)
+{
+    percent -= percent % 10;
+    if (Callbacks.Progress && percent != LastProgress) {
+        LastProgress = percent;
+        Callbacks.Progress(percent);
+    }
+}
+
+// Runs body(i) for i in [0, count) in parallel, in batches, handing the UI a moment in between.
+template <typename F>
+void GDSReader::InBatches(size_t count, int firstPercent, int lastPercent, F&& body)
+{
+    const size_t batch = std::max<size_t>(64, count / 8);
+    for (size_t first = 0; first < count; first += batch) {
+        const size_t last = std::min(count, first + batch);
+        ParallelFor(static_cast<int>(first), static_cast<int>(last) - 1, [&](int i) { body(static_cast<size_t>(i)); });
+        ShowProgress(firstPercent + static_cast<int>((lastPercent - firstPercent) * static_cast<double>(last) / static_cast<double>(count)));
+        Pump();
+    }
+}
+
+int GDSReader::InternName(const QByteArray& bytes)
+{
     if (bytes.isEmpty())
         return -1;
     auto it = NameIds.constFind(bytes);
@@ -361,378 +719,233 @@ void GDSReader::SetVersion(uint16_t value)
     }
 }
 
-void GDSReader::BeginStructure()
+void GDSReader::CloseChunk(int64_t end)
 {
-    StructureOpen = true;
-    Current = TSTRUCTURE{};
-    CountBySlot.fill(0);
-    CurrentReferenceNameIds.clear();
-    CurrentNameId = -1;
-    ElementCounter = 0;
+    if (ChunkBegin >= 0 && end > ChunkBegin) {
+        Chunk c;
+        c.Structure = static_cast<int>(Structures.size()) - 1;
+        c.Begin = ChunkBegin;
+        c.End = end;
+        Chunks.push_back(std::move(c));
+    }
+    ChunkBegin = -1;
 }
 
-void GDSReader::EndStructure()
-{
-    TSTRUCTURE& s = Current;
-    // Shapes move from the pool into one vector in slot order, file order within a slot, and are
-    // then sorted slot by slot.
-    uint32_t start = 0;
-    for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        s.LayerStart[slot] = start;
-        start += CountBySlot[slot];
-    }
-    s.LayerStart[LayerSlotCount] = start;
-    s.Shapes.resize(start);
-    std::array<uint32_t, LayerSlotCount> fill{};
-    ShapePool.Drain([&](const TELEMENTSHAPE& shape) { s.Shapes[s.LayerStart[shape.LAYER] + fill[shape.LAYER]++] = shape; });
-    s.Vertices.resize(VertexPool.Size());
-    size_t v = 0;
-    VertexPool.Drain([&](const TPoint& p) { s.Vertices[v++] = p; });
-
-    std::vector<int> slots;
-    for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        if (CountBySlot[slot] > 1)
-            slots.push_back(slot);
-    }
-    auto sortSlot = [&s](int slot) { SortShapesBySideMax(s.ShapesByLayer(slot)); };
-    if (s.Shapes.size() > 100000 && slots.size() > 1)
-        QtConcurrent::blockingMap(slots, sortSlot);
-    else
-        std::for_each(slots.begin(), slots.end(), sortSlot);
-
-    s.ShapesCount = static_cast<int32_t>(s.Shapes.size());
-    s.SrefCount = static_cast<int32_t>(s.SRef.size());
-    s.TextCount = static_cast<int32_t>(s.Text.size());
-    s.ElementCount = ClampToInt32(static_cast<int64_t>(s.ShapesCount) + s.SrefCount + s.TextCount);
-    s.DevidedStructureByLayerIndex = -1;
-    s.ViaOnly = false;
-    if (CurrentNameId >= 0)
-        s.StructureName = Names[static_cast<size_t>(CurrentNameId)];
-    Out.Structures.push_back(std::move(s));
-    StructureNameIds.push_back(CurrentNameId);
-    ReferenceNameIds.push_back(std::move(CurrentReferenceNameIds));
-    CurrentReferenceNameIds = {};
-    StructureOpen = false;
-}
-
-void GDSReader::StoreShape()
-{
-    const std::vector<TPoint>& pts = Shape.Points;
-    if (Shape.Slot < 0 || pts.empty())
-        return;
-    // Shape positions and vertex offsets are 32-bit; a structure beyond that keeps what fits.
-    if (ShapePool.Size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
-        VertexPool.Size() + 3 * pts.size() + 2 >= std::numeric_limits<uint32_t>::max())
-        return;
-    TELEMENTSHAPE shape;
-    shape.LAYER = static_cast<uint8_t>(Shape.Slot);
-    shape.WireTraceEnable = true;
-    std::span<const TPoint> vertices;  // the outline vertices that give the box
-    if (Kind == ElementKind::Box) {
-        shape.IsRectangle = true;
-        shape.Peaks = 5;
-        vertices = pts;
-    } else if (Kind == ElementKind::Boundary) {
-        const size_t n = pts.size();
-        if (n == 5)
-            shape.IsRectangle = pts[4] == pts[0] && IsRectangleOf4(pts.data());
-        else if (n == 4)
-            shape.IsRectangle = IsRectangleOf4(pts.data());
-        shape.Peaks = static_cast<uint16_t>(shape.IsRectangle ? 5 : n);
-        vertices = pts;
-    } else {
-        if (pts.size() < 2)
-            return;
-        ConvertPathToPolygon(pts, Shape.Width, Shape.PathType, Shape.BgnExtn, Shape.EndExtn, Outline);
-        shape.LinePeaks = static_cast<uint16_t>(pts.size());
-        shape.Peaks = static_cast<uint16_t>(Outline.size());
-        shape.IsRectangle = pts.size() == 2 && (pts[0].X == pts[1].X || pts[0].Y == pts[1].Y);
-        vertices = Outline;
-    }
-
-    shape.PointMin = shape.PointMax = vertices.front();
-    for (const TPoint& p : vertices) {
-        shape.PointMin.X = std::min(shape.PointMin.X, p.X);
-        shape.PointMin.Y = std::min(shape.PointMin.Y, p.Y);
-        shape.PointMax.X = std::max(shape.PointMax.X, p.X);
-        shape.PointMax.Y = std::max(shape.PointMax.Y, p.Y);
-    }
-    if (ElementCounter == 0)
-        Current.PointMin = Current.PointMax = vertices.front();
-    Current.PointMin.X = std::min(Current.PointMin.X, shape.PointMin.X);
-    Current.PointMin.Y = std::min(Current.PointMin.Y, shape.PointMin.Y);
-    Current.PointMax.X = std::max(Current.PointMax.X, shape.PointMax.X);
-    Current.PointMax.Y = std::max(Current.PointMax.Y, shape.PointMax.Y);
-
-    shape.VertexOffset = static_cast<uint32_t>(VertexPool.Size());
-    if (!shape.IsRectangle) {
-        for (const TPoint& p : vertices)
-            VertexPool.Push(p);
-    }
-    if (Kind == ElementKind::Path) {
-        for (const TPoint& p : pts)
-            VertexPool.Push(p);
-    }
-    CalcShapeSideAndArea(shape, shape.IsRectangle ? std::span<const TPoint>{} : vertices);
-    ShapePool.Push(shape);
-    ++CountBySlot[shape.LAYER];
-    Result.LayersUsed.set(shape.LAYER);
-}
-
-void GDSReader::StoreReference()
-{
-    TELEMENTSREF ref = Reference.Ref;
-    if (ref.STRANS.mag != 0 || ref.MAG == 0.0)
-        ref.MAG = 1.0;
-    if (Kind == ElementKind::Sref) {
-        ref.COLROW = {1, 1};
-        ref.XYPitch = {};
-    } else if (Reference.HasArrayPoints) {
-        ref.XYPitch = ArrayPitch(ref, ref.XY, Reference.P2, Reference.P3);
-    }
-    ref.StructureIndex = -1;
-    ref.SNAME = Reference.NameId >= 0 ? Names[static_cast<size_t>(Reference.NameId)] : QString();
-    Current.SRef.push_back(std::move(ref));
-    CurrentReferenceNameIds.push_back(Reference.NameId);
-}
-
-void GDSReader::StoreText()
-{
-    if (!Text.HasXY)
-        return;
-    TELEMENTTEXT text = Text.Text;
-    text.MAG = 1.0;
-    Current.Text.push_back(std::move(text));
-}
-
-void GDSReader::StoreElement()
-{
-    switch (Kind) {
-    case ElementKind::Boundary:
-    case ElementKind::Path:
-    case ElementKind::Box: StoreShape(); break;
-    case ElementKind::Sref:
-    case ElementKind::Aref: StoreReference(); break;
-    case ElementKind::Text: StoreText(); break;
-    case ElementKind::None: break;
-    }
-}
-
-// Handles one record; false ends the read (ENDLIB or damage).
-bool GDSReader::Handle(const GDSRecordView& r)
+// Hops over the whole file once. False when the file does not begin with a HEADER.
+bool GDSReader::Scan()
 {
     using namespace GDSRecord;
-    const uint8_t* p = r.Payload;
-    const bool inShape = Kind == ElementKind::Boundary || Kind == ElementKind::Path || Kind == ElementKind::Box;
-    const bool inReference = Kind == ElementKind::Sref || Kind == ElementKind::Aref;
-    switch (r.Type) {
-    case HEADER:
-        Kind = ElementKind::None;
-        if (!Need(r, 2, "HEADER"))
+    std::vector<uint8_t> buffer;
+    RecordSource records(Source, 0, FileSize, buffer);
+    GDSRecordView r;
+    bool first = true;
+    for (;;) {
+        const RecordSource::Next next = records.Read(r);
+        if (first && (next != RecordSource::Next::Record || r.Type != HEADER))
             return false;
-        SetVersion(ReadGDSUInt16(p));
-        return true;
-    case BGNLIB:
-        Kind = ElementKind::None;
-        if (!Need(r, 24, "BGNLIB"))
-            return false;
-        Out.GDSHeader.LastModify = ReadGDSDateTime(p);
-        Out.GDSHeader.LastAccess = ReadGDSDateTime(p + 12);
-        return true;
-    case LIBNAME:
-        Kind = ElementKind::None;
-        Out.GDSHeader.LIBNAME = ReadGDSString(p, r.Size);
-        return true;
-    case UNITS: {
-        Kind = ElementKind::None;
-        if (!Need(r, 16, "UNITS"))
-            return false;
-        Pump();
-        Out.GDSHeader.UnitFirst = ReadGDSReal8(p);
-        Out.GDSHeader.UnitSecond = ReadGDSReal8(p + 8);
-        UnitsRead = true;
-        return true;
-    }
-    case ENDLIB:
-        EndLib = true;
-        if (StructureOpen)
-            Damage(r.Offset, QStringLiteral("ENDLIB inside a structure that has no ENDSTR"));
-        return false;
-    case BGNSTR:
-        Kind = ElementKind::None;
-        if (StructureOpen) {
-            Damage(r.Offset, QStringLiteral("BGNSTR inside a structure that has no ENDSTR"));
-            return false;
-        }
-        BeginStructure();
-        return true;
-    case STRNAME:
-        Kind = ElementKind::None;
-        if (!InStructure(r, "STRNAME"))
-            return false;
-        if (r.Size == 0) {
-            const QByteArray name = "NoName" + QByteArray::number(static_cast<qulonglong>(Out.Structures.size()));
-            CurrentNameId = InternName(reinterpret_cast<const uint8_t*>(name.constData()), static_cast<size_t>(name.size()));
-        } else {
-            CurrentNameId = InternName(p, r.Size);
-        }
-        return true;
-    case ENDSTR:
-        Kind = ElementKind::None;
-        if (!InStructure(r, "ENDSTR"))
-            return false;
-        EndStructure();
-        Progress(r.Offset + 4 + r.Size);
-        Pump();
-        return true;
-    case BOUNDARY:
-    case PATH:
-    case BOX:
-        if (!InStructure(r, "an element"))
-            return false;
-        Kind = r.Type == BOUNDARY ? ElementKind::Boundary : r.Type == PATH ? ElementKind::Path : ElementKind::Box;
-        Shape.Slot = -1;
-        Shape.Points.clear();
-        Shape.Width = Shape.PathType = Shape.BgnExtn = Shape.EndExtn = 0;
-        return true;
-    case SREF:
-    case AREF:
-        if (!InStructure(r, "an element"))
-            return false;
-        Kind = r.Type == SREF ? ElementKind::Sref : ElementKind::Aref;
-        Reference = ReferenceScratch{};
-        return true;
-    case TEXT:
-        if (!InStructure(r, "an element"))
-            return false;
-        Kind = ElementKind::Text;
-        Text = TextScratch{};
-        return true;
-    case ENDEL:
-        if (!InStructure(r, "ENDEL"))
-            return false;
-        StoreElement();
-        ++ElementCounter;
-        Kind = ElementKind::None;
-        return true;
-    default:
-        break;
-    }
-
-    if (inShape) {
-        switch (r.Type) {
-        case LAYER:
-            if (!Need(r, 2, "LAYER"))
-                return false;
-            Shape.Slot = LayerNumberToSlot(ReadGDSUInt16(p));
-            return true;
-        case WIDTH:
-            if (!Need(r, 4, "WIDTH"))
-                return false;
-            Shape.Width = ReadGDSInt32(p);
-            return true;
-        case BGNEXTN:
-            if (!Need(r, 4, "BGNEXTN"))
-                return false;
-            Shape.BgnExtn = ReadGDSInt32(p);
-            return true;
-        case ENDEXTN:
-            if (!Need(r, 4, "ENDEXTN"))
-                return false;
-            Shape.EndExtn = ReadGDSInt32(p);
-            return true;
-        case PATHTYPE:
-            if (!Need(r, 2, "PATHTYPE"))
-                return false;
-            Shape.PathType = ReadGDSUInt16(p);
-            return true;
-        case XY: {
-            const size_t count = r.Size / 8;
-            Shape.Points.resize(count);
-            for (size_t i = 0; i < count; ++i)
-                Shape.Points[i] = {ReadGDSInt32(p + 8 * i), ReadGDSInt32(p + 8 * i + 4)};
-            return true;
-        }
-        default:
-            return true;
-        }
-    }
-    if (inReference) {
-        TELEMENTSREF& ref = Reference.Ref;
-        switch (r.Type) {
-        case XY:
-            if (Kind == ElementKind::Aref) {
-                if (!Need(r, 24, "AREF XY"))
-                    return false;
-                ref.XY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
-                Reference.P2 = {ReadGDSInt32(p + 8), ReadGDSInt32(p + 12)};
-                Reference.P3 = {ReadGDSInt32(p + 16), ReadGDSInt32(p + 20)};
-                Reference.HasArrayPoints = true;
-            } else {
-                if (!Need(r, 8, "SREF XY"))
-                    return false;
-                ref.XY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
+        first = false;
+        if (next != RecordSource::Next::Record) {
+            const int64_t at = records.Offset();
+            CloseChunk(at);
+            switch (next) {
+            case RecordSource::Next::EndOfData: Damaged.Note(at, QStringLiteral("the file ends before ENDLIB")); break;
+            case RecordSource::Next::Truncated: Damaged.Note(at, QStringLiteral("the last record runs past the end of the file")); break;
+            case RecordSource::Next::BadLength: Damaged.Note(at, QStringLiteral("record length below 4")); break;
+            default: Damaged.Note(at, QStringLiteral("the file cannot be read here")); break;
             }
             return true;
-        case SNAME:
-            Reference.NameId = InternName(p, r.Size);
-            return true;
-        case COLROW:
-            if (!Need(r, 4, "COLROW"))
-                return false;
-            ref.COLROW = {ReadGDSUInt16(p), ReadGDSUInt16(p + 2)};
-            return true;
-        case STRANS:
-            if (!Need(r, 2, "STRANS"))
-                return false;
-            ref.STRANS = {(ReadGDSUInt16(p) & 0x8000) != 0, uint8_t((ReadGDSUInt16(p) & 0x0004) ? 1 : 0),
-                          uint8_t((ReadGDSUInt16(p) & 0x0002) ? 1 : 0)};
-            return true;
-        case MAG:
-            if (!Need(r, 8, "MAG"))
-                return false;
-            Pump();
-            ref.MAG = ReadGDSReal8(p);
-            return true;
-        case ANGLE:
-            if (!Need(r, 8, "ANGLE"))
-                return false;
-            Pump();
-            ref.ANGLE = NormaliseAngle(ReadGDSReal8(p));
-            return true;
-        default:
-            return true;
         }
-    }
-    if (Kind == ElementKind::Text) {
-        TELEMENTTEXT& text = Text.Text;
+        const uint8_t* p = r.Payload;
+        const int64_t recordEnd = r.Offset + 4 + r.Size;
         switch (r.Type) {
-        case XY:
-            if (!Need(r, 8, "TEXT XY"))
-                return false;
-            text.XY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
-            Text.HasXY = true;
+        case HEADER:
+        case BGNLIB:
+        case LIBNAME:
+        case UNITS:
+            // Library records close an open element wherever they stand.
+            CloseChunk(r.Offset);
+            if (r.Type == HEADER) {
+                if (!NeedPayload(r, 2, "HEADER", Damaged))
+                    return true;
+                SetVersion(ReadGDSUInt16(p));
+            } else if (r.Type == BGNLIB) {
+                if (!NeedPayload(r, 24, "BGNLIB", Damaged))
+                    return true;
+                Out.GDSHeader.LastModify = ReadGDSDateTime(p);
+                Out.GDSHeader.LastAccess = ReadGDSDateTime(p + 12);
+            } else if (r.Type == LIBNAME) {
+                Out.GDSHeader.LIBNAME = ReadGDSString(p, r.Size);
+            } else {
+                if (!NeedPayload(r, 16, "UNITS", Damaged))
+                    return true;
+                Out.GDSHeader.UnitFirst = ReadGDSReal8(p);
+                Out.GDSHeader.UnitSecond = ReadGDSReal8(p + 8);
+                UnitsRead = true;
+            }
+            if (StructureOpen)
+                ChunkBegin = recordEnd;
+            continue;
+        case ENDLIB:
+            CloseChunk(r.Offset);
+            if (StructureOpen)
+                Damaged.Note(r.Offset, QStringLiteral("ENDLIB inside a structure that has no ENDSTR"));
             return true;
-        case STRANS:
-            if (!Need(r, 2, "STRANS"))
-                return false;
-            text.STRANS = {(ReadGDSUInt16(p) & 0x8000) != 0, uint8_t((ReadGDSUInt16(p) & 0x0004) ? 1 : 0),
-                           uint8_t((ReadGDSUInt16(p) & 0x0002) ? 1 : 0)};
-            return true;
-        case ANGLE:
-            if (!Need(r, 8, "ANGLE"))
-                return false;
+        case BGNSTR:
+            CloseChunk(r.Offset);
+            if (StructureOpen) {
+                Damaged.Note(r.Offset, QStringLiteral("BGNSTR inside a structure that has no ENDSTR"));
+                return true;
+            }
+            StructureOpen = true;
+            Structures.push_back({-1, 0, Chunks.size(), 0});
+            ChunkBegin = recordEnd;
+            continue;
+        case STRNAME:
+            CloseChunk(r.Offset);
+            if (!StructureOpen) {
+                Damaged.Note(r.Offset, QStringLiteral("STRNAME outside a structure"));
+                return true;
+            }
+            if (r.Size == 0) {
+                Structures.back().NameId = InternName("NoName" + QByteArray::number(static_cast<qulonglong>(Structures.size() - 1)));
+            } else {
+                Structures.back().NameId = InternName(TrimmedGDSBytes(p, r.Size));
+            }
+            ChunkBegin = recordEnd;
+            continue;
+        case ENDSTR:
+            CloseChunk(r.Offset);
+            if (!StructureOpen) {
+                Damaged.Note(r.Offset, QStringLiteral("ENDSTR outside a structure"));
+                return true;
+            }
+            StructureOpen = false;
+            Structures.back().EndOffset = recordEnd;
+            Structures.back().ChunkCount = Chunks.size() - Structures.back().FirstChunk;
+            if (FileSize > 0)
+                ShowProgress(static_cast<int>(RoundHalfEven(static_cast<double>(recordEnd) * 40.0 / static_cast<double>(FileSize))));
             Pump();
-            text.ANGLE = NormaliseAngle(ReadGDSReal8(p));
-            return true;
-        case STRING:
-            text.TextString = ReadGDSString(p, r.Size);
-            return true;
+            continue;
+        case BOUNDARY:
+        case PATH:
+        case BOX:
+        case SREF:
+        case AREF:
+        case TEXT:
+            if (!StructureOpen) {
+                CloseChunk(r.Offset);
+                Damaged.Note(r.Offset, QStringLiteral("an element outside a structure"));
+                return true;
+            }
+            // A new chunk may start at an element once the current one is large enough.
+            if (ChunkBegin >= 0 && r.Offset - ChunkBegin >= ChunkBytes)
+                CloseChunk(r.Offset);
+            if (ChunkBegin < 0)
+                ChunkBegin = r.Offset;
+            continue;
+        case ENDEL:
+            if (!StructureOpen) {
+                CloseChunk(r.Offset);
+                Damaged.Note(r.Offset, QStringLiteral("ENDEL outside a structure"));
+                return true;
+            }
+            continue;
         default:
-            return true;
+            continue;  // element records and records that are skipped
         }
     }
-    return true;  // any other record is skipped by its length
+}
+
+void GDSReader::CountChunks()
+{
+    InBatches(Chunks.size(), 40, 60, [this](size_t i) { ChunkParser<false>(Chunks[i], nullptr).Run(Source); });
+    for (const Chunk& c : Chunks) {
+        if (c.Damaged.Any())
+            Damaged.Note(c.Damaged.Offset, c.Damaged.What);
+    }
+}
+
+// Keeps the structures that ended before any damage and lays out their arrays.
+void GDSReader::Assemble()
+{
+    size_t kept = 0;
+    while (kept < Structures.size() && Structures[kept].EndOffset > 0 && Structures[kept].EndOffset <= Damaged.Offset)
+        ++kept;
+    Structures.resize(kept);
+    Chunks.resize(kept ? Structures.back().FirstChunk + Structures.back().ChunkCount : 0);
+    Out.Structures.resize(kept);
+    for (size_t i = 0; i < kept; ++i) {
+        const ScannedStructure& scanned = Structures[i];
+        TSTRUCTURE& s = Out.Structures[i];
+        std::array<uint64_t, LayerSlotCount> slotTotals{};
+        uint64_t vertices = 0, references = 0, texts = 0;
+        for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
+            const Chunk& c = Chunks[k];
+            for (int slot = 0; slot < LayerSlotCount; ++slot)
+                slotTotals[static_cast<size_t>(slot)] += c.SlotCounts[static_cast<size_t>(slot)];
+            vertices += c.VertexCount;
+            references += c.ReferenceCount;
+            texts += c.TextCount;
+        }
+        uint64_t start = 0;
+        for (int slot = 0; slot < LayerSlotCount; ++slot) {
+            s.LayerStart[static_cast<size_t>(slot)] = static_cast<uint32_t>(start);
+            start += slotTotals[static_cast<size_t>(slot)];
+        }
+        // Positions and vertex offsets are 32-bit; nothing real comes near (it would not fit in
+        // memory), but a structure beyond that is refused rather than wrapped.
+        if (start > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || vertices > std::numeric_limits<uint32_t>::max() ||
+            references > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || texts > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+            throw std::runtime_error("a structure holds more elements than can be stored");
+        s.LayerStart[LayerSlotCount] = static_cast<uint32_t>(start);
+        std::array<uint32_t, LayerSlotCount> slotCursor;
+        for (int slot = 0; slot < LayerSlotCount; ++slot)
+            slotCursor[static_cast<size_t>(slot)] = s.LayerStart[static_cast<size_t>(slot)];
+        uint64_t vertexCursor = 0;
+        uint32_t referenceCursor = 0, textCursor = 0;
+        for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
+            Chunk& c = Chunks[k];
+            c.SlotBase = slotCursor;
+            for (int slot = 0; slot < LayerSlotCount; ++slot)
+                slotCursor[static_cast<size_t>(slot)] += c.SlotCounts[static_cast<size_t>(slot)];
+            c.VertexBase = vertexCursor;
+            vertexCursor += c.VertexCount;
+            c.ReferenceBase = referenceCursor;
+            referenceCursor += c.ReferenceCount;
+            c.TextBase = textCursor;
+            textCursor += c.TextCount;
+        }
+        ResizeLarge(s.Shapes, start);
+        ResizeLarge(s.Vertices, vertices);
+        s.SRef.resize(references);
+        s.Text.resize(texts);
+    }
+}
+
+void GDSReader::StoreChunks()
+{
+    InBatches(Chunks.size(), 60, 90, [this](size_t i) {
+        Chunk& c = Chunks[i];
+        ChunkParser<true>(c, &Out.Structures[static_cast<size_t>(c.Structure)]).Run(Source);
+    });
+}
+
+void GDSReader::SortShapes()
+{
+    struct Job {
+        TSTRUCTURE* S;
+        int Slot;
+    };
+    std::vector<Job> jobs;
+    for (TSTRUCTURE& s : Out.Structures) {
+        for (int slot = 0; slot < LayerSlotCount; ++slot) {
+            if (s.ShapesCountByLayer(slot) > 1)
+                jobs.push_back({&s, slot});
+        }
+    }
+    // Largest slots first, so that one big slot does not start last.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.S->ShapesCountByLayer(a.Slot) > b.S->ShapesCountByLayer(b.Slot); });
+    InBatches(jobs.size(), 90, 100, [&jobs](size_t i) { SortShapesBySideMax(jobs[i].S->ShapesByLayer(jobs[i].Slot)); });
 }
 
 void GDSReader::Finish()
@@ -740,20 +953,71 @@ void GDSReader::Finish()
     Out.StructureCount = static_cast<int32_t>(Out.Structures.size());
     Out.DevidedStructuresByLayer.clear();
 
+    for (size_t i = 0; i < Out.Structures.size(); ++i) {
+        TSTRUCTURE& s = Out.Structures[i];
+        const ScannedStructure& scanned = Structures[i];
+        if (scanned.NameId >= 0)
+            s.StructureName = Names[static_cast<size_t>(scanned.NameId)];
+        s.ShapesCount = static_cast<int32_t>(s.Shapes.size());
+        s.SrefCount = static_cast<int32_t>(s.SRef.size());
+        s.TextCount = static_cast<int32_t>(s.Text.size());
+        s.ElementCount = ClampToInt32(static_cast<int64_t>(s.ShapesCount) + s.SrefCount + s.TextCount);
+        s.DevidedStructureByLayerIndex = -1;
+        s.ViaOnly = false;
+        // The box holds every own shape, and the origin unless the first element was a shape.
+        // Every ENDEL of a structure lies in one of its chunks, so the first chunk that has one
+        // holds the structure's first element.
+        bool firstElementIsShape = false;
+        bool firstElementSeen = false;
+        bool anyShape = false;
+        for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
+            const Chunk& c = Chunks[k];
+            if (c.HasEndel && !firstElementSeen) {
+                firstElementSeen = true;
+                firstElementIsShape = c.FirstEndelStoredShape;
+            }
+            if (!c.HasBox)
+                continue;
+            if (!anyShape) {
+                s.PointMin = c.BoxMin;
+                s.PointMax = c.BoxMax;
+                anyShape = true;
+            } else {
+                s.PointMin = {std::min(s.PointMin.X, c.BoxMin.X), std::min(s.PointMin.Y, c.BoxMin.Y)};
+                s.PointMax = {std::max(s.PointMax.X, c.BoxMax.X), std::max(s.PointMax.Y, c.BoxMax.Y)};
+            }
+        }
+        if (anyShape && !firstElementIsShape) {
+            s.PointMin = {std::min(s.PointMin.X, 0), std::min(s.PointMin.Y, 0)};
+            s.PointMax = {std::max(s.PointMax.X, 0), std::max(s.PointMax.Y, 0)};
+        }
+        for (const TELEMENTSHAPE& shape : s.Shapes)
+            Result.LayersUsed.set(shape.LAYER);
+    }
+
     // References go to the first structure of that name; names compare as the bytes of the file.
-    std::vector<int> firstStructure(Names.size(), -1);
-    for (size_t i = 0; i < StructureNameIds.size(); ++i) {
-        const int id = StructureNameIds[i];
-        if (id >= 0 && firstStructure[static_cast<size_t>(id)] < 0)
+    std::vector<int> firstStructure;
+    for (size_t i = 0; i < Structures.size(); ++i) {
+        const int id = Structures[i].NameId;
+        if (id < 0)
+            continue;
+        if (firstStructure.size() <= static_cast<size_t>(id))
+            firstStructure.resize(static_cast<size_t>(id) + 1, -1);
+        if (firstStructure[static_cast<size_t>(id)] < 0)
             firstStructure[static_cast<size_t>(id)] = static_cast<int>(i);
     }
     for (size_t i = 0; i < Out.Structures.size(); ++i) {
-        std::vector<TELEMENTSREF>& refs = Out.Structures[i].SRef;
-        for (size_t k = 0; k < refs.size(); ++k) {
-            const int id = ReferenceNameIds[i][k];
-            refs[k].StructureIndex = id >= 0 ? firstStructure[static_cast<size_t>(id)] : -1;
-            if (refs[k].StructureIndex < 0)
-                ++Result.UnresolvedReferences;
+        const ScannedStructure& scanned = Structures[i];
+        for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
+            size_t r = Chunks[k].ReferenceBase;
+            for (const QByteArray& name : Chunks[k].ReferenceNames) {
+                TELEMENTSREF& ref = Out.Structures[i].SRef[r++];
+                const int id = InternName(name);
+                ref.SNAME = id >= 0 ? Names[static_cast<size_t>(id)] : QString();
+                ref.StructureIndex = id >= 0 && static_cast<size_t>(id) < firstStructure.size() ? firstStructure[static_cast<size_t>(id)] : -1;
+                if (ref.StructureIndex < 0)
+                    ++Result.UnresolvedReferences;
+            }
         }
     }
 
@@ -770,67 +1034,65 @@ void GDSReader::Finish()
     Out.UnitFactor = 1e6 * h.UnitSecond;
 }
 
-TGDSReadResult GDSReader::Run(QIODevice& device)
+TGDSReadResult GDSReader::Run()
 {
-    RecordSource source(device);
     if (Callbacks.Progress)
         Callbacks.Progress(0);
     Pump(true);
-    Out = TGDS2Stream{};
-
-    GDSRecordView record;
-    RecordSource::Next next = source.Read(record);
-    if (next != RecordSource::Next::Record || record.Type != GDSRecord::HEADER) {
+    if (!Scan()) {
         Result.Status = TGDSReadStatus::NotGDS;
         Result.Message = QStringLiteral("Not a GDSII stream file: it does not begin with a HEADER record");
         return Result;
     }
-    bool go = Handle(record);
-    while (go) {
-        next = source.Read(record);
-        if (next != RecordSource::Next::Record) {
-            const int64_t at = source.Offset();
-            switch (next) {
-            case RecordSource::Next::EndOfData:
-                Damage(at, QStringLiteral("the file ends before ENDLIB"));
-                break;
-            case RecordSource::Next::Truncated:
-                Damage(at, QStringLiteral("the last record runs past the end of the file"));
-                break;
-            case RecordSource::Next::BadLength:
-                Damage(at, QStringLiteral("record length below 4"));
-                break;
-            default:
-                Result.Status = TGDSReadStatus::CannotOpen;
-                Result.Message = QStringLiteral("Read error at byte offset %1: %2").arg(at).arg(device.errorString());
-                break;
-            }
-            break;
-        }
-        go = Handle(record);
-    }
-    if (StructureOpen) {
-        // A structure cut off by the damage is not kept: only complete structures are.
-        ShapePool.Drain([](const TELEMENTSHAPE&) {});
-        VertexPool.Drain([](const TPoint&) {});
-        StructureOpen = false;
-    }
+    CountChunks();
+    Assemble();
+    StoreChunks();
+    SortShapes();
     Finish();
+    if (Damaged.Any()) {
+        Result.Status = TGDSReadStatus::Damaged;
+        Result.Message = QStringLiteral("Damaged GDSII file at byte offset %1: %2").arg(Damaged.Offset).arg(Damaged.What);
+    }
+    ShowProgress(100);
     Pump(true);
     return Result;
+}
+
+TGDSReadResult ReadFromSource(const ByteSource& source, int64_t size, TGDS2Stream& stream, const TGDSReadCallbacks& callbacks)
+{
+    TGDS2Stream fresh;
+    TGDSReadResult result;
+    try {
+        GDSReader reader(source, size, fresh, callbacks);
+        result = reader.Run();
+    } catch (const std::bad_alloc&) {
+        result = {};
+        result.Status = TGDSReadStatus::CannotOpen;
+        result.Message = QStringLiteral("Not enough memory to read the file");
+    } catch (const std::runtime_error& e) {
+        result = {};
+        result.Status = TGDSReadStatus::CannotOpen;
+        result.Message = QStringLiteral("The file cannot be read: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (result.Status == TGDSReadStatus::NotGDS || result.Status == TGDSReadStatus::CannotOpen) {
+        fresh = TGDS2Stream{};
+    } else {
+        // A structure that places itself, directly or through others, would make every walk of
+        // the placement tree endless: the reference that closes the cycle becomes unresolved.
+        result.UnresolvedReferences += static_cast<int>(CutReferenceCycles(fresh).size());
+    }
+    stream = std::move(fresh);
+    return result;
 }
 
 } // namespace
 
 TGDSReadResult ReadGDSDevice(QIODevice& device, qint64 size, TGDS2Stream& stream, const TGDSReadCallbacks& callbacks)
 {
-    TGDS2Stream fresh;
-    GDSReader reader(fresh, callbacks, size);
-    TGDSReadResult result = reader.Run(device);
-    if (result.Status == TGDSReadStatus::NotGDS || result.Status == TGDSReadStatus::CannotOpen)
-        fresh = TGDS2Stream{};
-    stream = std::move(fresh);
-    return result;
+    if (auto* file = qobject_cast<QFile*>(&device); file && file->handle() >= 0)
+        return ReadFromSource(FileSource(file->handle()), size, stream, callbacks);
+    MemorySource memory(device.read(size));
+    return ReadFromSource(memory, size, stream, callbacks);
 }
 
 TGDSReadResult ReadGDSFile(const QString& fileName, TGDS2Stream& stream, const TGDSReadCallbacks& callbacks)

@@ -155,6 +155,9 @@ struct TMainFormData {
 
     // The layer records by slot; the start-up fills them with SetStartupLayerValues.
     TLayerTable Layers;
+    // False until a layout file has been read: until then every layer counts as in use; the first
+    // read clears the layer-use flags and later reads only add to them.
+    bool LayerUseFromFiles = false;
 
     // Layer order and wire roles: role indices hold a layer slot + 1, 0 for none.
     int16_t SolidLayer = -1;  // the slot shown solid, -1 for none

@@ -1,11 +1,11 @@
 #include "layoutdb/SpatialIndex.h"
 
+#include "common/ParallelFor.h"
+
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace {
 
@@ -13,20 +13,6 @@ constexpr int Cells = TDEVIDEDSTRUCTUREBYLAYER::Cells;
 constexpr int CellsPerBlock = Cells * Cells;
 constexpr size_t BlockStride = CellsPerBlock + 1;  // CellStart offsets per slot block
 constexpr size_t ShapesPerChunk = size_t{1} << 16;  // below this a chunk is not worth a thread
-
-// Runs body(chunk) for chunk 0 .. chunkCount - 1, in parallel when there is more than one.
-template <typename Body>
-void ForEachChunk(size_t chunkCount, Body body)
-{
-    if (chunkCount <= 1) {
-        for (size_t c = 0; c < chunkCount; ++c)
-            body(c);
-        return;
-    }
-    std::vector<size_t> chunks(chunkCount);
-    std::iota(chunks.begin(), chunks.end(), size_t{0});
-    QtConcurrent::blockingMap(chunks, [&body](size_t c) { body(c); });
-}
 
 // The cells a shape touches, packed as first column | last column << 4 | first row << 8 |
 // last row << 12.
@@ -80,15 +66,18 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
     const size_t chunkCount = std::clamp<size_t>(shapeCount / ShapesPerChunk, 1, threads);
     const size_t chunkSize = (shapeCount + chunkCount - 1) / chunkCount;
     const size_t cellsTotal = static_cast<size_t>(blockCount) * CellsPerBlock;
+    auto forEachShapeOfChunk = [&](int chunk, auto visit) {
+        const size_t begin = std::min(shapeCount, static_cast<size_t>(chunk) * chunkSize);
+        ForEachShapeWithSlot(s, begin, std::min(shapeCount, begin + chunkSize), visit);
+    };
 
     // Count pass: each chunk counts its shapes' cell entries and keeps each shape's cell range.
     std::vector<uint16_t, TUninitialisedAllocator<uint16_t>> cellRange(shapeCount);
     std::vector<std::vector<uint32_t>> chunkCounts(chunkCount);
-    ForEachChunk(chunkCount, [&](size_t chunk) {
-        std::vector<uint32_t>& counts = chunkCounts[chunk];
+    ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int chunk) {
+        std::vector<uint32_t>& counts = chunkCounts[static_cast<size_t>(chunk)];
         counts.assign(cellsTotal, 0);
-        const size_t begin = std::min(shapeCount, chunk * chunkSize), end = std::min(shapeCount, begin + chunkSize);
-        ForEachShapeWithSlot(s, begin, end, [&](int slot, size_t i) {
+        forEachShapeOfChunk(chunk, [&](int slot, size_t i) {
             const uint16_t range = ShapeCellRange(s.Shapes[i], index.Origin, index.CellWidth, index.CellHeight);
             cellRange[i] = range;
             uint32_t* blockCounts = counts.data() + static_cast<size_t>(index.SlotBlock[static_cast<size_t>(slot)]) * CellsPerBlock;
@@ -126,10 +115,9 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
     // Fill pass: each chunk writes only the positions its counts reserved.
     index.Entries.resize(total);
     index.FirstCell.resize(total);
-    ForEachChunk(chunkCount, [&](size_t chunk) {
-        std::vector<uint32_t>& cursor = chunkCounts[chunk];
-        const size_t begin = std::min(shapeCount, chunk * chunkSize), end = std::min(shapeCount, begin + chunkSize);
-        ForEachShapeWithSlot(s, begin, end, [&](int slot, size_t i) {
+    ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int chunk) {
+        std::vector<uint32_t>& cursor = chunkCounts[static_cast<size_t>(chunk)];
+        forEachShapeOfChunk(chunk, [&](int slot, size_t i) {
             const uint16_t range = cellRange[i];
             const auto firstCell = static_cast<uint8_t>(((range & 15) << 4) | ((range >> 8) & 15));
             uint32_t* blockCursor = cursor.data() + static_cast<size_t>(index.SlotBlock[static_cast<size_t>(slot)]) * CellsPerBlock;

@@ -4,6 +4,8 @@
 #include "common/Numbers.h"
 #include "layoutdb/ReferenceGraph.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -225,10 +227,16 @@ void CountAllElementInStructure(TGDS2Stream& stream)
 
 int32_t CalcStructureFontSize(TGDS2Stream& stream, const std::function<TSize(const QString&)>& measureText)
 {
+    // Layouts repeat few strings many times (a flattened memory holds millions of texts and a
+    // thousand distinct ones), and measuring is the slow part: each string is measured once.
+    QHash<QString, TSize> measured;
     int32_t maxStringWidth = 0;
     for (TSTRUCTURE& s : stream.Structures) {
         for (TELEMENTTEXT& text : s.Text) {
-            text.StringSize = measureText(text.TextString);
+            auto known = measured.constFind(text.TextString);
+            if (known == measured.constEnd())
+                known = measured.insert(text.TextString, measureText(text.TextString));
+            text.StringSize = *known;
             maxStringWidth = std::max(maxStringWidth, text.StringSize.cx);
         }
     }

@@ -327,3 +327,58 @@ TEST(GDSReader, BgnstrDirectlyAfterHeaderReadsNormally)
     EXPECT_EQ(s.StructureCount, 1);
     EXPECT_TRUE(s.GDSHeader.LIBNAME.isEmpty());
 }
+
+TEST(GDSReader, LargeStructuresReadInPiecesComeOutWhole)
+{
+    // Several megabytes of elements, so that the structure is read in several pieces; every
+    // shape encodes its number in its coordinates.
+    const int count = 90000;
+    GdsBuilder b;
+    b.Begin().Structure("LEAF").EndStr().Structure("BIG");
+    b.TextElement("FIRST", {-7, -7});
+    for (int i = 0; i < count; ++i) {
+        const int32_t x = 1000 + 10 * i;
+        b.BoundaryElement(static_cast<uint16_t>(i % 3 + 1), {{x, 0}, {x + 5, 0}, {x, 5 + i % 4}, {x, 0}});
+        if (i % 5000 == 0)
+            b.SrefElement("LEAF", {i, i});
+        if (i % 7000 == 0)
+            b.PathElement(9, 2, {{x, 0}, {x + 3, 4}});
+    }
+    b.EndStr().EndLib();
+    ASSERT_GT(b.Bytes().size(), 4 << 20);  // at least three pieces
+    TGDSReadResult r;
+    const TGDS2Stream s = Read(b.Bytes(), &r);
+    ASSERT_EQ(r.Status, TGDSReadStatus::Ok);
+    ASSERT_EQ(s.StructureCount, 2);
+    const TSTRUCTURE& st = s.Structures[1];
+    EXPECT_EQ(st.ShapesCount, count + 13);
+    EXPECT_EQ(st.SrefCount, 18);
+    EXPECT_EQ(st.TextCount, 1);
+    EXPECT_EQ(st.ShapesCountByLayer(0), count / 3);
+    EXPECT_EQ(st.ShapesCountByLayer(8), 13);
+    for (const TELEMENTSREF& ref : st.SRef)
+        EXPECT_EQ(ref.StructureIndex, 0);
+    EXPECT_EQ(st.SRef[3].XY, (TPoint{15000, 15000}));
+    std::vector<int> seen(count, 0);
+    for (int slot = 0; slot < 3; ++slot) {
+        int previous = std::numeric_limits<int>::max();
+        for (const TELEMENTSHAPE& shape : st.ShapesByLayer(slot)) {
+            EXPECT_LE(shape.SideMax, previous);
+            previous = shape.SideMax;
+            const auto xy = st.XY(shape);
+            ASSERT_EQ(xy.size(), 4u);
+            const int i = (xy[0].X - 1000) / 10;
+            ASSERT_TRUE(i >= 0 && i < count);
+            EXPECT_EQ(i % 3, slot);
+            EXPECT_EQ(xy[2], (TPoint{xy[0].X, 5 + i % 4}));
+            EXPECT_EQ(shape.PointMax, (TPoint{xy[0].X + 5, 5 + i % 4}));
+            ++seen[static_cast<size_t>(i)];
+        }
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count);
+    for (const TELEMENTSHAPE& shape : st.ShapesByLayer(8))
+        EXPECT_EQ(st.CenterLine(shape).size(), 2u);
+    // The first element is a text, so the box also holds the origin.
+    EXPECT_EQ(st.PointMin, (TPoint{0, -1}));
+    EXPECT_EQ(st.PointMax, (TPoint{1000 + 10 * (count - 1) + 5, 8}));
+}

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include "tests/support/TestData.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,15 +41,13 @@ bool Contains(TPoint min, TPoint max, TPoint p)
 
 TEST(TestDataFiles, PostLoadPassesKeepTheirPromises)
 {
-    const QString dir = qEnvironmentVariable("QUILLANE_TESTDATA");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        GTEST_SKIP() << "QUILLANE_TESTDATA is not set to a folder of .gds files";
-    const QStringList files = QDir(dir).entryList({"*.gds"}, QDir::Files, QDir::Name);
+    SKIP_WITHOUT_TEST_DATA();
+    const QStringList files = TestDataFiles();
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         TGDS2Stream stream;
-        ASSERT_EQ(ReadGDSFile(QDir(dir).filePath(file), stream).Status, TGDSReadStatus::Ok);
+        ASSERT_EQ(ReadGDSFile(file, stream).Status, TGDSReadStatus::Ok);
         EXPECT_TRUE(CutReferenceCycles(stream).empty());
         SearchStructureHierarchy(stream);
         SearchStructureSize(stream);

@@ -115,10 +115,13 @@ TEST(CalcStructureFontSize, MeasuresEveryTextAndReturnsTheWidest)
 {
     TGDS2Stream stream = MakeStream({MakeStructure("A", {}, {}, 2), MakeStructure("B", {}, {}, 12)});
     stream.Structures[1].Text[11].TextString = "a much longer text";
-    const int32_t widest = CalcStructureFontSize(stream, [](const QString& text) {
+    int measured = 0;
+    const int32_t widest = CalcStructureFontSize(stream, [&measured](const QString& text) {
+        ++measured;
         return TSize{static_cast<int32_t>(text.size()) * 7, 12};
     });
     EXPECT_EQ(widest, 18 * 7);
+    EXPECT_EQ(measured, 12) << "A's texts repeat B's and are measured once";
     EXPECT_EQ(stream.Structures[0].Text[1].StringSize, (TSize{14, 12}));
     EXPECT_EQ(stream.Structures[1].Text[10].StringSize, (TSize{21, 12}));
 }

@@ -4,17 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "tests/support/TestData.h"
+
 #include <gtest/gtest.h>
 
-namespace {
-QString TestDataDir() { return qEnvironmentVariable("QUILLANE_TESTDATA"); }
-}
 
 TEST(TestDataFiles, CountsMatchTheTable)
 {
+    SKIP_WITHOUT_TEST_DATA();
     const QString dir = TestDataDir();
-    if (dir.isEmpty() || !QDir(dir).exists())
-        GTEST_SKIP() << "QUILLANE_TESTDATA is not set to a folder of .gds files";
     struct Expected {
         const char* File;
         int Structures;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include "tests/support/TestData.h"
+
 #include <gtest/gtest.h>
 
 TEST(RobustDrawing, HostileReferencesStayBoundedInTimeAndPlace)
@@ -43,14 +45,12 @@ TEST(RobustDrawing, HostileReferencesStayBoundedInTimeAndPlace)
 
 TEST(TestDataFiles, EveryStructureDrawsTheSameOnOneThreadAndOnAll)
 {
-    const QString dir = qEnvironmentVariable("QUILLANE_TESTDATA");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        GTEST_SKIP() << "QUILLANE_TESTDATA is not set to a folder of .gds files";
-    const QStringList files = QDir(dir).entryList({"*.gds"}, QDir::Files, QDir::Name);
+    SKIP_WITHOUT_TEST_DATA();
+    const QStringList files = TestDataFiles();
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
-        QFile in(QDir(dir).filePath(file));
+        QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         TDrawFixture f;
         f.Load(in.readAll());

@@ -136,28 +136,25 @@ GdsBuilder& GdsBuilder::PathElement(uint16_t layer, int32_t width, const std::ve
 {
     return Path().Layer(layer).DataType(0).PathType(pathType).Width(width).XY(points).EndEl();
 }
-GdsBuilder& GdsBuilder::SrefElement(const QByteArray& name, Point at, double angle, uint16_t strans, double mag)
+GdsBuilder& GdsBuilder::Placement(const QByteArray& name, double angle, uint16_t strans, double mag)
 {
-    Sref().SName(name);
+    SName(name);
     if (strans || angle != 0 || mag != 1.0)
         STrans(strans);
     if (mag != 1.0)
         Mag(mag);
     if (angle != 0)
         Angle(angle);
-    return XY({at}).EndEl();
+    return *this;
+}
+GdsBuilder& GdsBuilder::SrefElement(const QByteArray& name, Point at, double angle, uint16_t strans, double mag)
+{
+    return Sref().Placement(name, angle, strans, mag).XY({at}).EndEl();
 }
 GdsBuilder& GdsBuilder::ArefElement(const QByteArray& name, uint16_t columns, uint16_t rows, Point p1, Point p2, Point p3,
                                     double angle, uint16_t strans, double mag)
 {
-    Aref().SName(name);
-    if (strans || angle != 0 || mag != 1.0)
-        STrans(strans);
-    if (mag != 1.0)
-        Mag(mag);
-    if (angle != 0)
-        Angle(angle);
-    return ColRow(columns, rows).XY({p1, p2, p3}).EndEl();
+    return Aref().Placement(name, angle, strans, mag).ColRow(columns, rows).XY({p1, p2, p3}).EndEl();
 }
 GdsBuilder& GdsBuilder::TextElement(const QByteArray& text, Point at)
 {

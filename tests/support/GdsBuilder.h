@@ -65,5 +65,8 @@ public:
     static QByteArray Int32(int32_t v);
 
 private:
+    // SNAME, then STRANS, MAG and ANGLE where they differ from the plain placement.
+    GdsBuilder& Placement(const QByteArray& name, double angle, uint16_t strans, double mag);
+
     QByteArray Data;
 };

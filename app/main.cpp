@@ -1,0 +1,28 @@
+// The program block: the application object, the windows, the main window's start-up and the
+// message loop.
+#include "app/QuillaneApplication.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/Main.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    TQuillaneApplication application(argc, argv);
+    // The main window ends the program; the bird's-eye window may still be open then.
+    application.setQuitOnLastWindowClosed(false);
+    CreateApplicationWindows();
+    int result = 0;
+    try {
+        MainForm->InitApplication();
+        result = application.exec();
+    } catch (const std::exception& error) {
+        // Start-up itself failed (a file from the command line, say): report it and go on.
+        QMessageBox::critical(MainForm, application.applicationName(), QString::fromUtf8(error.what()));
+        result = application.exec();
+    }
+    DestroyApplicationWindows();
+    return result;
+}

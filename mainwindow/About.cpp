@@ -1,0 +1,37 @@
+#include "mainwindow/About.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+TAboutForm::TAboutForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    ImageICON = new QLabel(this);
+    ImageICON->setPixmap(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32)
+                                                             : QApplication::windowIcon().pixmap(32, 32));
+    LabelVersion = new QLabel(this);
+    LabelCopyright = new QLabel(this);
+    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(ImageICON, 0, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(LabelVersion, 0, 1);
+    layout->addWidget(LabelCopyright, 1, 1);
+    layout->addWidget(ButtonOK, 2, 0, 1, 2, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(ButtonOK, &QPushButton::clicked, this, &TAboutForm::ButtonOKClick);
+}
+
+void TAboutForm::ShowCentredOn(const QWidget* window)
+{
+    adjustSize();
+    if (window != nullptr) {
+        const QRect frame = window->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+}
+
+void TAboutForm::ButtonOKClick() { close(); }

@@ -1,0 +1,76 @@
+#include "mainwindow/ApplicationWindows.h"
+
+#include "mainwindow/About.h"
+#include "mainwindow/FileErrorMessage.h"
+#include "mainwindow/LoadFile.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SelectWindow.h"
+
+#include <functional>
+#include <vector>
+
+TMainForm* MainForm = nullptr;
+QWidget* LayerSettingForm = nullptr;
+QWidget* GDSMemoForm = nullptr;
+QWidget* GDSMemoEditForm = nullptr;
+QWidget* SnapshotSettingForm = nullptr;
+QWidget* CrossSectionForm = nullptr;
+QWidget* CompareItemSearchForm = nullptr;
+TLoadFileForm* LoadFileForm = nullptr;
+QWidget* ConfirmMessageForm = nullptr;
+TSelectWindowForm* SelectWindowForm = nullptr;
+TAboutForm* AboutForm = nullptr;
+TFileErrorMessageForm* FileErrorMessageForm = nullptr;
+QWidget* VirtualKeyForm = nullptr;
+QWidget* ConfigForm = nullptr;
+
+namespace {
+
+// One entry per window in creation order, so that destruction runs backwards.
+std::vector<std::function<void()>> Destroyers;
+
+template <typename T>
+void Created(T*& global, T* window)
+{
+    global = window;
+    Destroyers.push_back([&global] {
+        delete global;
+        global = nullptr;
+    });
+}
+
+QWidget* EmptyWindow(const QString& caption)
+{
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setWindowTitle(caption);
+    return window;
+}
+
+}  // namespace
+
+void CreateApplicationWindows()
+{
+    Created(MainForm, new TMainForm);
+    Created(LayerSettingForm, EmptyWindow(QStringLiteral("Layer Setting")));
+    Created(GDSMemoForm, EmptyWindow(QStringLiteral("Memo")));
+    Created(GDSMemoEditForm, EmptyWindow(QStringLiteral("Memo Edit")));
+    Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
+    Created(CrossSectionForm, EmptyWindow(QStringLiteral("Cross Section")));
+    Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));
+    Created(FileErrorMessageForm, new TFileErrorMessageForm);
+    Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
+    Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));
+    Created(SelectWindowForm, new TSelectWindowForm);
+    Created(AboutForm, new TAboutForm);
+    Created(VirtualKeyForm, EmptyWindow(QStringLiteral("Virtual Keyboard")));
+    Created(ConfigForm, EmptyWindow(QStringLiteral("Config")));
+}
+
+void DestroyApplicationWindows()
+{
+    while (!Destroyers.empty()) {
+        const std::function<void()> destroy = std::move(Destroyers.back());
+        Destroyers.pop_back();
+        destroy();
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The windows the program creates at start-up, each once, as global instances. Windows whose
+// features are not built yet are empty hidden windows with their captions.
+#include <QWidget>
+
+class TMainForm;
+class TLoadFileForm;
+class TSelectWindowForm;
+class TAboutForm;
+class TFileErrorMessageForm;
+
+extern TMainForm* MainForm;
+extern QWidget* LayerSettingForm;
+extern QWidget* GDSMemoForm;
+extern QWidget* GDSMemoEditForm;
+extern QWidget* SnapshotSettingForm;
+extern QWidget* CrossSectionForm;
+extern QWidget* CompareItemSearchForm;
+extern TLoadFileForm* LoadFileForm;
+extern QWidget* ConfirmMessageForm;
+extern TSelectWindowForm* SelectWindowForm;
+extern TAboutForm* AboutForm;
+extern TFileErrorMessageForm* FileErrorMessageForm;
+extern QWidget* VirtualKeyForm;
+extern QWidget* ConfigForm;
+
+// Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made
+// just before the loading window, which holds it.
+void CreateApplicationWindows();
+// Destroys them in reverse order, MainForm last (which writes the settings file).
+void DestroyApplicationWindows();

@@ -1,0 +1,98 @@
+#include "mainwindow/LayerDerivation.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The role field of a Wire code, nullptr for none.
+int16_t* RoleField(TMainFormData& data, int wire)
+{
+    switch (wire) {
+    case 1: return &data.ViaLayerIndex[0];
+    case 2: return &data.PolyLayerIndex[0];
+    case 3: return &data.PolyLayerIndex[1];
+    case 4: return &data.HighResiLayerIndex;
+    case 5: return &data.MetalLayerIndex[0];
+    case 6: return &data.ViaLayerIndex[1];
+    case 7: return &data.MetalLayerIndex[1];
+    case 8: return &data.ViaLayerIndex[2];
+    case 9: return &data.MetalLayerIndex[2];
+    case 10: return &data.ViaLayerIndex[3];
+    case 11: return &data.MetalLayerIndex[3];
+    case 12: return &data.ViaLayerIndex[4];
+    case 13: return &data.MetalLayerIndex[4];
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void DeriveWireRoles(TMainFormData& data)
+{
+    data.HighResiLayerIndex = 0;
+    data.PolyLayerIndex.fill(0);
+    data.MetalLayerIndex.fill(0);
+    data.ViaLayerIndex.fill(0);
+    for (int slot = 0; slot < LayerSlotCount; ++slot) {
+        const TLAYER& layer = data.Layers[static_cast<size_t>(slot)];
+        if (!layer.DataUsing)
+            continue;
+        if (int16_t* field = RoleField(data, layer.Wire))
+            *field = static_cast<int16_t>(slot + 1);
+    }
+}
+
+bool WireRolesUnbalanced(const TMainFormData& data)
+{
+    for (int k = 1; k < 5; ++k) {
+        if ((data.MetalLayerIndex[static_cast<size_t>(k)] != 0) != (data.ViaLayerIndex[static_cast<size_t>(k)] != 0))
+            return true;
+    }
+    return false;
+}
+
+QString WireSettingWrongMessage(const QString& tecFileName)
+{
+    return QStringLiteral("Wire setting wrong. Pleanse check [") + QFileInfo(tecFileName).fileName() + QStringLiteral("]");
+}
+
+void DeriveProcessOrder(TMainFormData& data)
+{
+    for (int slot = 0; slot < LayerSlotCount; ++slot) {
+        const int step = data.Layers[static_cast<size_t>(slot)].ProcessOrder;
+        if (step > 0)
+            data.ProcessOrder[static_cast<size_t>(step - 1)] = static_cast<int16_t>(slot + 1);
+    }
+}
+
+void DeriveDisplayOrder(TMainFormData& data)
+{
+    constexpr int16_t Free = -1;
+    std::array<int16_t, LayerSlotCount> order;
+    order.fill(Free);
+    std::vector<int> unplaced;
+    for (int slot = 0; slot < LayerSlotCount; ++slot) {
+        const int32_t position = data.Layers[static_cast<size_t>(slot)].DisplayOrder;
+        if (position < 0 || position >= LayerSlotCount) {
+            unplaced.push_back(slot);
+            continue;
+        }
+        int16_t& entry = order[static_cast<size_t>(position)];
+        if (entry != Free)
+            unplaced.push_back(entry);
+        entry = static_cast<int16_t>(slot);
+    }
+    std::sort(unplaced.begin(), unplaced.end());
+    size_t next = 0;
+    for (int position = 0; position < LayerSlotCount; ++position) {
+        int16_t& entry = order[static_cast<size_t>(position)];
+        if (entry != Free)
+            continue;
+        entry = static_cast<int16_t>(unplaced[next++]);
+        data.Layers[static_cast<size_t>(entry)].DisplayOrder = position;
+    }
+    data.LayersDisplayOrder = order;
+}

@@ -1,0 +1,281 @@
+// Opening layout files: the open dialog, dropped files, the recent-file menu, the command line
+// and the second process, all through the data-slot rule, and the open itself.
+#include "mainwindow/Main.h"
+
+#include "common/BusyGuard.h"
+#include "layoutdb/PostLoad.h"
+#include "layoutwindow/CADImageForm.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/DataSlotRule.h"
+#include "mainwindow/FolderFiles.h"
+#include "mainwindow/LayerListView.h"
+#include "mainwindow/LoadFile.h"
+#include "mainwindow/RecentFiles.h"
+#include "mainwindow/SelectWindow.h"
+#include "mainwindow/StructureListView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+
+#include <stdexcept>
+
+namespace {
+
+// Ends an open the same way whether it finished, failed or threw.
+class TOpenCleanup {
+public:
+    explicit TOpenCleanup(TMainForm& form) : Form(form)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (LoadFileForm != nullptr) {
+            LoadFileForm->move(form.geometry().center() - LoadFileForm->rect().center());
+            LoadFileForm->show();
+        }
+    }
+    ~TOpenCleanup()
+    {
+        if (LoadFileForm != nullptr)
+            LoadFileForm->close();
+        QApplication::restoreOverrideCursor();
+        Form.MoveFocusEnable = true;
+    }
+    TOpenCleanup(const TOpenCleanup&) = delete;
+    TOpenCleanup& operator=(const TOpenCleanup&) = delete;
+
+private:
+    TMainForm& Form;
+};
+
+QString FolderWithSeparator(const QString& fileName) { return QFileInfo(fileName).absolutePath() + QLatin1Char('/'); }
+
+}  // namespace
+
+void TMainForm::ToolButtonGDSFileOpenClick()
+{
+    if (BusyGuard::IsBusy())
+        return;
+    MoveFocusEnable = false;
+    const QString file = QFileDialog::getOpenFileName(this, QString(), DataFileDir[0],
+                                                      QStringLiteral("GDSII file (*.gds *.str);;All file (*)"));
+    if (file.isEmpty()) {
+        MoveFocusEnable = true;
+        return;
+    }
+    OpenDataFile(file);
+}
+
+void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& recentTecFile)
+{
+    if (BusyGuard::IsBusy())
+        return;
+    switch (ChooseDataSlot(DataFileName, IsSingleImage)) {
+    case TDataSlotChoice::OpenIntoSlot0:
+        ActiveDataIndex = 0;
+        ActiveImageIndex = 0;
+        DataFileName[0] = F;
+        if (recentTecFile) {
+            MoveFocusEnable = false;
+            TecFileName = *recentTecFile;
+        }
+        GDSFileOpen();
+        break;
+    case TDataSlotChoice::StartSecondProcess:
+        MoveFocusEnable = true;
+        StartSecondProcess(recentTecFile ? QStringList{F, *recentTecFile} : QStringList{F});
+        break;
+    case TDataSlotChoice::OpenIntoSlot1:
+        ActiveDataIndex = 1;
+        ActiveImageIndex = 1;
+        DataFileName[1] = F;
+        if (recentTecFile)
+            MoveFocusEnable = false;
+        GDSFileOpen();
+        break;
+    case TDataSlotChoice::AskWhichWindow:
+        SelectWindowForm->FileName = F;
+        SelectWindowForm->move(QCursor::pos());
+        SelectWindowForm->show();
+        SelectWindowForm->raise();
+        break;
+    }
+}
+
+void TMainForm::StartSecondProcess(const QStringList& arguments)
+{
+    if (!StartDetachedProcess(QCoreApplication::applicationFilePath(), arguments))
+        throw std::runtime_error(QStringLiteral("Cannot start %1").arg(QCoreApplication::applicationFilePath()).toStdString());
+}
+
+void TMainForm::ReplaceDataSet(int slot, const QString& fileName)
+{
+    if (BusyGuard::IsBusy() || slot < 0 || slot > 1)
+        return;
+    ActiveDataIndex = slot;
+    ActiveImageIndex = slot;
+    DataFileName[static_cast<size_t>(slot)] = fileName;
+    GDSFileOpen();
+}
+
+void TMainForm::RecentFileMenuItemClick(int index)
+{
+    if (index < 0 || index >= RecentFileCount)
+        return;
+    const QString file = RecentFiles[static_cast<size_t>(index)];
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    OpenDataFile(file, RecentTecFiles[static_cast<size_t>(index)]);
+}
+
+void TMainForm::MainMenu_FileClick()
+{
+    MainMenu_RecentFiles->clear();
+    MainMenu_RecentFiles->setEnabled(false);
+    const QFontMetrics metrics(font());
+    for (int i = 0; i < RecentFileCount; ++i) {
+        const QString& file = RecentFiles[static_cast<size_t>(i)];
+        if (file.isEmpty())
+            continue;
+        MainMenu_RecentFiles->setEnabled(true);
+        QAction* item = RecentFilesMenuItem[static_cast<size_t>(i)];
+        // "&" would turn the next letter into a mnemonic.
+        item->setText(MinimizeFileName(file, [&](const QString& text) { return metrics.horizontalAdvance(text); }, 400)
+                          .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        MainMenu_RecentFiles->addAction(item);
+    }
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        DropFile(urls.front().toLocalFile());
+}
+
+void TMainForm::DropFile(const QString& fileName)
+{
+    if (BusyGuard::IsBusy())
+        return;
+    MoveFocusEnable = false;
+    if (HasLayoutFileExtension(fileName)) {
+        OpenDataFile(fileName);
+        MoveFocusEnable = true;
+        return;
+    }
+    if (IsTechnologyFileName(fileName)) {
+        TecFileName = fileName;
+        LoadTechnologyFile();
+        AfterTechnologyFileLoad();
+    }
+    // Memo files are read by the memo window, which is not part of this build yet.
+    MoveFocusEnable = true;
+}
+
+void TMainForm::OpenCommandLine(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || !HasLayoutFileExtension(arguments[1]))
+        return;
+    std::optional<QString> tecFile;
+    if (arguments.size() >= 3 && arguments[2].contains(QStringLiteral(".tec")))
+        tecFile = arguments[2];
+    OpenDataFile(arguments[1], tecFile);
+}
+
+QString TMainForm::TechnologyCaption() const
+{
+    QString files = FileNameWithoutFolder(DataFileName[0]);
+    if (!DataFileName[1].isEmpty())
+        files += QStringLiteral(", ") + FileNameWithoutFolder(DataFileName[1]);
+    return QStringLiteral("GDS II: [") + files + QStringLiteral("], Technology: [") + FileNameWithoutFolder(TecFileName)
+           + QStringLiteral("]");
+}
+
+void TMainForm::GDSFileOpen()
+{
+    const int s = std::clamp(ActiveDataIndex, 0, 1);
+    const auto slot = static_cast<size_t>(s);
+    bool loaded = false;
+    {
+        // Nothing may open, drop or select while the read lets the message loop run.
+        BusyGuard busy;
+        TOpenCleanup cleanup(*this);
+        ClearLayoutWindow(s);
+        // The bird's-eye window shows data set 0.
+        if (s == 0)
+            ClearLayoutWindow(2);
+        StructureLists[slot]->clear();
+        GDS2Stream[slot].StructureCount = 0;
+        GDS2Stream[slot].Structures.clear();
+        GDS2Stream[slot].DevidedStructuresByLayer.clear();
+
+        if (!LoadFileForm->LoadGDSDataFromFile(DataFileName[slot]))
+            return;
+        setWindowTitle(QStringLiteral("GDS II: [") + FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral("]"));
+
+        TPostLoadTimes times;
+        SetMaxStringWidth(s, RunPostLoadPasses(GDS2Stream[slot], ElementCountLimitToMakeAddressIndex, DisplayFontName, DisplayFontSize, &times));
+        SetStatusText(2, QStringLiteral("Read: %1mSec").arg(static_cast<qint64>(times.CountIndexTextMs)));
+        GDS2Stream[slot].UnitFactor = 1e6 * GDS2Stream[slot].GDSHeader.UnitSecond;
+        QApplication::processEvents();
+
+        TStructureListView* list = StructureLists[slot];
+        list->FillRows(GDS2Stream[slot]);
+        ListViewSort = -3;
+        list->SortRows(ListViewSort);
+        ListViewSort = -4;
+        list->SortRows(ListViewSort);
+        list->FitColumnsToRows();
+
+        DataFileDir[slot] = FolderWithSeparator(DataFileName[slot]);
+        RecordRecentFile(*this, DataFileName[slot]);
+        if (s == 0)
+            LoadTechnologyFileOnOpen();
+        SetLayers();
+        RecentTecFiles[0] = TecFileName;
+        SearchViaHole();
+        setWindowTitle(TechnologyCaption());
+        InitLayerListWidth();
+        MoveFocusEnable = true;
+
+        if (list->RowCount() > 0) {
+            list->setCurrentItem(list->Row(0));
+            list->Row(0)->setSelected(true);
+        }
+        ActiveImageIndex = s;
+        CADImages[slot]->ViewInPlaceHierarchy = 0;
+        loaded = true;
+    }
+    if (loaded)
+        SelectAndDrawStructure();
+}
+
+void TMainForm::LoadTechnologyFileOnOpen()
+{
+    if (TecFileName.isEmpty()) {
+        const QString sole = SoleTechnologyFileInFolder(DataFileDir[0]);
+        if (sole.isEmpty())
+            return;
+        TecFileName = sole;
+        ListViewLayer->clear();
+        LoadTechnologyFile();
+        RecentTecFiles[0] = TecFileName;
+    } else if (QFileInfo(TecFileName).isFile()) {
+        ListViewLayer->clear();
+        LoadTechnologyFile();
+        RecentTecFiles[0] = TecFileName;
+    }
+}

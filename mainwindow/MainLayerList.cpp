@@ -1,0 +1,237 @@
+// The layer list of the main window and the choice of technology file: deriving roles and orders
+// from the layer table, the list's boxes and swatch, and the technology-file commands.
+#include "mainwindow/Main.h"
+
+#include "common/BusyGuard.h"
+#include "common/Numbers.h"
+#include "layoutdb/ViaCells.h"
+#include "layoutwindow/CADImageForm.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/FolderFiles.h"
+#include "mainwindow/LayerDerivation.h"
+#include "mainwindow/LayerListView.h"
+#include "mainwindow/LoadFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+void TMainForm::SetLayers()
+{
+    DeriveWireRoles(*this);
+    if (WireRolesUnbalanced(*this))
+        QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok);
+    DeriveProcessOrder(*this);
+    DeriveDisplayOrder(*this);
+    FillLayerListRows(false);
+    const QFontMetrics metrics(ListViewLayer->font());
+    int widest = 0;
+    for (const TLAYER& layer : TMainFormData::Layers) {
+        if (layer.DataUsing)
+            widest = std::max(widest, metrics.horizontalAdvance(layer.Name));
+    }
+    if (widest > 0)
+        ListViewLayer->setColumnWidth(TLayerListView::NameColumn, widest + 16);
+}
+
+void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
+
+void TMainForm::InitLayerListWidth()
+{
+    const double s = DisplayScale;
+    int widths[TLayerListView::ColumnCount] = {32, 42, 30, RoundToInt32(20 * s), RoundToInt32(20 * s), 36, 36};
+    const QFontMetrics metrics(ListViewLayer->font());
+    for (int i = 0; i < ListViewLayer->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = ListViewLayer->topLevelItem(i);
+        widths[0] = std::max(widths[0], metrics.horizontalAdvance(row->text(TLayerListView::NumberColumn)) + 14);
+        widths[1] = std::max(widths[1], metrics.horizontalAdvance(row->text(TLayerListView::NameColumn)) + 14);
+        const int slot = TLayerListView::RowSlot(row);
+        if (!IsSingleImage && slot >= 0) {
+            const TLAYER& layer = TMainFormData::Layers[static_cast<size_t>(slot)];
+            widths[5] = std::max(widths[5], metrics.horizontalAdvance(QString::number(layer.Compare0)) + 14);
+            widths[6] = std::max(widths[6], metrics.horizontalAdvance(QString::number(layer.Compare1)) + 14);
+        }
+    }
+    for (int c = 0; c < TLayerListView::ColumnCount; ++c)
+        ListViewLayer->setColumnWidth(c, widths[c]);
+    int total = widths[0] + widths[1] + widths[2] + widths[3] + RoundToInt32(20 * s);
+    if (!IsSingleImage)
+        total += widths[4] + widths[5] + widths[6];
+    ListViewLayer->setMinimumWidth(total + 20);
+    const int panelWidth = total + 32;
+    SetMainPanelWidth(PanelLeft, panelWidth);
+    ButtonLoadTecFile->setFixedWidth(std::max(panelWidth - 74, 40));
+    ComboBoxTecFiles->setFixedWidth(std::max(panelWidth - 74, 40));
+}
+
+void TMainForm::ListViewLayerSelectItem()
+{
+    const int slot = ListViewLayer->SelectedSlot();
+    if (slot < 0)
+        return;
+    SolidLayer = static_cast<int16_t>(slot);
+    // Pressing on the swatch shows the layer solid until the button is released.
+    const QPoint at = ListViewLayer->viewport()->mapFromGlobal(QCursor::pos());
+    if (ListViewLayer->columnAt(at.x()) == TLayerListView::SwatchColumn)
+        RedrawLayoutWindows();
+}
+
+void TMainForm::ListViewLayerMouseUp(Qt::MouseButton button, int x)
+{
+    SolidLayer = -1;
+    const int slot = ListViewLayer->SelectedSlot();
+    if (button != Qt::LeftButton || slot < 0)
+        return;
+    TLAYER& layer = TMainFormData::Layers[static_cast<size_t>(slot)];
+    const int column = ListViewLayer->columnAt(x);
+    if (column == TLayerListView::VisibleColumn)
+        layer.Visible = !layer.Visible;
+    else if (column == TLayerListView::CompareColumn)
+        layer.CompareEnable = !layer.CompareEnable;
+    RedrawLayoutWindows();
+    ListViewLayer->viewport()->update();
+    // A click on a box lets the row go at once; one on the name keeps it for a double-click.
+    if (x >= ListViewLayer->header()->sectionViewportPosition(TLayerListView::VisibleColumn)) {
+        TimerListViewUnSelect->stop();
+        ListViewLayer->clearSelection();
+    } else {
+        TimerListViewUnSelect->start();
+    }
+}
+
+void TMainForm::TimerListViewUnSelectTimer()
+{
+    TimerListViewUnSelect->stop();
+    SolidLayer = -1;
+    ListViewLayer->clearSelection();
+}
+
+void TMainForm::LoadTechnologyFile() { LoadFileForm->LoadTechnologyFile(TecFileName); }
+
+void TMainForm::SearchViaHole() { ::SearchViaHole(GDS2Stream[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))], WireRolesOf(*this)); }
+
+void TMainForm::AfterTechnologyFileLoad()
+{
+    setWindowTitle(TechnologyCaption());
+    SetLayers();
+    SearchViaHole();
+}
+
+QString TMainForm::ChooseTechnologyFile(const QString& startFolder)
+{
+    return QFileDialog::getOpenFileName(this, QString(), startFolder, QStringLiteral("technology file (*.tec)"));
+}
+
+void TMainForm::Action_LoadTechnologyFileExecute()
+{
+    if (BusyGuard::IsBusy())
+        return;
+    const QString file = ChooseTechnologyFile(DataFileDir[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))]);
+    if (file.isEmpty())
+        return;
+    TecFileName = file;
+    LoadTechnologyFile();
+    RecentTecFiles[0] = TecFileName;
+    AfterTechnologyFileLoad();
+    RedrawLayoutWindows();
+}
+
+void TMainForm::Action_DefaultTecFileFolderExecute()
+{
+    if (BusyGuard::IsBusy())
+        return;
+    const QString file =
+        ChooseTechnologyFile(TecFileDir.isEmpty() ? DataFileDir[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))] : TecFileDir);
+    if (file.isEmpty())
+        return;
+    TecFileName = file;
+    TecFileDir = QFileInfo(file).absolutePath();
+    LoadTechnologyFile();
+    AfterTechnologyFileLoad();
+    LoadDefaultTecFilelist();
+}
+
+void TMainForm::ComboBoxTecFilesSelect()
+{
+    if (BusyGuard::IsBusy() || ComboBoxTecFiles->currentText().isEmpty())
+        return;
+    TecFileName = TecFileDir + QLatin1Char('/') + ComboBoxTecFiles->currentText();
+    LoadTechnologyFile();
+    RecentTecFiles[0] = TecFileName;
+    AfterTechnologyFileLoad();
+    RedrawLayoutWindows();
+}
+
+void TMainForm::Action_InitializeLayerSettingExecute()
+{
+    if (BusyGuard::IsBusy())
+        return;
+    if (!TecFileName.isEmpty())
+        LoadTechnologyFile();
+    SetLayers();
+    SearchViaHole();
+    RedrawLayoutWindows();
+}
+
+void TMainForm::LoadDefaultTecFilelist()
+{
+    if (TecFileDir.isEmpty())
+        return;
+    ButtonLoadTecFile->hide();
+    ComboBoxTecFiles->show();
+    QStringList names;
+    GetFileListInFolder(TecFileDir, names);
+    ComboBoxTecFiles->clear();
+    for (const QString& name : names) {
+        if (IsTechnologyFileName(name))
+            ComboBoxTecFiles->addItem(name);
+    }
+    ComboBoxTecFiles->setCurrentIndex(-1);
+    ComboBoxTecFiles->setMaxVisibleItems(std::max(ComboBoxTecFiles->count(), 1));
+}
+
+void TMainForm::SetAllLayersVisible(bool visible)
+{
+    for (TLAYER& layer : TMainFormData::Layers)
+        layer.Visible = visible;
+    ListViewLayer->viewport()->update();
+    RedrawLayoutWindows();
+}
+
+void TMainForm::Action_AllLayerVisibleExecute() { SetAllLayersVisible(true); }
+
+void TMainForm::Action_AllLayerNotVisibleExecute() { SetAllLayersVisible(false); }
+
+void TMainForm::SpeedButtonLayerListVisibleClick()
+{
+    if (PanelLeftClient->isVisibleTo(PanelLeft)) {
+        PanelLeftFoldedFrom_ = MainPanelWidth(PanelLeft);
+        PanelLeftClient->hide();
+        MainSplitter->handle(1)->hide();
+        PanelLeft->setFixedWidth(16);
+        SpeedButtonLayersListisible->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    } else {
+        PanelLeft->setMinimumWidth(0);
+        PanelLeft->setMaximumWidth(QWIDGETSIZE_MAX);
+        PanelLeftClient->show();
+        MainSplitter->handle(1)->show();
+        SetMainPanelWidth(PanelLeft, PanelLeftFoldedFrom_);
+        SpeedButtonLayersListisible->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    }
+    RedrawLayoutWindows();
+}
+
+void TMainForm::MainMenu_LayerClick()
+{
+    Action_HideLayerList->setChecked(!PanelLeftClient->isVisibleTo(PanelLeft));
+    Action_InitializeLayerSetting->setEnabled(!TecFileName.isEmpty());
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A structure list: one row per named structure of a data set, with its hierarchy depth, its
+// element count and its index, sortable by the shared key ListViewSort.
+#include "layoutdb/GDSConst.h"
+
+#include <QTreeWidget>
+
+class TStructureListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, MarkColumn, HierarchyColumn, ElementColumn, IndexColumn, ColumnCount };
+
+    TStructureListView(int tag, QWidget* parent = nullptr);
+
+    const int Tag;  // the data set
+
+    // One row per structure with a name, in index order; names longer than 32 characters red.
+    void FillRows(const TGDS2Stream& stream);
+    // Sorts the rows by ListViewSort: |key| 1 the name, 2..5 the columns after it, negative
+    // descending, 0 (or a key naming no column) leaves the order.
+    void SortRows(int32_t listViewSort);
+    // Columns 0, 2, 3 and 4 become their widest text + 16 pixels.
+    void FitColumnsToRows();
+    // Widest row caption in pixels.
+    int WidestCaption() const;
+
+    // The first row whose caption equals text ignoring case, or nullptr.
+    QTreeWidgetItem* FindRowByName(const QString& text) const;
+    // Scrolls so that the row is the top visible row.
+    void ShowRowAtTop(QTreeWidgetItem* row);
+
+    int RowCount() const { return topLevelItemCount(); }
+    QTreeWidgetItem* Row(int i) const { return topLevelItem(i); }
+    QTreeWidgetItem* SelectedRow() const;
+    // Every caption in the current order, each followed by CR LF.
+    QString AllCaptionsText() const;
+
+Q_SIGNALS:
+    void MouseMoved();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// Rows whose name is longer than this are drawn in red.
+constexpr int LongStructureNameLength = 32;
+
+// Compares two rows for ListViewSort: < 0, 0 or > 0.
+int CompareStructureRows(const QTreeWidgetItem& a, const QTreeWidgetItem& b, int32_t listViewSort);

@@ -1,0 +1,351 @@
+// The main window as the program runs it: start-up with a settings file, opening files, the
+// structure lists, the layer list and the technology file beside a layout.
+#include "common/BusyGuard.h"
+#include "layoutdb/TechnologyFile.h"
+#include "layoutwindow/CADImageForm.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/LayerListView.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SelectWindow.h"
+#include "mainwindow/StructureListView.h"
+#include "tests/support/GdsBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const std::vector<GdsBuilder::Point> Square{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+
+// TOP places A and B; A holds three shapes on layer 2, B one on layer 3, TOP one on layer 1 and a
+// text.
+GdsBuilder ChipLayout()
+{
+    GdsBuilder b;
+    b.Begin().Structure("A");
+    for (int i = 0; i < 3; ++i)
+        b.BoundaryElement(2, Square);
+    b.EndStr().Structure("B").BoundaryElement(3, Square).EndStr();
+    b.Structure("TOP").SrefElement("A", {0, 0}).SrefElement("B", {500, 0}).BoundaryElement(1, Square);
+    b.TextElement("VDD", {50, 50}).EndStr().EndLib();
+    return b;
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start({}); }
+    void TearDown() override { DestroyApplicationWindows(); }
+
+    // One run of the program from its executable in the temporary folder.
+    void Start(const QStringList& arguments)
+    {
+        CreateApplicationWindows();
+        // A test never starts another instance of itself.
+        MainForm->StartDetachedProcess = [this](const QString&, const QStringList& arguments) {
+            Started.push_back(arguments);
+            return true;
+        };
+        const QString executable = Dir.filePath(QStringLiteral("quillane"));
+        MainForm->InitApplication(executable, QStringList{executable} + arguments);
+    }
+    void Restart(const QStringList& arguments = {})
+    {
+        DestroyApplicationWindows();
+        Start(arguments);
+    }
+    QString Write(const QString& relativePath, const GdsBuilder& layout)
+    {
+        const QString path = Dir.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(layout.Save(path));
+        return path;
+    }
+    QString WriteTechnology(const QString& relativePath, const std::function<void(TLayerTable&)>& edit)
+    {
+        auto layers = std::make_unique<TLayerTable>();
+        SetStartupLayerValues(*layers);
+        edit(*layers);
+        const QString path = Dir.filePath(relativePath);
+        SaveTechnologyFile(path, *layers);
+        return path;
+    }
+    QString Status() const { return MainForm->StatusBarPanels[2]->text(); }
+    QStringList LayerRows(int column) const
+    {
+        QStringList texts;
+        for (int i = 0; i < MainForm->ListViewLayer->topLevelItemCount(); ++i)
+            texts << MainForm->ListViewLayer->topLevelItem(i)->text(column);
+        return texts;
+    }
+    int ShownStructure(int window) const { return MainForm->CADImages[static_cast<size_t>(window)]->StructureIndex; }
+    int IndexOf(const char* name) const
+    {
+        const auto& structures = MainForm->GDS2Stream[0].Structures;
+        for (size_t i = 0; i < structures.size(); ++i)
+            if (structures[i].StructureName == QLatin1String(name))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    QTemporaryDir Dir;
+    std::vector<QStringList> Started;  // arguments of the second processes asked for
+};
+
+// Runs action and returns the text of the message box it showed, closing it; empty for none.
+QString MessageShownBy(const std::function<void()>& action)
+{
+    QString text;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    closer.start();
+    action();
+    closer.stop();
+    return text;
+}
+
+}  // namespace
+
+TEST_F(MainFormTest, CommandLineFileIsOpenedListedByElementCountAndItsLargestStructureDrawn)
+{
+    const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
+    Restart({chip});
+    EXPECT_EQ(MainForm->DataFileName[0], chip);
+    const TStructureListView* list = MainForm->StructureLists[0];
+    ASSERT_EQ(list->RowCount(), 3);
+    EXPECT_EQ(list->Row(0)->text(0), QStringLiteral("TOP"));
+    EXPECT_EQ(list->Row(2)->text(0), QStringLiteral("B"));
+    EXPECT_EQ(MainForm->ListViewSort, -4);
+    EXPECT_EQ(ShownStructure(0), IndexOf("TOP"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Draw: \\d+mSec$")).match(Status()).hasMatch()) << qPrintable(Status());
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("GDS II: [chip.gds], Technology: []"));
+    EXPECT_EQ(MainForm->RecentFiles[0], chip);
+    EXPECT_EQ(MainForm->DataFileDir[0], Dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(LayerRows(TLayerListView::NumberColumn), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_NE(MainForm->GDS2Stream[0].UnitFactor, 0.0);
+
+    // Picking another row draws it.
+    MainForm->StructureLists[0]->clearSelection();
+    MainForm->StructureLists[0]->Row(2)->setSelected(true);
+    MainForm->StructureListViewClick(0);
+    EXPECT_EQ(ShownStructure(0), IndexOf("B"));
+}
+
+TEST_F(MainFormTest, ReadTimeIsShownWhenNothingIsDrawnAfterIt)
+{
+    GdsBuilder empty;
+    empty.Begin().EndLib();
+    MainForm->OpenDataFile(Write(QStringLiteral("empty.gds"), empty));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Read: \\d+mSec$")).match(Status()).hasMatch()) << qPrintable(Status());
+    EXPECT_EQ(MainForm->StructureLists[0]->RowCount(), 0);
+    EXPECT_EQ(ShownStructure(0), -1);
+}
+
+TEST_F(MainFormTest, SecondStartFindsTheSettingsTheFirstWrote)
+{
+    const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
+    MainForm->OpenDataFile(chip);
+    MainForm->SortStructureLists(1);
+    MainForm->IsBkColorBlack = false;
+    Restart();
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("quillane.ini"))));
+    EXPECT_EQ(MainForm->RecentFiles[0], chip);
+    EXPECT_EQ(MainForm->ListViewSort, 1);
+    EXPECT_FALSE(MainForm->IsBkColorBlack);
+    EXPECT_EQ(MainForm->BackGroundColor, 0xFFFFFFu);
+    EXPECT_TRUE(MainForm->DataFileName[0].isEmpty());
+}
+
+TEST_F(MainFormTest, OneTechnologyFileBesideTheLayoutIsLoadedTwoAreNot)
+{
+    const QString chip = Write(QStringLiteral("one/chip.gds"), ChipLayout());
+    const QString tec = WriteTechnology(QStringLiteral("one/cmos.tec"), [](TLayerTable& layers) {
+        layers[0].Name = QStringLiteral("NWELL");
+        layers[1].Name = QStringLiteral("POLY");
+        layers[2].Name = QStringLiteral("METAL1");
+        // Two layers claim position 0: both are still listed, once each.
+        layers[1].DisplayOrder = 0;
+    });
+    MainForm->OpenDataFile(chip);
+    EXPECT_EQ(MainForm->TecFileName, tec);
+    EXPECT_EQ(MainForm->RecentTecFiles[0], tec);
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("GDS II: [chip.gds], Technology: [cmos.tec]"));
+    QStringList names = LayerRows(TLayerListView::NameColumn);
+    EXPECT_EQ(names.size(), 3);
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("METAL1"), QStringLiteral("NWELL"), QStringLiteral("POLY")}));
+
+    const QString other = Write(QStringLiteral("two/chip.gds"), ChipLayout());
+    WriteTechnology(QStringLiteral("two/a.tec"), [](TLayerTable&) {});
+    WriteTechnology(QStringLiteral("two/b.tec"), [](TLayerTable&) {});
+    Restart({other});
+    EXPECT_EQ(MainForm->TecFileName, QString());
+    EXPECT_EQ(LayerRows(TLayerListView::NameColumn), QStringList({QString(), QString(), QString()}));
+}
+
+TEST_F(MainFormTest, NothingOpensDropsOrSelectsWhileAFileIsRead)
+{
+    const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
+    {
+        BusyGuard busy;
+        MainForm->OpenDataFile(chip);
+        MainForm->DropFile(chip);
+        EXPECT_TRUE(MainForm->DataFileName[0].isEmpty());
+    }
+    MainForm->OpenDataFile(chip);
+    ASSERT_EQ(ShownStructure(0), IndexOf("TOP"));
+    MainForm->StructureLists[0]->clearSelection();
+    MainForm->StructureLists[0]->Row(1)->setSelected(true);
+    {
+        BusyGuard busy;
+        MainForm->StructureListViewClick(0);
+        MainForm->ReplaceDataSet(0, chip);
+    }
+    EXPECT_EQ(ShownStructure(0), IndexOf("TOP"));
+    MainForm->StructureListViewClick(0);
+    EXPECT_EQ(ShownStructure(0), IndexOf("A"));
+}
+
+TEST_F(MainFormTest, OpeningIntoDataSetZeroAlsoEmptiesTheBirdsEyeWindow)
+{
+    const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
+    MainForm->OpenDataFile(chip);
+    MainForm->CADImages[2]->DrawStructure(IndexOf("A"));
+    ASSERT_EQ(ShownStructure(2), IndexOf("A"));
+    GdsBuilder notGds;
+    notGds.BgnLib().EndLib();
+    MainForm->ReplaceDataSet(0, Write(QStringLiteral("bad.gds"), notGds));
+    EXPECT_EQ(ShownStructure(0), -1);
+    EXPECT_EQ(ShownStructure(2), -1);
+    EXPECT_EQ(MainForm->StructureLists[0]->RowCount(), 0);
+    EXPECT_EQ(MainForm->RecentFiles[0], chip);  // a failed read leaves the recent list alone
+}
+
+TEST_F(MainFormTest, HeaderClicksSortByTheColumnThenReverse)
+{
+    MainForm->ListViewSort = -4;
+    const int clicks[][2] = {{3, 4}, {3, -4}, {2, 3}, {0, 1}, {0, -1}};
+    for (const auto& [column, expected] : clicks) {
+        MainForm->StructureListViewColumnClick(0, column);
+        EXPECT_EQ(MainForm->ListViewSort, expected) << "column " << column;
+    }
+}
+
+TEST_F(MainFormTest, UnbalancedWireRolesAreReportedNamingTheTechnologyFile)
+{
+    for (TLAYER& layer : MainForm->Layers)
+        layer.Wire = 0;
+    MainForm->Layers[4].Wire = 5;  // ME1 alone is fine
+    EXPECT_EQ(MessageShownBy([] { MainForm->SetLayers(); }), QString());
+    EXPECT_EQ(MainForm->MetalLayerIndex[0], 5);
+
+    MainForm->Layers[7].Wire = 9;  // ME3 without VIA2
+    MainForm->TecFileName = QStringLiteral("/tech/cmos.tec");
+    EXPECT_EQ(MessageShownBy([] { MainForm->SetLayers(); }), QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]"));
+    EXPECT_EQ(MainForm->MetalLayerIndex[2], 8);  // the roles stand as derived
+}
+
+TEST_F(MainFormTest, FilesGoToTheFreeDataSetAnotherInstanceOrTheChosenWindow)
+{
+    const QString first = Write(QStringLiteral("first.gds"), ChipLayout());
+    const QString second = Write(QStringLiteral("second.gds"), ChipLayout());
+    const QString third = Write(QStringLiteral("third.gds"), ChipLayout());
+    MainForm->OpenDataFile(first);
+    MainForm->RecentTecFiles[0] = QStringLiteral("/t/first.tec");
+
+    // One window: another instance opens the file; a recent entry passes its technology file too.
+    MainForm->OpenDataFile(second);
+    MainForm->RecentFileMenuItemClick(0);
+    ASSERT_EQ(Started.size(), 2u);
+    EXPECT_EQ(Started[0], QStringList({second}));
+    EXPECT_EQ(Started[1], QStringList({first, QStringLiteral("/t/first.tec")}));
+    EXPECT_EQ(MainForm->DataFileName[0], first);
+    EXPECT_TRUE(MainForm->DataFileName[1].isEmpty());
+
+    // Two windows: the free data set, then the choice.
+    MainForm->IsSingleImage = false;
+    MainForm->OpenDataFile(second);
+    EXPECT_EQ(MainForm->DataFileName[1], second);
+    EXPECT_EQ(MainForm->StructureLists[1]->RowCount(), 3);
+    MainForm->OpenDataFile(third);
+    EXPECT_TRUE(SelectWindowForm->isVisible());
+    EXPECT_EQ(SelectWindowForm->FileName, third);
+    EXPECT_EQ(MainForm->DataFileName[1], second);
+    SelectWindowForm->Button3Click();
+    EXPECT_FALSE(SelectWindowForm->isVisible());
+    EXPECT_EQ(MainForm->DataFileName[1], third);
+    EXPECT_EQ(MainForm->RecentFiles[0], third);
+    EXPECT_EQ(Started.size(), 2u);
+}
+
+TEST_F(MainFormTest, TheSramTestLayoutListsAllItsStructuresAndDrawsTheLargest)
+{
+    const QString file = QDir(qEnvironmentVariable("QUILLANE_TESTDATA")).filePath(QStringLiteral("sram_2p_1024x32.gds"));
+    if (qEnvironmentVariableIsEmpty("QUILLANE_TESTDATA") || !QFileInfo::exists(file))
+        GTEST_SKIP() << "QUILLANE_TESTDATA does not hold sram_2p_1024x32.gds";
+    MainForm->OpenDataFile(file);
+    const TStructureListView* list = MainForm->StructureLists[0];
+    EXPECT_EQ(list->RowCount(), 175);  // the count the test data's README gives
+    ASSERT_GT(list->RowCount(), 0);
+    const auto& structures = MainForm->GDS2Stream[0].Structures;
+    int32_t largest = 0;
+    for (const TSTRUCTURE& s : structures)
+        largest = std::max(largest, s.TotalElementCount);
+    const int shown = ShownStructure(0);
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(structures[static_cast<size_t>(shown)].TotalElementCount, largest);
+    EXPECT_EQ(list->Row(0)->text(0), structures[static_cast<size_t>(shown)].StructureName);
+}
+
+TEST_F(MainFormTest, TextsAreMeasuredAgainInANewDisplayFontForEveryWindowOfTheDataSet)
+{
+    MainForm->OpenDataFile(Write(QStringLiteral("chip.gds"), ChipLayout()));
+    const int before = MainForm->CADImages[0]->MaxStringWidth;
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(MainForm->CADImages[2]->MaxStringWidth, before);  // the bird's-eye window shows data set 0
+    EXPECT_EQ(MainForm->CADImages[1]->MaxStringWidth, 0);
+    MainForm->DisplayFontSize = 17;
+    MainForm->MeasureTextsInDisplayFont();
+    EXPECT_GT(MainForm->CADImages[0]->MaxStringWidth, before);
+    EXPECT_EQ(MainForm->CADImages[2]->MaxStringWidth, MainForm->CADImages[0]->MaxStringWidth);
+}
+
+TEST_F(MainFormTest, ClickingTheVisibilityBoxHidesTheLayerAndLetsTheRowGo)
+{
+    MainForm->OpenDataFile(Write(QStringLiteral("chip.gds"), ChipLayout()));
+    TLayerListView* list = MainForm->ListViewLayer;
+    const int boxX = list->header()->sectionViewportPosition(TLayerListView::VisibleColumn) + 5;
+    const int nameX = list->header()->sectionViewportPosition(TLayerListView::NameColumn) + 5;
+    ASSERT_EQ(TLayerListView::RowSlot(list->topLevelItem(1)), 1);
+
+    list->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(MainForm->SolidLayer, 1);  // pressed: drawn solid until released
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, boxX);
+    EXPECT_FALSE(MainForm->Layers[1].Visible);
+    EXPECT_EQ(MainForm->SolidLayer, -1);
+    EXPECT_EQ(list->SelectedSlot(), -1);
+
+    // A click on the name keeps the row for a double-click interval.
+    list->topLevelItem(1)->setSelected(true);
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, nameX);
+    EXPECT_FALSE(MainForm->Layers[1].Visible);
+    EXPECT_EQ(list->SelectedSlot(), 1);
+    EXPECT_TRUE(MainForm->TimerListViewUnSelect->isActive());
+    MainForm->TimerListViewUnSelectTimer();
+    EXPECT_EQ(list->SelectedSlot(), -1);
+}
