@@ -6,8 +6,9 @@
 #include "layoutdb/GDSReader.h"
 #include "layoutwindow/ByteRaster.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/TestData.h"
 
-#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 
 #include "tests/support/TestData.h"
