@@ -1,37 +1,41 @@
 #include "layoutdb/MainFormData.h"
 
+namespace {
+
+// Each display colour with its black-background and white-background value.
+struct TColorSetField {
+    TColor TMainFormData::*Current;
+    TColor TMainFormData::*BKBlack;
+    TColor TMainFormData::*BKWhite;
+};
+
+constexpr TColorSetField ColorSetFields[] = {
+    {&TMainFormData::BackGroundColor, &TMainFormData::BackGroundColor_BKBlack, &TMainFormData::BackGroundColor_BKWhite},
+    {&TMainFormData::GridColor, &TMainFormData::GridColor_BKBlack, &TMainFormData::GridColor_BKWhite},
+    {&TMainFormData::TextColor, &TMainFormData::TextColor_BKBlack, &TMainFormData::TextColor_BKWhite},
+    {&TMainFormData::InformationColor, &TMainFormData::InformationColor_BKBlack, &TMainFormData::InformationColor_BKWhite},
+    {&TMainFormData::RulerFontColor, &TMainFormData::RulerFontColor_BKBlack, &TMainFormData::RulerFontColor_BKWhite},
+    {&TMainFormData::RulerLineColor, &TMainFormData::RulerLineColor_BKBlack, &TMainFormData::RulerLineColor_BKWhite},
+    {&TMainFormData::CrossCursorColor, &TMainFormData::CrossCursorColor_BKBlack, &TMainFormData::CrossCursorColor_BKWhite},
+    {&TMainFormData::AxisColor, &TMainFormData::AxisColor_BKBlack, &TMainFormData::AxisColor_BKWhite},
+    {&TMainFormData::ActiveMemoColor, &TMainFormData::ActiveMemoColor_BKBlack, &TMainFormData::ActiveMemoColor_BKWhite},
+    {&TMainFormData::NonActiveMemoColor, &TMainFormData::NonActiveMemoColor_BKBlack, &TMainFormData::NonActiveMemoColor_BKWhite},
+    {&TMainFormData::SrefNameColor, &TMainFormData::SrefNameColor_BKBlack, &TMainFormData::SrefNameColor_BKWhite},
+    {&TMainFormData::SrefLineColor, &TMainFormData::SrefLineColor_BKBlack, &TMainFormData::SrefLineColor_BKWhite},
+    {&TMainFormData::ArefLineColor, &TMainFormData::ArefLineColor_BKBlack, &TMainFormData::ArefLineColor_BKWhite},
+    {&TMainFormData::DragLineColor, &TMainFormData::DragLineColor_BKBlack, &TMainFormData::DragLineColor_BKWhite},
+};
+
+} // namespace
+
 void SetColorsBkBlack(TMainFormData& d)
 {
-    d.BackGroundColor = d.BackGroundColor_BKBlack;
-    d.GridColor = d.GridColor_BKBlack;
-    d.TextColor = d.TextColor_BKBlack;
-    d.InformationColor = d.InformationColor_BKBlack;
-    d.RulerFontColor = d.RulerFontColor_BKBlack;
-    d.RulerLineColor = d.RulerLineColor_BKBlack;
-    d.CrossCursorColor = d.CrossCursorColor_BKBlack;
-    d.AxisColor = d.AxisColor_BKBlack;
-    d.ActiveMemoColor = d.ActiveMemoColor_BKBlack;
-    d.NonActiveMemoColor = d.NonActiveMemoColor_BKBlack;
-    d.SrefNameColor = d.SrefNameColor_BKBlack;
-    d.SrefLineColor = d.SrefLineColor_BKBlack;
-    d.ArefLineColor = d.ArefLineColor_BKBlack;
-    d.DragLineColor = d.DragLineColor_BKBlack;
+    for (const TColorSetField& f : ColorSetFields)
+        d.*f.Current = d.*f.BKBlack;
 }
 
 void SetColorsBkWhite(TMainFormData& d)
 {
-    d.BackGroundColor = d.BackGroundColor_BKWhite;
-    d.GridColor = d.GridColor_BKWhite;
-    d.TextColor = d.TextColor_BKWhite;
-    d.InformationColor = d.InformationColor_BKWhite;
-    d.RulerFontColor = d.RulerFontColor_BKWhite;
-    d.RulerLineColor = d.RulerLineColor_BKWhite;
-    d.CrossCursorColor = d.CrossCursorColor_BKWhite;
-    d.AxisColor = d.AxisColor_BKWhite;
-    d.ActiveMemoColor = d.ActiveMemoColor_BKWhite;
-    d.NonActiveMemoColor = d.NonActiveMemoColor_BKWhite;
-    d.SrefNameColor = d.SrefNameColor_BKWhite;
-    d.SrefLineColor = d.SrefLineColor_BKWhite;
-    d.ArefLineColor = d.ArefLineColor_BKWhite;
-    d.DragLineColor = d.DragLineColor_BKWhite;
+    for (const TColorSetField& f : ColorSetFields)
+        d.*f.Current = d.*f.BKWhite;
 }
