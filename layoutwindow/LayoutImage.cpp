@@ -168,12 +168,15 @@ void TLayoutImage::ComposeTiles(TColor background)
     for (int i = 0; i < TileColumns; ++i) {
         for (int j = 0; j < TileRows; ++j) {
             const TDevidedBitmap& tile = DevidedBitmaps[static_cast<size_t>(i)][static_cast<size_t>(j)];
-            if (!TileMeetsPicture(tile.X, tile.Y, DevidedBitmapWidth, DevidedBitmapHeight, CADImage.Width(), CADImage.Height()))
+            // Held-key panning moves the tiles by the view's pixel shift until the next redraw.
+            const int x = tile.X + View.PixelShift.X;
+            const int y = tile.Y + View.PixelShift.Y;
+            if (!TileMeetsPicture(x, y, DevidedBitmapWidth, DevidedBitmapHeight, CADImage.Width(), CADImage.Height()))
                 continue;
             if (tile.Drawn && tile.Bitmap.width() == DevidedBitmapWidth && tile.Bitmap.height() == DevidedBitmapHeight)
-                CADImage.Draw(tile.X, tile.Y, tile.Bitmap);
+                CADImage.Draw(x, y, tile.Bitmap);
             else
-                CADImage.FillRect(tile.X, tile.Y, tile.X + DevidedBitmapWidth, tile.Y + DevidedBitmapHeight);
+                CADImage.FillRect(x, y, x + DevidedBitmapWidth, y + DevidedBitmapHeight);
         }
     }
     CADImage.Brush = brush;

@@ -52,9 +52,9 @@ void MinMaxCorners(TPoint64 a, TPoint64 b, TPoint& outMin, TPoint& outMax)
 TPoint64 ViewToPixel64(const TViewGeometry& view, int64_t vx, int64_t vy)
 {
     const double z = Zoom(view);
-    const int64_t x = RoundToCoordinate(static_cast<double>(vx + view.DisplayOrigin.X) * z) + view.DisplayMargin;
+    const int64_t x = RoundToCoordinate(static_cast<double>(vx + view.DisplayOrigin.X) * z) + view.DisplayMargin + view.PixelShift.X;
     const int64_t y = static_cast<int64_t>(view.ImageHeight) - RoundToCoordinate(static_cast<double>(vy + view.DisplayOrigin.Y) * z)
-        - view.DisplayMargin;
+        - view.DisplayMargin + view.PixelShift.Y;
     return {x, y};
 }
 
@@ -72,8 +72,10 @@ TPoint ViewToStructure(const TViewGeometry& view, int64_t vx, int64_t vy)
 TPoint CanvasToCADPoint(const TViewGeometry& view, TPoint pixel)
 {
     const double z = Zoom(view);
-    const int64_t vx = RoundToCoordinate(static_cast<double>(static_cast<int64_t>(pixel.X) - view.DisplayMargin) / z) - view.DisplayOrigin.X;
-    const int64_t vy = RoundToCoordinate(static_cast<double>(static_cast<int64_t>(view.ImageHeight) - view.DisplayMargin - pixel.Y) / z)
+    const int64_t px = static_cast<int64_t>(pixel.X) - view.PixelShift.X;
+    const int64_t py = static_cast<int64_t>(pixel.Y) - view.PixelShift.Y;
+    const int64_t vx = RoundToCoordinate(static_cast<double>(px - view.DisplayMargin) / z) - view.DisplayOrigin.X;
+    const int64_t vy = RoundToCoordinate(static_cast<double>(static_cast<int64_t>(view.ImageHeight) - view.DisplayMargin - py) / z)
         - view.DisplayOrigin.Y;
     return ViewToStructure(view, vx, vy);
 }
@@ -112,6 +114,7 @@ bool CalcZoomRatioAndOrigin(TViewGeometry& view)
     if (!(z > 0.0f) || !std::isfinite(z))
         return false;
     view.DisplayZoomRatio = z;
+    view.PixelShift = {};
     view.DisplayOrigin.X = ClampToInt32(RoundToInt64((static_cast<double>(areaW) / z - static_cast<double>(w)) / 2.0) - view.ScreenPointMin.X);
     view.DisplayOrigin.Y = ClampToInt32(RoundToInt64((static_cast<double>(areaH) / z - static_cast<double>(h)) / 2.0) - view.ScreenPointMin.Y);
     return true;
@@ -204,16 +207,12 @@ void ViewFromVerticalBar(TViewGeometry& view, TPoint structureMin, TPoint struct
     CalcStructureRotateRev(view);
 }
 
-namespace {
-
 void ShiftScreenRectangle(TViewGeometry& view, int64_t dx, int64_t dy)
 {
     view.ScreenPointMin = {ClampToInt32(view.ScreenPointMin.X + dx), ClampToInt32(view.ScreenPointMin.Y + dy)};
     view.ScreenPointMax = {ClampToInt32(view.ScreenPointMax.X + dx), ClampToInt32(view.ScreenPointMax.Y + dy)};
     CalcStructureRotateRev(view);
 }
-
-}  // namespace
 
 void MoveViewTo(TViewGeometry& view, int32_t x, int32_t y)
 {
@@ -222,7 +221,7 @@ void MoveViewTo(TViewGeometry& view, int32_t x, int32_t y)
     ShiftScreenRectangle(view, dx, dy);
 }
 
-void ShiftViewByFraction(TViewGeometry& view, TPoint structureMin, TPoint structureMax, double shiftX, double shiftY)
+TPoint64 FractionShiftDelta(const TViewGeometry& view, TPoint structureMin, TPoint structureMax, double shiftX, double shiftY)
 {
     int64_t dx = RoundToInt64(static_cast<double>(static_cast<int64_t>(view.ScreenPointMax.X) - view.ScreenPointMin.X) * shiftX);
     int64_t dy = RoundToInt64(static_cast<double>(static_cast<int64_t>(view.ScreenPointMax.Y) - view.ScreenPointMin.Y) * shiftY);
@@ -237,5 +236,11 @@ void ShiftViewByFraction(TViewGeometry& view, TPoint structureMin, TPoint struct
         dx = 0;
     if (boxMin.Y > view.ScreenPointMax.Y && dy < 0)
         dy = 0;
-    ShiftScreenRectangle(view, dx, dy);
+    return {dx, dy};
+}
+
+void ShiftViewByFraction(TViewGeometry& view, TPoint structureMin, TPoint structureMax, double shiftX, double shiftY)
+{
+    const TPoint64 d = FractionShiftDelta(view, structureMin, structureMax, shiftX, shiftY);
+    ShiftScreenRectangle(view, d.X, d.Y);
 }

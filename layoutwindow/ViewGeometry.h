@@ -61,6 +61,9 @@ struct TViewGeometry {
     int ImageWidth = 0;
     int ImageHeight = 0;
     int DisplayMargin = 0;
+    // Pixels the picture was moved by held-key panning since the last full redraw: the tiles are
+    // composed there and the mappings follow them until the next redraw sets it back to (0, 0).
+    TPoint PixelShift;
 
     TMirrorAndAngleCoefficient ViewCoefficient() const { return MirrorAndAngleCoefficientOf(MirrorMode, RotationAngle); }
 };
@@ -113,3 +116,8 @@ void MoveViewTo(TViewGeometry& view, int32_t x, int32_t y);
 // The view moved by fractions of its size; an axis is not moved further when the view already
 // lies wholly beyond the structure on that side.
 void ShiftViewByFraction(TViewGeometry& view, TPoint structureMin, TPoint structureMax, double shiftX, double shiftY);
+// The shift of ShiftViewByFraction in view-orientation units, with an axis set to 0 when the view
+// already lies wholly beyond the structure on that side.
+TPoint64 FractionShiftDelta(const TViewGeometry& view, TPoint structureMin, TPoint structureMax, double shiftX, double shiftY);
+// Moves both view corners by (dx, dy) in view orientation and updates DisplayPointMin/Max.
+void ShiftScreenRectangle(TViewGeometry& view, int64_t dx, int64_t dy);

@@ -73,3 +73,17 @@ int CountPixels(const QImage& image, QRgb colour)
                 ++count;
     return count;
 }
+
+TViewGeometry FittedView(TPoint min, TPoint max, int width, int height, bool mirror, int angle)
+{
+    TViewGeometry view;
+    view.MirrorMode = mirror;
+    view.RotationAngle = angle;
+    view.DisplayPointMin = min;
+    view.DisplayPointMax = max;
+    view.ImageWidth = width;
+    view.ImageHeight = height;
+    CalcStructureRotate(view);
+    EXPECT_TRUE(CalcZoomRatioAndOrigin(view));
+    return view;
+}

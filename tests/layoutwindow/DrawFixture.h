@@ -31,5 +31,8 @@ struct TDrawFixture {
     void SetLayer(int slot, TColor color, int patternIndex = 0);
 };
 
+// A view showing min..max fitted into a picture of width x height (no margin unless given).
+TViewGeometry FittedView(TPoint min, TPoint max, int width, int height, bool mirror = false, int angle = 0);
+
 // Pixels of the picture equal to colour.
 int CountPixels(const QImage& image, QRgb colour);

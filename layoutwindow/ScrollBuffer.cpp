@@ -1,0 +1,171 @@
+#include "layoutwindow/ScrollBuffer.h"
+
+#include "common/ParallelFor.h"
+#include "layoutwindow/ShapeRenderer.h"
+#include "layoutwindow/TextRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+std::optional<TPoint> DragPreviewOffset(TPoint d, TPoint shown)
+{
+    if (d == shown)
+        return std::nullopt;
+    if (std::abs(static_cast<int64_t>(d.X) - shown.X) < 16 && std::abs(static_cast<int64_t>(d.Y) - shown.Y) < 16)
+        return std::nullopt;
+    int64_t dx = d.X;
+    int64_t dy = d.Y;
+    LockToAxis(dx, dy);
+    return TPoint{static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
+}
+
+namespace {
+
+// Where tile (i, j) lands on the picture for a preview offset d.
+TPoint PlacedTile(const TLayoutImage& image, const TDevidedBitmap& tile, TPoint d)
+{
+    return {ClampToInt32(static_cast<int64_t>(tile.X) + image.View.PixelShift.X + d.X),
+            ClampToInt32(static_cast<int64_t>(tile.Y) + image.View.PixelShift.Y + d.Y)};
+}
+
+bool TileUsable(const TLayoutImage& image, const TDevidedBitmap& tile)
+{
+    return tile.Bitmap.width() == image.DevidedBitmapWidth && tile.Bitmap.height() == image.DevidedBitmapHeight && image.DevidedBitmapWidth > 0
+        && image.DevidedBitmapHeight > 0;
+}
+
+}  // namespace
+
+int DrawDraggingImageRow(TLayoutImage& image, const TRenderContext& context, TPoint d, int i)
+{
+    if (context.Structure() == nullptr || i < 0 || i >= TileColumns)
+        return 0;
+    int rendered = 0;
+    for (int j = 0; j < TileRows; ++j) {
+        TDevidedBitmap& tile = image.DevidedBitmaps[static_cast<size_t>(i)][static_cast<size_t>(j)];
+        if (tile.Drawn || !TileUsable(image, tile))
+            continue;
+        const TPoint at = PlacedTile(image, tile, d);
+        if (!TileMeetsPicture(at.X, at.Y, image.DevidedBitmapWidth, image.DevidedBitmapHeight, image.CADImage.Width(), image.CADImage.Height()))
+            continue;
+        DrawDevidedBitmap(context, tile);
+        if (context.TextEnable)
+            DrawDevidedBitmapText(context, tile);
+        ++rendered;
+    }
+    return rendered;
+}
+
+void FillDraggingMargin(TCanvas& canvas, TPoint topLeft, TPoint bottomRight, TColor background)
+{
+    const int w = canvas.Width();
+    const int h = canvas.Height();
+    canvas.Pen = {background, TPenStyle::Solid, 1, TPenMode::Copy};
+    canvas.Brush = {background, TBrushStyle::Solid, {}};
+    if (topLeft.X > 0)
+        canvas.Rectangle(0, 0, topLeft.X, h);
+    if (topLeft.Y > 0)
+        canvas.Rectangle(0, 0, w, topLeft.Y);
+    if (bottomRight.X < w)
+        canvas.Rectangle(bottomRight.X, 0, w, h);
+    if (bottomRight.Y < h)
+        canvas.Rectangle(0, bottomRight.Y, w, h);
+}
+
+namespace {
+
+// Copies the drawn tiles moved by d and fills what they leave uncovered. With no tile copied the
+// whole picture is background.
+void ComposeDraggedTiles(TLayoutImage& image, TPoint d, TColor background)
+{
+    int minI = TileColumns, maxI = -1, minJ = TileRows, maxJ = -1;
+    TCanvas& canvas = image.CADImage;
+    for (int i = 0; i < TileColumns; ++i) {
+        for (int j = 0; j < TileRows; ++j) {
+            const TDevidedBitmap& tile = image.DevidedBitmaps[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            if (!tile.Drawn || !TileUsable(image, tile))
+                continue;
+            const TPoint at = PlacedTile(image, tile, d);
+            if (!TileMeetsPicture(at.X, at.Y, image.DevidedBitmapWidth, image.DevidedBitmapHeight, canvas.Width(), canvas.Height()))
+                continue;
+            canvas.Draw(at.X, at.Y, tile.Bitmap);
+            minI = std::min(minI, i);
+            maxI = std::max(maxI, i);
+            minJ = std::min(minJ, j);
+            maxJ = std::max(maxJ, j);
+        }
+    }
+    if (maxI < 0) {
+        FillDraggingMargin(canvas, {canvas.Width(), canvas.Height()}, {canvas.Width(), canvas.Height()}, background);
+        return;
+    }
+    const TPoint topLeft = PlacedTile(image, image.DevidedBitmaps[static_cast<size_t>(minI)][static_cast<size_t>(minJ)], d);
+    const TPoint last = PlacedTile(image, image.DevidedBitmaps[static_cast<size_t>(maxI)][static_cast<size_t>(maxJ)], d);
+    FillDraggingMargin(canvas, topLeft, {last.X + image.DevidedBitmapWidth, last.Y + image.DevidedBitmapHeight}, background);
+}
+
+}  // namespace
+
+int DrawDraggingTiles(std::span<const TDragPreviewWindow> windows, TPoint d, bool renderMissing, TColor background)
+{
+    std::atomic<int> rendered{0};
+    if (renderMissing) {
+        // One iteration per column renders that column in every window: each writes only its
+        // own tiles.
+        ParallelFor(0, TileColumns - 1, [&](int i) {
+            for (const TDragPreviewWindow& w : windows)
+                if (w.Image != nullptr && w.Context != nullptr)
+                    rendered += DrawDraggingImageRow(*w.Image, *w.Context, d, i);
+        });
+    }
+    for (const TDragPreviewWindow& w : windows)
+        if (w.Image != nullptr)
+            ComposeDraggedTiles(*w.Image, d, background);
+    return rendered.load();
+}
+
+TShiftImageOutcome ShiftImageStep(TViewGeometry& view, TScrollShift& shift, TPoint structureMin, TPoint structureMax, double shiftX,
+                                  double shiftY)
+{
+    shift.TotalShiftX += shiftX;
+    shift.TotalShiftY += shiftY;
+    const TPoint64 wanted = FractionShiftDelta(view, structureMin, structureMax, shiftX, shiftY);
+    int64_t dx = wanted.X;
+    int64_t dy = wanted.Y;
+    if (shift.TotalShiftX > 1.0 || shift.TotalShiftX < -1.0) {
+        shift.TotalShiftX = std::clamp(shift.TotalShiftX, -1.0, 1.0);
+        dx = 0;
+    }
+    if (shift.TotalShiftY > 1.0 || shift.TotalShiftY < -1.0) {
+        shift.TotalShiftY = std::clamp(shift.TotalShiftY, -1.0, 1.0);
+        dy = 0;
+    }
+    ShiftScreenRectangle(view, dx, dy);
+    shift.TotalDrawShiftX = ClampToInt32(static_cast<int64_t>(shift.TotalDrawShiftX) + dx);
+    shift.TotalDrawShiftY = ClampToInt32(static_cast<int64_t>(shift.TotalDrawShiftY) + dy);
+    if (shift.TotalShiftX > -1.0 && shift.TotalShiftX < 1.0 && shift.TotalShiftY > -1.0 && shift.TotalShiftY < 1.0) {
+        const double z = view.DisplayZoomRatio;
+        view.PixelShift = {RoundToInt32(-static_cast<double>(shift.TotalDrawShiftX) * z), RoundToInt32(static_cast<double>(shift.TotalDrawShiftY) * z)};
+        if (std::abs(shift.TotalShiftX) >= 0.8 || std::abs(shift.TotalShiftY) >= 0.8)
+            return TShiftImageOutcome::ComposedAtLimit;
+        return TShiftImageOutcome::Composed;
+    }
+    shift = {};
+    return TShiftImageOutcome::Redraw;
+}
+
+QString ScrollBufferLimitMessage() { return QStringLiteral("Scroll buffer limit. Image redrawing..."); }
+
+void DrawScrollBufferLimitMessage(TCanvas& canvas, const QString& fontName, TColor textColor, TColor background)
+{
+    TCanvasFont font;
+    font.Font = QFont(fontName);
+    SetFontPointSize(font.Font, 24);
+    font.Color = textColor;
+    canvas.Font = font;
+    canvas.Brush = {background, TBrushStyle::Solid, {}};
+    const QString text = ScrollBufferLimitMessage();
+    const TSize size = canvas.TextExtent(text);
+    canvas.TextOut((canvas.Width() - size.cx) / 2, (canvas.Height() - size.cy) / 2, text);
+}
