@@ -59,10 +59,9 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
     }
     connect(ScrollBarCADImageH, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageHChange(); });
     connect(ScrollBarCADImageV, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageVChange(); });
+    BuildInteraction();
     CanvasClear();
 }
-
-void TCADImageForm::DrawOverlays(bool) {}
 
 TCADImageForm* TCADImageForm::Partner()
 {
@@ -108,6 +107,7 @@ void TCADImageForm::DrawStructure(int32_t structureIndex)
         return;
     }
     ImageScrollEnable = false;
+    View.PixelShift = {};
     Clock_.start();
     ms = Clock_.msecsSinceReference();
     RedrawCentre(structureIndex);

@@ -3,15 +3,19 @@
 // two scroll bars, and the navigation that changes its view (fit, zoom steps, scroll bars,
 // move-to, wheel pan). What belongs to the main window is reached through TCADImageHost.
 #include "layoutwindow/CADImageHost.h"
+#include "layoutwindow/CADImageInteraction.h"
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
+#include "layoutwindow/ViewInPlace.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
+class QMenu;
 class QScrollBar;
+class QTimer;
 
-class TCADImageForm : public QWidget, public TLayoutImage {
+class TCADImageForm : public QWidget, public TLayoutImage, public TCADImageInteraction, public TViewInPlaceChain {
     Q_OBJECT
 public:
     TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* parent = nullptr);
@@ -79,18 +83,77 @@ public:
 
     bool XMirrorMode = false;  // the mirror-about-Y command's state; the view uses MirrorMode and the turn
     TDisplayDrawFactor DisplayDrawFactor{};
-    int16_t ViewInPlaceHierarchy = 0;
     qint64 ms = 0;  // milliseconds of the last full redraw's start
     double TotalShiftX = 0.0, TotalShiftY = 0.0;
     int32_t TotalDrawShiftX = 0, TotalDrawShiftY = 0;
 
+    // Mouse (X, Y: pixels of the picture; held: the buttons down at this moment).
+    void CADImageMouseDown(Qt::MouseButton button, int X, int Y);
+    void CADImageMouseMove(Qt::MouseButtons held, int X, int Y);
+    void CADImageMouseUp(Qt::MouseButton button, int X, int Y);
+    void CADImageDblClick(int X, int Y);
+    void UpdateCursorSelection();
+    void TimerCADImageDrawTimer();
+    // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it.
+    void DrawDraggingImage(int X, int Y, TPoint CADPoint);
+    // Keys and wheel.
+    void FormKeyDown(uint16_t key, TKeyModifiers modifiers);
+    void CMChildKey(uint16_t key);
+    void FormKeyUp(uint16_t key, TKeyModifiers modifiers);
+    void FormMouseWheel(int wheelDelta, QPoint position);
+    // Menus and stepping into placed structures.
+    void PopupMenu_CADImagePopup();
+    void PopupCADImageMenu(QPoint globalPosition);
+    void MakeStructuresUnderCursorMenu(TPoint cursorPixel);
+    void DescendStructureMenuItemClick(int index);
+    void AscendStructure(int hierarchy);
+    void ShowAscendStructurePanel();
+    void CADMenu_CopyStructureNameClick();
+    void CADMenu_RulerCancelClick();
+    void CADMenu_ToolItemClick(TTool tool, bool checked);
+    // The snapshot drawn and put on the clipboard after the options are chosen (true for OK).
+    void TakeSnapshot(bool accepted);
+    // The view rectangle of window 0 drawn in the bird's-eye window (from window 0 or 1: the
+    // bird's-eye window is recomposed).
+    void DrawStructureAnotherRect();
+    // The tools' parts of the mouse and of the overlays, filled by the tools.
+    void ToolClick(TTool tool, TPoint p, int X, int Y);
+    int ActiveMemoAt(int X, int Y);
+    bool MemoClick(TPoint p, int X, int Y);
+    void MoveMemo(int memoIndex, TPoint p);
+    void SnapCursor();
+    void DrawRubberBand(int X, int Y);
+    void DrawDraggingRulers(int X, int Y, TPoint CADPoint);
+    int RulerIndexAt(TPoint c);
+    void ConfirmRulerDelete(QPoint globalPosition);
+    bool CrossSectionLineAt(TPoint c);
+    void CrossSectionMouseMove(int X, int Y);
+    void EndCrossSectionLineMove();
+    void DrawFixRulers();
+    void DrawRulerOverlays(bool fullComposition);
+    void DrawTraceOverlays();
+    void DrawPolygonDataOverlays();
+    void DrawMemoOverlays();
+    void DrawCompareOverlays();
+    void DrawCrossSectionOverlay(bool fullComposition);
+
+    QMenu* PopupMenu_CADImage = nullptr;
+    QMenu* PopupMenu_StructuresUnderCursor = nullptr;
+    QTimer* TimerCADImageDraw = nullptr;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Overlays drawn over the composed picture (rulers, memos, polygon data, information block,
     // cut line, bird's-eye rectangle); fullComposition distinguishes a composition after a
     // redraw from a recomposition. Drawn by the overlay parts of the window.
     virtual void DrawOverlays(bool fullComposition);
 
 private:
+    void BuildInteraction();
+    // Windows whose pan state a left press sets: this one, or windows 0 and 1 together.
+    std::vector<TCADImageForm*> PanWindows();
+    void ApplyCursor(THoverCursor cursor);
+    QStringList StructureMenuNames_;
     // Preparation, centre tiles and composition of one window.
     void RedrawCentre(int32_t structureIndex);
     TCADImageForm* Partner();

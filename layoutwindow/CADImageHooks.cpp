@@ -2,10 +2,6 @@
 // of the window replaces its own function here with the real one.
 #include "layoutwindow/CADImageForm.h"
 
-void TCADImageForm::AscendHierarchy() {}
-void TCADImageForm::Menu_Snapshot_Click() {}
-void TCADImageForm::ShiftImage(double, double) {}
-void TCADImageForm::ClearMouseDrags() {}
 void TCADImageForm::ClearRulers() {}
 void TCADImageForm::ClearPolygonData() {}
 void TCADImageForm::DrawCursorMarker() {}

@@ -7,6 +7,7 @@
 #include "layoutwindow/Commands.h"
 
 #include <QString>
+#include <QStringList>
 
 class TCADImageForm;
 
@@ -48,4 +49,14 @@ public:
     virtual bool BlinkTimerRunning() = 0;
     // The clear-rulers button and menu item follow whether a window has rulers.
     virtual void SetClearRulerEnabled(bool enabled) = 0;
+
+    // Layout-window interaction. Shows the first row of the data set's structure list whose
+    // caption is `name` (scrolled into view, selected, drawn as a list choice would, with mouse
+    // tracking off first when asked); false when there is no such row.
+    virtual bool SelectStructureRowByName(int dataIndex, const QString& name, bool clearMoveFocus) = 0;
+    // The breadcrumb of window `imageIndex`'s view-in-place chain (one entry per text).
+    virtual void ShowAscendSelectPanel(int imageIndex, const QStringList& texts) = 0;
+    // The main window's file-open button and recent-file entry `index`.
+    virtual void OpenFileFromDialog() = 0;
+    virtual void OpenRecentFile(int index) = 0;
 };

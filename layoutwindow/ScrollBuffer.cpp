@@ -145,8 +145,12 @@ TShiftImageOutcome ShiftImageStep(TViewGeometry& view, TScrollShift& shift, TPoi
     shift.TotalDrawShiftX = ClampToInt32(static_cast<int64_t>(shift.TotalDrawShiftX) + dx);
     shift.TotalDrawShiftY = ClampToInt32(static_cast<int64_t>(shift.TotalDrawShiftY) + dy);
     if (shift.TotalShiftX > -1.0 && shift.TotalShiftX < 1.0 && shift.TotalShiftY > -1.0 && shift.TotalShiftY < 1.0) {
+        // The tiles move by the whole shift since they were rendered, whatever reset the totals
+        // in between (a key release does).
         const double z = view.DisplayZoomRatio;
-        view.PixelShift = {RoundToInt32(-static_cast<double>(shift.TotalDrawShiftX) * z), RoundToInt32(static_cast<double>(shift.TotalDrawShiftY) * z)};
+        const double movedX = static_cast<double>(static_cast<int64_t>(view.ScreenPointMin.X) - view.RedrawScreenPointMin.X);
+        const double movedY = static_cast<double>(static_cast<int64_t>(view.ScreenPointMin.Y) - view.RedrawScreenPointMin.Y);
+        view.PixelShift = {RoundToInt32(-movedX * z), RoundToInt32(movedY * z)};
         if (std::abs(shift.TotalShiftX) >= 0.8 || std::abs(shift.TotalShiftY) >= 0.8)
             return TShiftImageOutcome::ComposedAtLimit;
         return TShiftImageOutcome::Composed;

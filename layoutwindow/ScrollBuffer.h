@@ -61,7 +61,8 @@ enum class TShiftImageOutcome {
 };
 
 // One panning step of (shiftX, shiftY) fractions of the view: the view moves (not beyond the
-// structure), the totals grow and the view's pixel shift places the tiles.
+// structure), the totals grow and the view's pixel shift places the tiles where the view now is
+// relative to the last full redraw.
 TShiftImageOutcome ShiftImageStep(TViewGeometry& view, TScrollShift& shift, TPoint structureMin, TPoint structureMax, double shiftX,
                                   double shiftY);
 

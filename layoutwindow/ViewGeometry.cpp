@@ -115,6 +115,7 @@ bool CalcZoomRatioAndOrigin(TViewGeometry& view)
         return false;
     view.DisplayZoomRatio = z;
     view.PixelShift = {};
+    view.RedrawScreenPointMin = view.ScreenPointMin;
     view.DisplayOrigin.X = ClampToInt32(RoundToInt64((static_cast<double>(areaW) / z - static_cast<double>(w)) / 2.0) - view.ScreenPointMin.X);
     view.DisplayOrigin.Y = ClampToInt32(RoundToInt64((static_cast<double>(areaH) / z - static_cast<double>(h)) / 2.0) - view.ScreenPointMin.Y);
     return true;

@@ -64,6 +64,7 @@ struct TViewGeometry {
     // Pixels the picture was moved by held-key panning since the last full redraw: the tiles are
     // composed there and the mappings follow them until the next redraw sets it back to (0, 0).
     TPoint PixelShift;
+    TPoint RedrawScreenPointMin;  // ScreenPointMin when the zoom and origin were last computed
 
     TMirrorAndAngleCoefficient ViewCoefficient() const { return MirrorAndAngleCoefficientOf(MirrorMode, RotationAngle); }
 };

@@ -1,6 +1,8 @@
 #pragma once
-// File-name helpers of the main window: the plain files of a folder, the technology file beside
-// a layout file, and a path shortened to fit a menu.
+// File-name helpers of the main window: the plain files of a folder and the technology file
+// beside a layout file.
+#include "common/FileNameText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,3 @@ bool IsTechnologyFileName(const QString& fileName);
 
 // The technology file of a folder when it holds exactly one; empty with none or several.
 QString SoleTechnologyFileInFolder(const QString& folder);
-
-// FileName shortened until textWidth of it is at most MaxWidth: folders are dropped from the
-// front one at a time with "..." standing in for them, then the root goes too, and last the file
-// name stands alone. The file name itself is never cut.
-QString MinimizeFileName(const QString& FileName, const std::function<int(const QString&)>& textWidth, int MaxWidth);

@@ -294,7 +294,6 @@ bool TMainForm::IsApplicationActive() { return QGuiApplication::applicationState
 
 // The breadcrumb panel, the tool buttons, the memo list and the blink timer come with the
 // hierarchy navigation, the tools, the memos and the overlays.
-void TMainForm::HideAscendSelectPanel() {}
 void TMainForm::EnableToolButtonsAfterDraw() {}
 void TMainForm::MakeGDSMemoList() {}
 void TMainForm::UpdateBlinkTimer() {}

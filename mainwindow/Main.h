@@ -57,6 +57,14 @@ public:
     void EnableToolButtonsAfterDraw() override;
     void MakeGDSMemoList() override;
     void UpdateBlinkTimer() override;
+    bool SelectStructureRowByName(int dataIndex, const QString& name, bool clearMoveFocus) override;
+    void ShowAscendSelectPanel(int imageIndex, const QStringList& texts) override;
+    void OpenFileFromDialog() override;
+    void OpenRecentFile(int index) override;
+    // The breadcrumb of the view-in-place chain: an entry per level above the shown structure; a
+    // click climbs window 0 to that level.
+    QWidget* PanelAscendSelect = nullptr;
+    std::array<QPushButton*, 40> AscendStructureMenus{};
     void RunCommand(TCommand command) override;
     bool ToolIsOn(TTool tool) override;
     void SetToolButton(TTool tool, bool down, bool runHandler) override;

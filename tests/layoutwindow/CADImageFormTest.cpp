@@ -3,6 +3,7 @@
 #include "layoutdb/ReferenceGraph.h"
 #include "layoutdb/SpatialIndex.h"
 #include "layoutdb/StructurePasses.h"
+#include "FakeHost.h"
 #include "layoutwindow/CADImageForm.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
@@ -16,59 +17,6 @@
 #include <vector>
 
 namespace {
-
-class TFakeHost : public TCADImageHost {
-public:
-    TFakeHost() { SetStartupLayerValues(LayerTable); }
-
-    TMainFormData& MainFormData() override { return *Data; }
-    const TLayerTable& Layers() override { return LayerTable; }
-    TCADImageForm* CADImageForm(int index) override { return index >= 0 && index < 3 ? Windows[static_cast<size_t>(index)] : nullptr; }
-    int StructureListRowCount(int dataIndex) override { return static_cast<int>(Data->GDS2Stream[static_cast<size_t>(dataIndex)].Structures.size()); }
-    void SetStatusText(int panel, const QString& text) override { StatusTexts[panel] = text; }
-    bool IsApplicationActive() override { return true; }
-    void HideAscendSelectPanel() override {}
-    void EnableToolButtonsAfterDraw() override
-    {
-        ++Compositions;
-        if (OnComposition)
-            OnComposition();
-    }
-    void MakeGDSMemoList() override {}
-    void UpdateBlinkTimer() override {}
-    void RunCommand(TCommand command) override { Commands.push_back(command); }
-    bool ToolIsOn(TTool tool) override { return Tools[static_cast<size_t>(tool)]; }
-    void SetToolButton(TTool tool, bool down, bool) override { Tools[static_cast<size_t>(tool)] = down; }
-    void StartKeyPolling() override { KeyPolling = true; }
-    void StopKeyPolling() override { KeyPolling = false; }
-    bool KeyPollingRunning() override { return KeyPolling; }
-    void StartBlinkTimer() override { Blinking = true; }
-    void StopBlinkTimer() override { Blinking = false; }
-    bool BlinkTimerRunning() override { return Blinking; }
-    void SetClearRulerEnabled(bool enabled) override { ClearRulerEnabled = enabled; }
-
-    std::unique_ptr<TMainFormData> Data = std::make_unique<TMainFormData>();
-    TLayerTable LayerTable;
-    std::array<TCADImageForm*, 3> Windows{};
-    std::map<int, QString> StatusTexts;
-    int Compositions = 0;
-    std::function<void()> OnComposition;
-    std::vector<TCommand> Commands;
-    std::array<bool, ToolCount> Tools{};
-    bool KeyPolling = false;
-    bool Blinking = false;
-    bool ClearRulerEnabled = false;
-};
-
-void Load(TGDS2Stream& stream, const QByteArray& bytes)
-{
-    ASSERT_EQ(ReadGDSBytes(bytes, stream).Status, TGDSReadStatus::Ok);
-    CutReferenceCycles(stream);
-    SearchStructureHierarchy(stream);
-    SearchStructureSize(stream);
-    CountAllElementInStructure(stream);
-    MakeDevidedStructure(stream, 100000);
-}
 
 // One solid box covering 0..1000 x 0..600.
 QByteArray WideBox()

@@ -1,0 +1,98 @@
+// Keys and the wheel of a layout window, and the held-key panning through the scroll buffer.
+#include "layoutwindow/CADImageForm.h"
+
+#include "common/KeyCodes.h"
+#include "layoutwindow/ScrollBuffer.h"
+
+void TCADImageForm::FormKeyDown(uint16_t, TKeyModifiers modifiers) { KeyFlags = modifiers; }
+
+void TCADImageForm::CMChildKey(uint16_t key)
+{
+    if (key == 0 || Host_.KeyPollingRunning())
+        return;
+    for (const TShortcutKey& row : Host_.MainFormData().CADMoveShortcutKeys)
+        for (uint16_t k : row.Key)
+            if (k == key) {
+                Host_.StartKeyPolling();
+                return;
+            }
+}
+
+void TCADImageForm::FormKeyUp(uint16_t key, TKeyModifiers modifiers)
+{
+    TMainFormData& data = Host_.MainFormData();
+    PanelMainCilent->setFocus();
+    KeyFlags.Shift = KeyFlags.Shift || modifiers.Shift;
+    KeyFlags.Control = KeyFlags.Control || modifiers.Control;
+    KeyFlags.Alt = KeyFlags.Alt || modifiers.Alt;
+    KeyFlags.Cmd = KeyFlags.Cmd || modifiers.Cmd;
+    if (PanelMainCilent->hasFocus() && StructureIndex >= 0) {
+        if (key == VirtualKeyEscape) {
+            if (RulerMode) {
+                RulerMode = false;
+            } else if (Host_.ToolIsOn(TTool::Ruler)) {
+                Host_.SetToolButton(TTool::Ruler, false, true);
+            } else if (Host_.ToolIsOn(TTool::AutoRuler)) {
+                Host_.SetToolButton(TTool::AutoRuler, false, true);
+            }
+            CrossSectionMode = false;
+            for (TTool tool : {TTool::WireTrace, TTool::PolygonData})
+                if (Host_.ToolIsOn(tool))
+                    Host_.SetToolButton(tool, false, true);
+            GDSMemoAppendMode = false;
+            DrawStructure(StructureIndex);
+        } else if (key == 8) {
+            RulerMode = false;
+            CrossSectionMode = false;
+            DrawStructure(StructureIndex);
+        }
+        for (int row : MatchingShortcutRows(data.CADShortcutKeys, KeyFlags, key))
+            Host_.RunCommand(CADShortcutCommands[static_cast<size_t>(row)]);
+        for (size_t n = MatchingShortcutRows(data.CADMoveShortcutKeys, KeyFlags, key).size(); n > 0; --n)
+            Host_.RunCommand(TCommand::Redraw);
+    }
+    TotalShiftX = TotalShiftY = 0.0;
+    TotalDrawShiftX = TotalDrawShiftY = 0;
+    KeyFlags.Shift = false;
+    KeyFlags.Control = false;
+    Host_.StopKeyPolling();
+}
+
+void TCADImageForm::FormMouseWheel(int wheelDelta, QPoint position)
+{
+    if (!ImageScrollEnable || !PanelMainCilent->hasFocus() || StructureIndex < 0)
+        return;
+    const int delta = AccumulateWheelDelta(WheelRemainder, wheelDelta);
+    if (delta == 0)
+        return;
+    for (const TWheelAction& action : WheelActions(Host_.MainFormData().CADWheelShortcutKeys, KeyFlags, delta)) {
+        switch (action.Kind) {
+        case TWheelAction::TKind::ZoomIn: DrawZoomAt(position, true); break;
+        case TWheelAction::TKind::ZoomOut: DrawZoomAt(position, false); break;
+        case TWheelAction::TKind::Shift: ShiftImageByWheel(action.ShiftX, action.ShiftY); break;
+        case TWheelAction::TKind::Refresh: CADImageRefresh(); break;
+        }
+    }
+}
+
+void TCADImageForm::ShiftImage(double shiftX, double shiftY)
+{
+    const TSTRUCTURE* shown = ShownStructure(Host_.MainFormData());
+    if (shown == nullptr)
+        return;
+    TScrollShift shift{TotalShiftX, TotalShiftY, TotalDrawShiftX, TotalDrawShiftY};
+    const TShiftImageOutcome outcome = ShiftImageStep(View, shift, shown->PointMin, shown->PointMax, shiftX, shiftY);
+    TotalShiftX = shift.TotalShiftX;
+    TotalShiftY = shift.TotalShiftY;
+    TotalDrawShiftX = shift.TotalDrawShiftX;
+    TotalDrawShiftY = shift.TotalDrawShiftY;
+    if (outcome == TShiftImageOutcome::Redraw) {
+        DrawStructure(StructureIndex);
+        return;
+    }
+    const TMainFormData& data = Host_.MainFormData();
+    ComposeTiles(data.BackGroundColor);
+    if (outcome == TShiftImageOutcome::ComposedAtLimit)
+        DrawScrollBufferLimitMessage(CADImage, data.DisplayFontName, data.TextColor, data.BackGroundColor);
+    PanelMainCilent->update();
+}
