@@ -1,0 +1,475 @@
+// The layout window driven by real mouse, key and wheel events in the order the platform sends
+// them: pan with its preview, zoom box, popup, double-click into an instance and back, keys with
+// their repeats, the wheel, held-key panning, the snapshot and the bird's-eye window.
+#include "DrawFixture.h"
+#include "FakeHost.h"
+#include "layoutwindow/SnapshotSetting.h"
+#include "tests/support/GdsBuilder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// TOP: a 1000 x 600 box on layer 1 and an instance of CELL (200 x 200 on layer 2) at (600, 200).
+QByteArray TopWithCell()
+{
+    GdsBuilder b;
+    b.Begin().Structure("CELL");
+    b.BoundaryElement(2, {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}});
+    b.EndStr().Structure("TOP");
+    b.BoundaryElement(1, {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}, {0, 0}});
+    b.SrefElement("CELL", {600, 200});
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
+struct TInteractionFixture {
+    TFakeHost Host;
+    std::unique_ptr<TCADImageForm> Window;
+    int32_t Top = -1;
+
+    explicit TInteractionFixture(int imageIndex = 0)
+    {
+        Load(Host.Data->GDS2Stream[0], TopWithCell());
+        Host.Data->AxisLineMode = 0;
+        Host.Data->IsDrawGrid = false;
+        Host.Data->DisplayMargin = 0;
+        Host.Data->SnapCursorToShape = false;
+        Host.Data->SnapGrid = 0.001;  // one database unit
+        Window = std::make_unique<TCADImageForm>(Host, imageIndex);
+        Window->PanelMainCilent->setFixedSize(400, 240);
+        Window->adjustSize();
+        Window->DrawPropatiesEnable = false;  // pictures of the tiles alone
+        Host.Windows[static_cast<size_t>(imageIndex)] = Window.get();
+        Top = StructureNameToIndex(Host.Data->GDS2Stream[0], QStringLiteral("TOP"));
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        Window->PanelMainCilent->setFocus();
+        Fit();
+    }
+    void Fit()
+    {
+        Window->View.DisplayPointMin = {0, 0};
+        Window->View.DisplayPointMax = {1000, 600};
+        Window->DrawStructure(Top);
+    }
+    void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint p, Qt::KeyboardModifiers mods = {})
+    {
+        QMouseEvent e(type, QPointF(p), QPointF(Window->PanelMainCilent->mapToGlobal(p)), button, held, mods);
+        QApplication::sendEvent(Window->PanelMainCilent, &e);
+    }
+    void Drag(Qt::MouseButton button, QPoint from, QPoint to, int steps = 4)
+    {
+        Mouse(QEvent::MouseButtonPress, button, button, from);
+        for (int k = 1; k <= steps; ++k)
+            Mouse(QEvent::MouseMove, Qt::NoButton, button, from + (to - from) * k / steps);
+        Mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, to);
+    }
+    // As the platform sends them: a modifier key's own event carries the state before it, which
+    // the event reports the other way round.
+    void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool autoRepeat = false, quint32 scanCode = 0)
+    {
+        QKeyEvent e(type, key, mods, scanCode, 0, 0, QString(), autoRepeat);
+        QApplication::sendEvent(Window->PanelMainCilent, &e);
+    }
+    void Wheel(QPoint angleDelta, Qt::KeyboardModifiers mods = {})
+    {
+        const QPointF at(200, 120);
+        QWheelEvent e(at, Window->PanelMainCilent->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Window->PanelMainCilent, &e);
+    }
+    TShortcutKey& Row(std::span<TShortcutKey> table, int row, int alternative, const char* keyString)
+    {
+        TShortcutKey decoded = DecodeShortcurKeyString(QString::fromLatin1(keyString));
+        TShortcutKey& r = table[static_cast<size_t>(row)];
+        r.Key[static_cast<size_t>(alternative)] = decoded.Key[0];
+        SetModifiers(r, alternative, ModifiersOf(decoded, 0));
+        r.MouseWheelUp = r.MouseWheelUp || decoded.MouseWheelUp;
+        r.MouseWheelDown = r.MouseWheelDown || decoded.MouseWheelDown;
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(CADImageInteraction, LeftDragPreviewsThenPansAtTheRelease)
+{
+    TInteractionFixture f;
+    const TViewGeometry before = f.Window->View;
+    const QImage fitted = f.Window->CADImage.Image().copy();
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {100, 100});
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {110, 112});  // inside the dead zone
+    EXPECT_EQ(f.Window->CADImage.Image(), fitted);
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {160, 100});
+    // The picture follows by 60 px; the view itself has not moved yet.
+    const QImage& moved = f.Window->CADImage.Image();
+    EXPECT_EQ(moved.copy(60, 0, 340, 240), fitted.copy(0, 0, 340, 240));
+    EXPECT_NE(moved, fitted);
+    EXPECT_EQ(f.Window->View.DisplayPointMin, before.DisplayPointMin);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {160, 100});
+    const double z = before.DisplayZoomRatio;
+    EXPECT_NEAR(f.Window->View.DisplayPointMin.X, before.DisplayPointMin.X - 60 / z, 2 / z);
+    EXPECT_EQ(f.Window->View.DisplayPointMin.Y, before.DisplayPointMin.Y) << "axis lock: 0 px vertically";
+    EXPECT_FALSE(f.Window->MouseLeftDragging);
+}
+
+TEST(CADImageInteraction, ClickOrDragAtFourAndFivePixels)
+{
+    for (const auto& [dx, pans] : {std::pair{4, false}, std::pair{5, true}}) {
+        TInteractionFixture f;
+        const TPoint min = f.Window->View.DisplayPointMin;
+        f.Drag(Qt::LeftButton, {200, 100}, {200 + dx, 100 + (dx == 4 ? 4 : 0)}, 1);
+        EXPECT_EQ(f.Window->View.DisplayPointMin != min, pans) << dx;
+    }
+}
+
+TEST(CADImageInteraction, ZoomBoxAndPopup)
+{
+    TInteractionFixture f;
+    const TViewGeometry before = f.Window->View;
+    f.Mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {100, 60});
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, {300, 180});
+    EXPECT_EQ(f.Window->ZoomEndPoint, (TPoint{300, 180}));
+    EXPECT_GT(CountPixels(f.Window->CADImage.Image(), qRgb(255, 255, 255)), 0) << "the box in DragLineColor";
+    f.Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, {300, 180});
+    const TPoint a = CanvasToCADPoint(before, {100, 60});
+    const TPoint b = CanvasToCADPoint(before, {300, 180});
+    EXPECT_NEAR(f.Window->View.DisplayPointMin.X, a.X, 4);
+    EXPECT_NEAR(f.Window->View.DisplayPointMax.X, b.X, 4);
+    EXPECT_FALSE(f.Window->PopupMenu_CADImage->isVisible());
+    // A right click without movement opens the popup menu.
+    f.Mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {50, 50});
+    f.Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, {50, 50});
+    EXPECT_TRUE(f.Window->PopupMenu_CADImage->isVisible());
+    f.Window->PopupMenu_CADImage->hide();
+}
+
+TEST(CADImageInteraction, PopupMenuItemsFollowTheWindow)
+{
+    TInteractionFixture f;
+    f.Host.Data->RecentFiles[0] = QStringLiteral("/a/b/c.gds");
+    f.Host.Data->RecentFiles[3] = QStringLiteral("/d/e.gds");
+    f.Window->PopupMenu_CADImagePopup();
+    QMenu* recent = f.Window->PopupMenu_CADImage->findChild<QMenu*>(QStringLiteral("CADMenu_RecentFiles"));
+    ASSERT_EQ(recent->actions().size(), 2);
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(f.Host.RecentOpened, (std::vector<int>{3}));
+    auto item = [&](const char* name) { return f.Window->PopupMenu_CADImage->findChild<QAction*>(QString::fromLatin1(name)); };
+    EXPECT_TRUE(item("CADMenu_Snapshot")->isEnabled());
+    EXPECT_FALSE(item("CADMenu_RulerCancel")->isEnabled());
+    EXPECT_FALSE(item("CADMenu_ClearAllRuler")->isEnabled());
+    // "Copy StructureName" copies the shown structure's name.
+    item("CADMenu_CopyStructureName")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "TOP");
+    f.Window->DrawStructure(-1);
+    f.Window->PopupMenu_CADImagePopup();
+    EXPECT_FALSE(item("CADMenu_Snapshot")->isEnabled());
+    EXPECT_FALSE(item("CADMenu_Redraw")->isEnabled());
+}
+
+TEST(CADImageInteraction, DoubleClickStepsIntoTheInstanceAndTheBreadcrumbClimbsBack)
+{
+    TInteractionFixture f;
+    const TPoint onCell = CADToCanvasPoint(f.Window->View, {700, 300});
+    const QPoint p(onCell.X, onCell.Y);
+    // Press, release, double-click, release: the order the platform sends.
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, p);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, p);
+    f.Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, p);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, p);
+    ASSERT_EQ(f.Window->StructureMenuCount, 1);
+    EXPECT_TRUE(f.Window->PopupMenu_StructuresUnderCursor->isVisible());
+    f.Window->PopupMenu_StructuresUnderCursor->actions()[0]->trigger();
+    f.Window->PopupMenu_StructuresUnderCursor->hide();
+    EXPECT_EQ(f.Host.ShownByName, QStringList{"CELL"});
+    EXPECT_EQ(f.Window->StructureIndex, StructureNameToIndex(f.Host.Data->GDS2Stream[0], QStringLiteral("CELL")));
+    EXPECT_EQ(f.Window->ViewInPlaceHierarchy, 1);
+    EXPECT_EQ(f.Host.Breadcrumb, QStringList{" TOP"});
+    // A double-click away from any instance offers nothing.
+    f.Window->MakeStructuresUnderCursorMenu({1, 1});
+    EXPECT_EQ(f.Window->StructureMenuCount, 0);
+    f.Window->AscendHierarchy();
+    EXPECT_EQ(f.Window->StructureIndex, f.Top);
+    EXPECT_EQ(f.Window->ViewInPlaceHierarchy, 0);
+    f.Window->AscendHierarchy();  // nothing above the top
+    EXPECT_EQ(f.Window->StructureIndex, f.Top);
+}
+
+TEST(CADImageInteraction, ShortcutKeysOnReleaseWithTheirRepeats)
+{
+    TInteractionFixture f;
+    TMainFormData& data = *f.Host.Data;
+    // "Zoom In" with the same combination twice runs twice; Ctrl released after Z still counts.
+    f.Row(data.CADShortcutKeys, 1, 0, "Ctrl+Z");
+    f.Row(data.CADShortcutKeys, 1, 1, "Ctrl+Z");
+    f.Key(QEvent::KeyPress, Qt::Key_Control, {});
+    f.Key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, false, 52);
+    f.Key(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, false, 52);
+    f.Key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(f.Host.Commands, (std::vector<TCommand>{TCommand::ZoomIn, TCommand::ZoomIn}));
+    // Without a scan code the key is found by its Qt key.
+    f.Host.Commands.clear();
+    f.Key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    f.Key(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.Host.Commands.size(), 2u);
+    // A move key starts the key polling; the platform's repeat pairs change nothing; the real
+    // release stops it and redraws once.
+    f.Row(data.CADMoveShortcutKeys, 3, 0, "(Arrow)Right");
+    f.Host.Commands.clear();
+    f.Key(QEvent::KeyPress, Qt::Key_Right);
+    EXPECT_TRUE(f.Host.KeyPolling);
+    EXPECT_TRUE(data.HeldKeys.IsHeld(0x27));
+    for (int k = 0; k < 5; ++k) {
+        f.Key(QEvent::KeyRelease, Qt::Key_Right, {}, true);
+        f.Key(QEvent::KeyPress, Qt::Key_Right, {}, true);
+    }
+    EXPECT_TRUE(f.Host.KeyPolling);
+    EXPECT_TRUE(data.HeldKeys.IsHeld(0x27));
+    EXPECT_TRUE(f.Host.Commands.empty());
+    f.Key(QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_FALSE(f.Host.KeyPolling);
+    EXPECT_FALSE(data.HeldKeys.IsHeld(0x27));
+    EXPECT_EQ(f.Host.Commands, std::vector<TCommand>{TCommand::Redraw});
+    // Losing the focus forgets held keys.
+    f.Key(QEvent::KeyPress, Qt::Key_Right);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(f.Window->PanelMainCilent, &out);
+    EXPECT_FALSE(data.HeldKeys.IsHeld(0x27));
+}
+
+TEST(CADImageInteraction, EscapeEndsTheMeasurementThenTheTool)
+{
+    TInteractionFixture f;
+    f.Host.Tools[static_cast<size_t>(TTool::Ruler)] = true;
+    f.Host.Tools[static_cast<size_t>(TTool::WireTrace)] = true;
+    f.Window->RulerMode = true;
+    f.Key(QEvent::KeyPress, Qt::Key_Escape);
+    f.Key(QEvent::KeyRelease, Qt::Key_Escape);
+    EXPECT_FALSE(f.Window->RulerMode);
+    EXPECT_TRUE(f.Host.Tools[static_cast<size_t>(TTool::Ruler)]) << "the first Esc only ends the measurement";
+    EXPECT_FALSE(f.Host.Tools[static_cast<size_t>(TTool::WireTrace)]);
+    f.Key(QEvent::KeyPress, Qt::Key_Escape);
+    f.Key(QEvent::KeyRelease, Qt::Key_Escape);
+    EXPECT_FALSE(f.Host.Tools[static_cast<size_t>(TTool::Ruler)]);
+}
+
+TEST(WheelActions, NotchesAndRows)
+{
+    std::array<TShortcutKey, 6> rows{};
+    rows[0].MouseWheelUp = true;                       // zoom in
+    rows[1].MouseWheelDown = true;                     // zoom out
+    rows[2].MouseWheelUp = true, rows[2].ShiftKeyPressed[0] = true;  // Shift: up
+    rows[3].MouseWheelDown = true, rows[3].ShiftKeyPressed[0] = true;
+    rows[4].ControlKeyPressed[0] = rows[5].ControlKeyPressed[0] = true;  // sideways rows with Ctrl
+    using K = TWheelAction::TKind;
+    auto kinds = [&](TKeyModifiers flags, int delta) {
+        std::vector<std::tuple<K, double, double>> out;
+        for (const TWheelAction& a : WheelActions(rows, flags, delta))
+            out.emplace_back(a.Kind, a.ShiftX, a.ShiftY);
+        return out;
+    };
+    EXPECT_EQ(kinds({}, 120), (std::vector<std::tuple<K, double, double>>{{K::ZoomIn, 0, 0}}));
+    EXPECT_EQ(kinds({}, -360), (std::vector<std::tuple<K, double, double>>{{K::ZoomOut, 0, 0}}));
+    const TKeyModifiers shift{true, false, false, false};
+    // One notch moves 0.1 of the view, three 0.3; each applying shift row recomposes.
+    EXPECT_EQ(kinds(shift, 120), (std::vector<std::tuple<K, double, double>>{{K::Shift, 0, -0.1}, {K::Refresh, 0, 0}, {K::Refresh, 0, 0}}));
+    EXPECT_EQ(kinds(shift, -360), (std::vector<std::tuple<K, double, double>>{{K::Refresh, 0, 0}, {K::Shift, 0, 0.3}, {K::Refresh, 0, 0}}));
+    // A stale Alt matches no row without Alt.
+    EXPECT_TRUE(kinds({false, false, true, false}, 120).empty());
+    // Deltas: Alt turns the wheel sideways; partial notches add up.
+    EXPECT_EQ(WheelDeltaOf({120, 0}, true), 120);
+    EXPECT_EQ(WheelDeltaOf({120, -240}, false), -240);
+    int remainder = 0;
+    EXPECT_EQ(AccumulateWheelDelta(remainder, 40), 0);
+    EXPECT_EQ(AccumulateWheelDelta(remainder, 40), 0);
+    EXPECT_EQ(AccumulateWheelDelta(remainder, 40), 120);
+    EXPECT_EQ(AccumulateWheelDelta(remainder, 60), 0);
+    EXPECT_EQ(AccumulateWheelDelta(remainder, -60), 0) << "a turn back drops the partial notch";
+    EXPECT_EQ(remainder, -60);
+}
+
+TEST(CADImageInteraction, WheelWithAltAndTheStaleAltFlag)
+{
+    TInteractionFixture f;
+    TMainFormData& data = *f.Host.Data;
+    f.Row(data.CADWheelShortcutKeys, 0, 0, "MouseWheelUp");
+    f.Row(data.CADWheelShortcutKeys, 5, 0, "Alt+MouseWheelUp");
+    ASSERT_TRUE(f.Window->PanelMainCilent->hasFocus());
+    // Alt held: the platform sends the turn sideways; the view moves right.
+    f.Key(QEvent::KeyPress, Qt::Key_Alt, {});
+    const TPoint before = f.Window->View.DisplayPointMin;
+    f.Wheel({120, 0}, Qt::AltModifier);
+    EXPECT_GT(f.Window->View.DisplayPointMin.X, before.X);
+    EXPECT_EQ(f.Window->View.DisplayPointMin.Y, before.Y);
+    // Alt released: the flag stays until the next key-down, so a plain turn still takes the Alt
+    // row and no row without Alt (the zoom) matches.
+    f.Key(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    const TPoint min = f.Window->View.DisplayPointMin, max = f.Window->View.DisplayPointMax;
+    f.Wheel({0, 120});
+    EXPECT_GT(f.Window->View.DisplayPointMin.X, min.X);
+    EXPECT_EQ(f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X, max.X - min.X) << "not zoomed";
+    // The next key-down takes the flags again: now the zoom row matches, once a whole notch came.
+    f.Key(QEvent::KeyPress, Qt::Key_Shift, {});
+    f.Key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+    const TPoint min2 = f.Window->View.DisplayPointMin, max2 = f.Window->View.DisplayPointMax;
+    f.Wheel({0, 40});
+    f.Wheel({0, 40});
+    EXPECT_EQ(f.Window->View.DisplayPointMax, max2) << "two thirds of a notch";
+    f.Wheel({0, 40});
+    EXPECT_LT(f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X, max2.X - min2.X) << "zoomed in";
+}
+
+TEST(CADImageInteraction, HeldKeyPanningMessageRedrawAndBlinkTick)
+{
+    TInteractionFixture f;
+    f.Window->View.DisplayPointMin = {200, 100};
+    f.Window->View.DisplayPointMax = {500, 300};
+    f.Window->DrawStructure(f.Top);
+    const int compositions = f.Host.Compositions;
+    for (int k = 0; k < 30; ++k)
+        f.Window->ShiftImage(0.01, 0.0);
+    EXPECT_EQ(f.Host.Compositions, compositions) << "steps render nothing";
+    const QImage shifted = f.Window->CADImage.Image().copy();
+    // A blink tick recomposes at the shifted place.
+    f.Window->CADImageRefresh();
+    EXPECT_EQ(f.Window->CADImage.Image(), shifted);
+    EXPECT_LT(f.Window->View.PixelShift.X, 0);
+    EXPECT_EQ(CountPixels(shifted, qRgb(255, 255, 255)), 0) << "no message below 0.8";
+    for (int k = 0; k < 55; ++k)
+        f.Window->ShiftImage(0.01, 0.0);
+    EXPECT_GE(f.Window->TotalShiftX, 0.8);
+    EXPECT_GT(CountPixels(f.Window->CADImage.Image(), qRgb(255, 255, 255)), 0) << "the scroll-buffer message";
+    int redrawnAt = -1;
+    for (int k = 0; k < 20 && redrawnAt < 0; ++k) {
+        f.Window->ShiftImage(0.01, 0.0);
+        if (f.Host.Compositions > compositions)
+            redrawnAt = k;
+    }
+    EXPECT_GE(redrawnAt, 0);
+    EXPECT_EQ(f.Window->TotalShiftX, 0.0);
+    EXPECT_EQ(f.Window->View.PixelShift, TPoint{});
+}
+
+TEST(CADImageInteraction, SnapshotOnWhiteRestoresColoursAndBlink)
+{
+    for (bool blinking : {false, true}) {
+        TInteractionFixture f;
+        f.Host.Blinking = blinking;
+        f.Window->SnapshotBKWhite = true;
+        f.Host.Data->TimerBlinkTag = 1;
+        QImage drawn;
+        f.Host.OnComposition = [&] {
+            if (f.Window->SnapshotMode)
+                drawn = f.Window->CADImage.Image().copy();
+        };
+        f.Window->TakeSnapshot(true);
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_EQ(copied.size(), f.Window->CADImage.Image().size());
+        EXPECT_EQ(copied.pixel(2, 230), qRgb(255, 255, 255)) << "drawn on white";
+        EXPECT_FALSE(f.Window->SnapshotMode);
+        EXPECT_EQ(f.Host.Data->BackGroundColor, 0x000000u);
+        EXPECT_EQ(f.Window->CADImage.Image().pixel(2, 230), qRgb(0, 0, 0)) << "back on black";
+        EXPECT_EQ(f.Host.Blinking, blinking);
+        EXPECT_EQ(f.Host.Data->TimerBlinkTag, 0);
+    }
+}
+
+TEST(CADImageInteraction, SnapshotDialogKeptInsideTheScreen)
+{
+    const QRect screen(0, 0, 1000, 800);
+    EXPECT_EQ(PlaceSnapshotDialog({500, 400}, {100, 156}, {30, 140}, screen), QPoint(470, 260));
+    EXPECT_EQ(PlaceSnapshotDialog({990, 790}, {100, 156}, {30, 140}, screen), QPoint(900, 644));
+    EXPECT_EQ(PlaceSnapshotDialog({5, 5}, {100, 156}, {30, 140}, screen), QPoint(0, 0));
+}
+
+TEST(CADImageInteraction, BirdseyeRectangleBlinksAndItsCornerDragMovesWindowZero)
+{
+    TInteractionFixture f;
+    auto birdseye = std::make_unique<TCADImageForm>(f.Host, 2);
+    birdseye->PanelMainCilent->setFixedSize(240, 160);
+    birdseye->adjustSize();
+    f.Host.Windows[2] = birdseye.get();
+    birdseye->show();
+    birdseye->View.DisplayPointMin = {0, 0};
+    birdseye->View.DisplayPointMax = {1000, 600};
+    birdseye->DrawStructure(f.Top);
+    f.Window->View.DisplayPointMin = {200, 100};
+    f.Window->View.DisplayPointMax = {500, 300};
+    f.Window->DrawStructure(f.Top);
+    // Window 0's redraw recomposed the bird's-eye window with the rectangle.
+    const TPoint a = CADToCanvasPoint(birdseye->View, {200, 300});
+    EXPECT_EQ(birdseye->AnotherRectPointMin, a);
+    EXPECT_TRUE(f.Host.Blinking);
+    EXPECT_EQ(birdseye->CADImage.Image().pixel(a.X, a.Y + 10), qRgb(255, 255, 255));
+    f.Host.Data->TimerBlinkTag = 1;
+    birdseye->CADImageRefresh();
+    EXPECT_NE(birdseye->CADImage.Image().pixel(a.X, a.Y + 10), qRgb(255, 255, 255));
+    f.Host.Data->TimerBlinkTag = 0;
+    birdseye->CADImageRefresh();
+    // Hover the top-left corner, then drag it 20 px left and 10 px up.
+    const QPoint corner(a.X, a.Y);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(corner), QPointF(birdseye->PanelMainCilent->mapToGlobal(corner)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(birdseye->PanelMainCilent, &hover);
+    EXPECT_EQ(birdseye->AnotherRectSelected, TBirdseyeElement::TopLeft);
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint p) {
+        QMouseEvent e(type, QPointF(p), QPointF(birdseye->PanelMainCilent->mapToGlobal(p)), button, held, {});
+        QApplication::sendEvent(birdseye->PanelMainCilent, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, corner);
+    EXPECT_EQ(birdseye->AnotherRectMoving, TBirdseyeElement::TopLeft);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, corner + QPoint(-20, -10));
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, corner + QPoint(-20, -10));
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, corner + QPoint(-20, -10));
+    const double perPixel = 1.0 / birdseye->View.DisplayZoomRatio;
+    EXPECT_NEAR(f.Window->View.DisplayPointMin.X, 200 - 20 * perPixel, 2 * perPixel);
+    EXPECT_NEAR(f.Window->View.DisplayPointMax.Y, 300 + 10 * perPixel, 2 * perPixel);
+    EXPECT_EQ(f.Window->View.DisplayPointMax.X, 500);
+    EXPECT_EQ(f.Window->View.DisplayPointMin.Y, 100);
+    EXPECT_EQ(birdseye->AnotherRectMoving, TBirdseyeElement::None);
+    f.Host.Windows[2] = nullptr;
+}
+
+TEST(CADImageInteraction, EmptyWindowsNoGridAndAnEmptyPartner)
+{
+    TInteractionFixture f;
+    // No grid: moves, clicks and pans still work.
+    f.Host.Data->SnapGrid = 0.0;
+    const TPoint min = f.Window->View.DisplayPointMin;
+    f.Drag(Qt::LeftButton, {100, 100}, {200, 100});
+    EXPECT_NE(f.Window->View.DisplayPointMin, min);
+    // Two windows, the partner empty: the preview leaves it alone.
+    f.Host.Data->IsSingleImage = false;
+    auto partner = std::make_unique<TCADImageForm>(f.Host, 1);
+    partner->PanelMainCilent->setFixedSize(200, 200);
+    partner->adjustSize();
+    f.Host.Windows[1] = partner.get();
+    partner->CanvasClear();
+    const QImage empty = partner->CADImage.Image().copy();
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {100, 100});
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {160, 130});
+    EXPECT_EQ(partner->CADImage.Image(), empty);
+    EXPECT_EQ(partner->DragDiffPoint, TPoint{});
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {160, 130});
+    // An empty window ignores presses and double-clicks; its right click opens the popup.
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(50, 50), QPointF(50, 50), button, held, {});
+        QApplication::sendEvent(partner->PanelMainCilent, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(partner->MouseLeftDragging);
+    send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+    EXPECT_TRUE(partner->PopupMenu_CADImage->isVisible());
+    partner->PopupMenu_CADImage->hide();
+    f.Host.Windows[1] = nullptr;
+}
