@@ -63,14 +63,16 @@ void FillDraggingMargin(TCanvas& canvas, TPoint topLeft, TPoint bottomRight, TCo
     const int h = canvas.Height();
     canvas.Pen = {background, TPenStyle::Solid, 1, TPenMode::Copy};
     canvas.Brush = {background, TBrushStyle::Solid, {}};
+    // Pen and brush are one colour in copy mode: filling the rectangles sets the same pixels as
+    // outlining and filling them.
     if (topLeft.X > 0)
-        canvas.Rectangle(0, 0, topLeft.X, h);
+        canvas.FillRect(0, 0, std::min(topLeft.X, w), h);
     if (topLeft.Y > 0)
-        canvas.Rectangle(0, 0, w, topLeft.Y);
+        canvas.FillRect(0, 0, w, std::min(topLeft.Y, h));
     if (bottomRight.X < w)
-        canvas.Rectangle(bottomRight.X, 0, w, h);
+        canvas.FillRect(std::max(bottomRight.X, 0), 0, w, h);
     if (bottomRight.Y < h)
-        canvas.Rectangle(0, bottomRight.Y, w, h);
+        canvas.FillRect(0, std::max(bottomRight.Y, 0), w, h);
 }
 
 namespace {
@@ -110,7 +112,19 @@ void ComposeDraggedTiles(TLayoutImage& image, TPoint d, TColor background)
 int DrawDraggingTiles(std::span<const TDragPreviewWindow> windows, TPoint d, bool renderMissing, TColor background)
 {
     std::atomic<int> rendered{0};
-    if (renderMissing) {
+    // Most moves find every tile they need already drawn: the loop starts only when one is not.
+    auto missing = [&](const TDragPreviewWindow& w) {
+        for (const auto& column : w.Image->DevidedBitmaps)
+            for (const TDevidedBitmap& tile : column) {
+                const TPoint at = PlacedTile(*w.Image, tile, d);
+                if (!tile.Drawn && TileUsable(*w.Image, tile)
+                    && TileMeetsPicture(at.X, at.Y, w.Image->DevidedBitmapWidth, w.Image->DevidedBitmapHeight, w.Image->CADImage.Width(),
+                                        w.Image->CADImage.Height()))
+                    return true;
+            }
+        return false;
+    };
+    if (renderMissing && std::any_of(windows.begin(), windows.end(), [&](const TDragPreviewWindow& w) { return w.Image != nullptr && w.Context != nullptr && missing(w); })) {
         // One iteration per column renders that column in every window: each writes only its
         // own tiles.
         ParallelFor(0, TileColumns - 1, [&](int i) {
