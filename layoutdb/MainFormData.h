@@ -3,7 +3,6 @@
 // settings, colours, fonts, wire roles, recent files and shortcut tables. TMainForm derives from
 // it; algorithms and tests take it by reference without a window.
 #include "common/Color.h"
-#include "common/KeyCodes.h"
 #include "common/ShortcutKey.h"
 #include "layoutdb/GDSConst.h"
 #include "layoutdb/LayerTable.h"
@@ -119,7 +118,7 @@ struct TMainFormData {
     TColor DragLineColor_BKWhite = 0x000000;
 
     bool IsBkColorBlack = true;
-    int32_t TimerBlinkTag = 0;  // blink phase, 0 or 1, flipped by the blink timer
+    int32_t BlinkPhase = 0;  // 0 or 1, flipped by every blink tick; blinking overlays choose colours by it
 
     // Display settings and drawing limits.
     float XYSizeLimit = 0.6f;
@@ -179,8 +178,6 @@ struct TMainFormData {
     bool ControlKeyPressed = false;
     bool AltKeyPressed = false;
     bool CmdKeyPressed = false;
-    // The keys held down now, fed by the key events of the windows; the key-polling timer reads it.
-    THeldKeys HeldKeys;
 
     static constexpr std::array<int16_t, LayerSlotCount> IdentityLayerOrder()
     {

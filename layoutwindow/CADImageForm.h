@@ -149,6 +149,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the bird's-eye window releases its button.
+    void closeEvent(QCloseEvent* event) override;
     // Overlays drawn over the composed picture (rulers, memos, polygon data, information block,
     // cut line, bird's-eye rectangle); fullComposition distinguishes a composition after a
     // redraw from a recomposition. Drawn by the overlay parts of the window.

@@ -251,7 +251,7 @@ void TCADImageForm::TakeSnapshot(bool accepted)
     }
     const bool blinking = Host_.BlinkTimerRunning();
     Host_.StopBlinkTimer();
-    data.TimerBlinkTag = 0;
+    data.BlinkPhase = 0;
     DrawStructure(StructureIndex);
     // The picture is opaque (RGB32) whatever the transparent option says.
     QGuiApplication::clipboard()->setImage(CADImage.Image().copy());
@@ -265,11 +265,17 @@ void TCADImageForm::TakeSnapshot(bool accepted)
         Host_.StartBlinkTimer();
 }
 
+void TCADImageForm::closeEvent(QCloseEvent* event)
+{
+    if (ImageIndex == 2)
+        Host_.SetToolButton(TTool::BirdseyeView, false, false);
+    QWidget::closeEvent(event);
+}
+
 bool TCADImageForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != PanelMainCilent)
         return QWidget::eventFilter(watched, event);
-    TMainFormData& data = Host_.MainFormData();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* e = static_cast<QMouseEvent*>(event);
@@ -300,7 +306,6 @@ bool TCADImageForm::eventFilter(QObject* watched, QEvent* event)
         // A held key repeats as release/press pairs: the repeats change nothing.
         if (e->isAutoRepeat())
             return true;
-        data.HeldKeys.KeyEvent(*e);
         const uint16_t code = VirtualKeyCode(*e);
         FormKeyDown(code, KeyModifiersOf(e->modifiers()));
         CMChildKey(code);
@@ -310,7 +315,6 @@ bool TCADImageForm::eventFilter(QObject* watched, QEvent* event)
         const auto* e = static_cast<QKeyEvent*>(event);
         if (e->isAutoRepeat())
             return true;
-        data.HeldKeys.KeyEvent(*e);
         FormKeyUp(VirtualKeyCode(*e), KeyModifiersOf(e->modifiers()));
         return true;
     }
@@ -320,10 +324,6 @@ bool TCADImageForm::eventFilter(QObject* watched, QEvent* event)
         e->accept();
         return true;
     }
-    case QEvent::FocusOut:
-        // A release that never comes must not pan forever.
-        data.HeldKeys.Clear();
-        return false;
     default: return QWidget::eventFilter(watched, event);
     }
 }

@@ -80,6 +80,6 @@ void TCADImageForm::DrawStructureAnotherRect()
     AnotherRectPointCenter = rect.PointCenter;
     if (!rect.Visible)
         return;
-    DrawAnotherRect(CADImage, rect, data.TimerBlinkTag == 0 ? data.DragLineColor : data.BackGroundColor);
+    DrawAnotherRect(CADImage, rect, data.BlinkPhase == 0 ? data.DragLineColor : data.BackGroundColor);
     Host_.StartBlinkTimer();
 }

@@ -225,23 +225,15 @@ TEST(CADImageInteraction, ShortcutKeysOnReleaseWithTheirRepeats)
     f.Host.Commands.clear();
     f.Key(QEvent::KeyPress, Qt::Key_Right);
     EXPECT_TRUE(f.Host.KeyPolling);
-    EXPECT_TRUE(data.HeldKeys.IsHeld(0x27));
     for (int k = 0; k < 5; ++k) {
         f.Key(QEvent::KeyRelease, Qt::Key_Right, {}, true);
         f.Key(QEvent::KeyPress, Qt::Key_Right, {}, true);
     }
     EXPECT_TRUE(f.Host.KeyPolling);
-    EXPECT_TRUE(data.HeldKeys.IsHeld(0x27));
     EXPECT_TRUE(f.Host.Commands.empty());
     f.Key(QEvent::KeyRelease, Qt::Key_Right);
     EXPECT_FALSE(f.Host.KeyPolling);
-    EXPECT_FALSE(data.HeldKeys.IsHeld(0x27));
     EXPECT_EQ(f.Host.Commands, std::vector<TCommand>{TCommand::Redraw});
-    // Losing the focus forgets held keys.
-    f.Key(QEvent::KeyPress, Qt::Key_Right);
-    QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(f.Window->PanelMainCilent, &out);
-    EXPECT_FALSE(data.HeldKeys.IsHeld(0x27));
 }
 
 TEST(CADImageInteraction, EscapeEndsTheMeasurementThenTheTool)
@@ -363,7 +355,7 @@ TEST(CADImageInteraction, SnapshotOnWhiteRestoresColoursAndBlink)
         TInteractionFixture f;
         f.Host.Blinking = blinking;
         f.Window->SnapshotBKWhite = true;
-        f.Host.Data->TimerBlinkTag = 1;
+        f.Host.Data->BlinkPhase = 1;
         QImage drawn;
         f.Host.OnComposition = [&] {
             if (f.Window->SnapshotMode)
@@ -378,7 +370,7 @@ TEST(CADImageInteraction, SnapshotOnWhiteRestoresColoursAndBlink)
         EXPECT_EQ(f.Host.Data->BackGroundColor, 0x000000u);
         EXPECT_EQ(f.Window->CADImage.Image().pixel(2, 230), qRgb(0, 0, 0)) << "back on black";
         EXPECT_EQ(f.Host.Blinking, blinking);
-        EXPECT_EQ(f.Host.Data->TimerBlinkTag, 0);
+        EXPECT_EQ(f.Host.Data->BlinkPhase, 0);
     }
 }
 
@@ -409,10 +401,10 @@ TEST(CADImageInteraction, BirdseyeRectangleBlinksAndItsCornerDragMovesWindowZero
     EXPECT_EQ(birdseye->AnotherRectPointMin, a);
     EXPECT_TRUE(f.Host.Blinking);
     EXPECT_EQ(birdseye->CADImage.Image().pixel(a.X, a.Y + 10), qRgb(255, 255, 255));
-    f.Host.Data->TimerBlinkTag = 1;
+    f.Host.Data->BlinkPhase = 1;
     birdseye->CADImageRefresh();
     EXPECT_NE(birdseye->CADImage.Image().pixel(a.X, a.Y + 10), qRgb(255, 255, 255));
-    f.Host.Data->TimerBlinkTag = 0;
+    f.Host.Data->BlinkPhase = 0;
     birdseye->CADImageRefresh();
     // Hover the top-left corner, then drag it 20 px left and 10 px up.
     const QPoint corner(a.X, a.Y);
@@ -434,6 +426,10 @@ TEST(CADImageInteraction, BirdseyeRectangleBlinksAndItsCornerDragMovesWindowZero
     EXPECT_EQ(f.Window->View.DisplayPointMax.X, 500);
     EXPECT_EQ(f.Window->View.DisplayPointMin.Y, 100);
     EXPECT_EQ(birdseye->AnotherRectMoving, TBirdseyeElement::None);
+    // Closing the window releases its button.
+    f.Host.Tools[static_cast<size_t>(TTool::BirdseyeView)] = true;
+    birdseye->close();
+    EXPECT_FALSE(f.Host.Tools[static_cast<size_t>(TTool::BirdseyeView)]);
     f.Host.Windows[2] = nullptr;
 }
 
