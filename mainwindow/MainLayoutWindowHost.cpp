@@ -51,6 +51,7 @@ void TMainForm::ShowAscendSelectPanel(int imageIndex, const QStringList& texts)
         return;
     if (PanelAscendSelect == nullptr) {
         PanelAscendSelect = new QWidget(this);
+        PanelAscendSelect->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(PanelAscendSelect);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
