@@ -324,6 +324,15 @@ bool TCADImageForm::eventFilter(QObject* watched, QEvent* event)
         e->accept();
         return true;
     }
+    case QEvent::Resize:
+        // The bird's-eye window keeps its size for the next start and redraws once resizing
+        // pauses.
+        if (ImageIndex == 2) {
+            Host_.MainFormData().ThumbnailWidth = width();
+            Host_.MainFormData().ThumbnailHeight = height();
+            TimerCADImageDraw->start();
+        }
+        return false;
     default: return QWidget::eventFilter(watched, event);
     }
 }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,14 @@ TEST(CADImageInteraction, BirdseyeRectangleBlinksAndItsCornerDragMovesWindowZero
     EXPECT_EQ(f.Window->View.DisplayPointMax.X, 500);
     EXPECT_EQ(f.Window->View.DisplayPointMin.Y, 100);
     EXPECT_EQ(birdseye->AnotherRectMoving, TBirdseyeElement::None);
+    // Resizing it keeps its size for the next start and redraws after a pause.
+    birdseye->PanelMainCilent->setMinimumSize(1, 1);
+    birdseye->PanelMainCilent->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    birdseye->resize(330, 230);
+    EXPECT_EQ(birdseye->width(), 330);
+    EXPECT_EQ(f.Host.Data->ThumbnailWidth, birdseye->width());
+    EXPECT_EQ(f.Host.Data->ThumbnailHeight, birdseye->height());
+    EXPECT_TRUE(birdseye->TimerCADImageDraw->isActive());
     // Closing the window releases its button.
     f.Host.Tools[static_cast<size_t>(TTool::BirdseyeView)] = true;
     birdseye->close();
