@@ -118,7 +118,6 @@ struct TMainFormData {
     TColor DragLineColor_BKWhite = 0x000000;
 
     bool IsBkColorBlack = true;
-    int32_t BlinkPhase = 0;  // 0 or 1, flipped by every blink tick; blinking overlays choose colours by it
 
     // Display settings and drawing limits.
     float XYSizeLimit = 0.6f;
@@ -178,6 +177,7 @@ struct TMainFormData {
     bool ControlKeyPressed = false;
     bool AltKeyPressed = false;
     bool CmdKeyPressed = false;
+    int32_t BlinkPhase = 0;  // 0 or 1, flipped by every blink tick; blinking overlays choose colours by it
 
     static constexpr std::array<int16_t, LayerSlotCount> IdentityLayerOrder()
     {
