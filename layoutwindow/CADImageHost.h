@@ -56,6 +56,11 @@ public:
     // caption is `name` (scrolled into view, selected, drawn as a list choice would, with mouse
     // tracking off first when asked); false when there is no such row.
     virtual bool SelectStructureRowByName(int dataIndex, const QString& name, bool clearMoveFocus) = 0;
+    // Selects (without drawing) the structure list's row of the shown structure when the list
+    // selects another one or none.
+    virtual void SelectShownStructureRow(int dataIndex, int32_t structureIndex) = 0;
+    // Whether the memo window is shown (the picture then leaves it the keyboard).
+    virtual bool IsMemoWindowVisible() = 0;
     // The breadcrumb of window `imageIndex`'s view-in-place chain (one entry per text).
     virtual void ShowAscendSelectPanel(int imageIndex, const QStringList& texts) = 0;
     // The main window's file-open button and recent-file entry `index`.

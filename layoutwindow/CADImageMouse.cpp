@@ -96,7 +96,9 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     const double unit = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
     CursorCADPoint = SnapPointToGrid(CanvasToCADPoint(View, {X, Y}), unit, data.SnapGrid);
     CanvasCusor = CursorPoint = CADToCanvasPoint(View, CursorCADPoint);
-    PanelMainCilent->setFocus();
+    if (!Host_.IsMemoWindowVisible())
+        PanelMainCilent->setFocus();
+    Host_.SelectShownStructureRow(DataIndex, StructureIndex);
     if (MouseLeftDragging || MouseRightDragging) {
         if (left && !right && ImageScrollEnable && MoveTargetMemoIndex < 0) {
             CursorSolidLayer = -1;

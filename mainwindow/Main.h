@@ -59,6 +59,8 @@ public:
     void UpdateBlinkTimer() override;
     bool SelectStructureRowByName(int dataIndex, const QString& name, bool clearMoveFocus) override;
     void ShowAscendSelectPanel(int imageIndex, const QStringList& texts) override;
+    void SelectShownStructureRow(int dataIndex, int32_t structureIndex) override;
+    bool IsMemoWindowVisible() override;
     void OpenFileFromDialog() override;
     void OpenRecentFile(int index) override;
     // The breadcrumb of the view-in-place chain: an entry per level above the shown structure; a

@@ -38,6 +38,34 @@ bool TMainForm::SelectStructureRowByName(int dataIndex, const QString& name, boo
     return true;
 }
 
+void TMainForm::SelectShownStructureRow(int dataIndex, int32_t structureIndex)
+{
+    if (dataIndex < 0 || dataIndex > 1)
+        return;
+    const TGDS2Stream& stream = GDS2Stream[static_cast<size_t>(dataIndex)];
+    if (structureIndex < 0 || structureIndex >= static_cast<int32_t>(stream.Structures.size()))
+        return;
+    TStructureListView* list = StructureLists[static_cast<size_t>(dataIndex)];
+    const QTreeWidgetItem* selected = list->SelectedRow();
+    bool numeric = false;
+    const int selectedIndex = selected != nullptr ? selected->text(TStructureListView::IndexColumn).toInt(&numeric) : -1;
+    if (numeric && selectedIndex == structureIndex)
+        return;
+    const QString& name = stream.Structures[static_cast<size_t>(structureIndex)].StructureName;
+    for (int i = 0; i < list->RowCount(); ++i) {
+        QTreeWidgetItem* row = list->Row(i);
+        if (row->text(TStructureListView::NameColumn) == name) {
+            // A selection the program makes draws nothing (the list does not have the focus).
+            list->clearSelection();
+            row->setSelected(true);
+            return;
+        }
+    }
+}
+
+// The memo window comes with the memos.
+bool TMainForm::IsMemoWindowVisible() { return false; }
+
 void TMainForm::HideAscendSelectPanel()
 {
     if (PanelAscendSelect != nullptr)

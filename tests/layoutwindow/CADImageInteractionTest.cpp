@@ -193,6 +193,9 @@ TEST(CADImageInteraction, DoubleClickStepsIntoTheInstanceAndTheBreadcrumbClimbsB
     EXPECT_EQ(f.Window->StructureIndex, StructureNameToIndex(f.Host.Data->GDS2Stream[0], QStringLiteral("CELL")));
     EXPECT_EQ(f.Window->ViewInPlaceHierarchy, 1);
     EXPECT_EQ(f.Host.Breadcrumb, QStringList{" TOP"});
+    // A move over the picture keeps the structure list on the shown structure.
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {10, 10});
+    EXPECT_EQ(f.Host.ListRowStructure, f.Window->StructureIndex);
     // A double-click away from any instance offers nothing.
     f.Window->MakeStructuresUnderCursorMenu({1, 1});
     EXPECT_EQ(f.Window->StructureMenuCount, 0);

@@ -58,6 +58,8 @@ public:
         return true;
     }
     void ShowAscendSelectPanel(int, const QStringList& texts) override { Breadcrumb = texts; }
+    void SelectShownStructureRow(int, int32_t structureIndex) override { ListRowStructure = structureIndex; }
+    bool IsMemoWindowVisible() override { return false; }
     void OpenFileFromDialog() override {}
     void OpenRecentFile(int index) override { RecentOpened.push_back(index); }
 
@@ -75,6 +77,7 @@ public:
     QStringList ShownByName;
     QStringList Breadcrumb;
     std::vector<int> RecentOpened;
+    int32_t ListRowStructure = -1;
 };
 
 inline void Load(TGDS2Stream& stream, const QByteArray& bytes)
