@@ -48,4 +48,6 @@ public:
     virtual bool BlinkTimerRunning() = 0;
     // The clear-rulers button and menu item follow whether a window has rulers.
     virtual void SetClearRulerEnabled(bool enabled) = 0;
+    // A message box with the text and an OK button (a long operation that refused to start).
+    virtual void ShowMessageBox(const QString& text) { (void)text; }
 };

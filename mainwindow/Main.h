@@ -69,6 +69,7 @@ public:
     void StopBlinkTimer() override;
     bool BlinkTimerRunning() override;
     void SetClearRulerEnabled(bool enabled) override;
+    void ShowMessageBox(const QString& text) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
