@@ -49,6 +49,17 @@ std::vector<TToolOff> ToolsTurnedOff(TTool tool)
     }
 }
 
+bool ToolEnabledAfterDraw(TTool tool, bool singleImage)
+{
+    switch (tool) {
+    case TTool::WireTrace:
+    case TTool::PolygonData:
+    case TTool::Memo:
+    case TTool::CrossSection: return singleImage;
+    default: return true;
+    }
+}
+
 int32_t FontSizeStep(int32_t index, int delta) { return std::clamp(index + delta, 0, 17); }
 
 TSrefIcon SrefIconOf(int16_t displayHierarchy)

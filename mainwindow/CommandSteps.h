@@ -36,6 +36,10 @@ struct TToolOff {
 };
 std::vector<TToolOff> ToolsTurnedOff(TTool tool);
 
+// Whether a composition enables a tool's button: the window-0 tools (wire trace, polygon data,
+// memo, cross-section) only in single-window mode.
+bool ToolEnabledAfterDraw(TTool tool, bool singleImage);
+
 // Font-size index one step up or down, within 0..17.
 int32_t FontSizeStep(int32_t index, int delta);
 

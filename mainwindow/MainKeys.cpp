@@ -57,7 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::ApplicationStateChange) {
-            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
                 Form_.HeldKeys.Clear();
             return false;
         }

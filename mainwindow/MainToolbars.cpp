@@ -6,6 +6,7 @@
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/CommandSteps.h"
 #include "mainwindow/NotYetBuilt.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
@@ -278,13 +279,14 @@ void TMainForm::SetCommandButtonEnabled(QToolButton* button, TCommand command, b
 
 void TMainForm::EnableToolButtonsAfterDraw()
 {
-    SetCommandButtonEnabled(ToolButtonRuler, TCommand::Ruler, true);
-    SetCommandButtonEnabled(ToolButtonAutoRuler, TCommand::AutoRuler, true);
-    // The window-0 tools stay off in two-window mode.
-    SetCommandButtonEnabled(ToolButtonWireTrace, TCommand::WireTrace, IsSingleImage);
-    SetCommandButtonEnabled(ToolButtonGetPolygonData, TCommand::GetPolygonData, IsSingleImage);
-    SetCommandButtonEnabled(ToolButtonMemo, TCommand::Memo, IsSingleImage);
-    SetCommandButtonEnabled(ToolButtonCrossSection, TCommand::CrosssectionView, IsSingleImage);
+    const std::pair<TTool, TCommand> tools[] = {{TTool::Ruler, TCommand::Ruler},
+                                                {TTool::AutoRuler, TCommand::AutoRuler},
+                                                {TTool::WireTrace, TCommand::WireTrace},
+                                                {TTool::PolygonData, TCommand::GetPolygonData},
+                                                {TTool::Memo, TCommand::Memo},
+                                                {TTool::CrossSection, TCommand::CrosssectionView}};
+    for (const auto& [tool, command] : tools)
+        SetCommandButtonEnabled(ToolButtons[static_cast<size_t>(tool)], command, ToolEnabledAfterDraw(tool, IsSingleImage));
     SetCommandButtonEnabled(ToolButtonXMirror, TCommand::MirrortoYAxis, true);
     SetCommandButtonEnabled(SpeedButtonFitToScreen, TCommand::FitToScreen, true);
     SetCommandButtonEnabled(SpeedButtonZoomIn, TCommand::ZoomIn, true);

@@ -99,6 +99,16 @@ TEST(CommandSteps, ToolExclusions)
     EXPECT_TRUE(ToolsTurnedOff(TTool::BirdseyeView).empty());
 }
 
+TEST(CommandSteps, CompositionEnablesWindowZeroToolsOnlyInSingleWindowMode)
+{
+    for (TTool tool : {TTool::WireTrace, TTool::PolygonData, TTool::Memo, TTool::CrossSection}) {
+        EXPECT_TRUE(ToolEnabledAfterDraw(tool, true));
+        EXPECT_FALSE(ToolEnabledAfterDraw(tool, false));
+    }
+    EXPECT_TRUE(ToolEnabledAfterDraw(TTool::Ruler, false));
+    EXPECT_TRUE(ToolEnabledAfterDraw(TTool::AutoRuler, false));
+}
+
 TEST(CommandSteps, KeyPollingPansWhileHeldAndZoomsOnce)
 {
     auto data = std::make_unique<TMainFormData>();
