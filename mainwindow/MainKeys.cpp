@@ -63,16 +63,20 @@ protected:
         }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
+        // The platform window hands the event on to a widget, where it is taken.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr)
+            return false;
         auto* key = static_cast<QKeyEvent*>(event);
         // An ignored key event travels up to the parents; it is taken once.
-        if (key == Last_ && key->timestamp() == LastTimestamp_ && key->type() == LastType_)
+        if (key == Last_ && key->timestamp() == LastTimestamp_ && key->type() == LastType_ && key->key() == LastKey_)
             return false;
         Last_ = key;
         LastTimestamp_ = key->timestamp();
         LastType_ = key->type();
+        LastKey_ = key->key();
         Form_.HeldKeys.KeyEvent(*key);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || (widget != &Form_ && !Form_.isAncestorOf(widget)))
+        if (widget != &Form_ && !Form_.isAncestorOf(widget))
             return false;
         if (key->type() == QEvent::KeyPress) {
             Form_.FormKeyDown(*key);
@@ -90,6 +94,7 @@ private:
     const QKeyEvent* Last_ = nullptr;
     quint64 LastTimestamp_ = 0;
     QEvent::Type LastType_ = QEvent::None;
+    int LastKey_ = 0;
 };
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -347,6 +349,15 @@ TEST_F(MainCommandsTest, KeysRunMainRowsOnReleaseExceptWhileTyping)
     EXPECT_EQ(MainForm->DisplayFontSize, 6);
     Type(list, Qt::Key_V, Qt::ShiftModifier);
     EXPECT_TRUE(Window(2)->isVisible());
+
+    // Keys from the platform reach the focused control through its window: Shift+V there hides
+    // the bird's-eye window again.
+    MainForm->activateWindow();
+    QApplication::setActiveWindow(MainForm);
+    list->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(MainForm->windowHandle(), Qt::Key_V, Qt::ShiftModifier);
+    EXPECT_FALSE(Window(2)->isVisible());
 
     // Keys in layout window 0 reach the main rows too.
     Type(Window(0)->PanelMainCilent, Qt::Key_Minus, Qt::ControlModifier);
