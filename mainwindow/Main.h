@@ -186,6 +186,9 @@ public:
     void Action_ToolbarExecute(TToolbarPanel panel);
     void PopupMenu_ToolbarPopup();
     void Action_AboutExecute();
+    // The layer-setup and configuration dialogs, placed by the cursor and shown non-modally.
+    void ToolButtonLayerSettingClick();
+    void Action_ConfigExecute();
     void Action_ExitQuillaneExecute();
     void MainMenu_ToolClick();
     void MainMenu_ViewClick();
@@ -202,6 +205,8 @@ public:
     void FormKeyUp(const QKeyEvent& event);
     // The modifiers a key release holds join the recorded ones.
     void RecordReleaseModifiers(const QKeyEvent& event);
+    // Places a dialog by the mouse cursor on the screen under it (configuration, layer setup).
+    static void PlaceDialogByCursor(QWidget* dialog);
     // Main-window parts that other windows fill in: the cross-section window and the memo window.
     void CloseCrossSectionWindow();
     void ShowGDSMemoForm();

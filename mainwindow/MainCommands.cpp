@@ -37,6 +37,8 @@ void TMainForm::RunCommand(TCommand command)
     case TCommand::HideStructureList: SpeedButtonStructureListVisibleClick(); break;
     case TCommand::BirdseyeViewWindow: Action_BirdseyeViewWindowExecute(); break;
     case TCommand::About: Action_AboutExecute(); break;
+    case TCommand::LayerSetup: ToolButtonLayerSettingClick(); break;
+    case TCommand::Config: Action_ConfigExecute(); break;
     case TCommand::ExitQuillane: Action_ExitQuillaneExecute(); break;
     case TCommand::DisplayFontSizeUp: Action_DisplayFontSizeUpExecute(); break;
     case TCommand::DisplayFontSizeDown: Action_DisplayFontSizeDownExecute(); break;

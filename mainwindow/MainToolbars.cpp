@@ -14,6 +14,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -197,7 +200,8 @@ void TMainForm::BuildToolbars()
         {"ToolButtonMemo", "Memo", T::Memo, 0, true, C::Memo, &ToolButtonMemo, &F::ToolButtonMemoClick},
         {"ToolButtonCrossSection", "Crosssection View", T::CrossSection, 0, true, C::CrosssectionView, &ToolButtonCrossSection,
          &F::ToolButtonCrossSectionClick},
-        {"ToolButtonLayerSetting", "Layer Setup", T::LayerSetting, 0, false, C::LayerSetup, &ToolButtonLayerSetting, nullptr},
+        {"ToolButtonLayerSetting", "Layer Setup", T::LayerSetting, 0, false, C::LayerSetup, &ToolButtonLayerSetting,
+         &F::ToolButtonLayerSettingClick},
         {"ToolButtonMoveTo", "Move To", T::MoveTo, 0, true, C::MoveTo, &ToolButtonMoveTo, nullptr},
     });
     toolbar(TToolbarPanel::View, {
@@ -371,3 +375,30 @@ void TMainForm::Action_AboutExecute()
 }
 
 void TMainForm::Action_ExitQuillaneExecute() { close(); }
+
+void TMainForm::ToolButtonLayerSettingClick()
+{
+    if (LayerSettingForm == nullptr)
+        return;
+    PlaceDialogByCursor(LayerSettingForm);
+    LayerSettingForm->show();
+}
+
+void TMainForm::Action_ConfigExecute()
+{
+    if (ConfigForm == nullptr)
+        return;
+    PlaceDialogByCursor(ConfigForm);
+    ConfigForm->show();
+}
+
+void TMainForm::PlaceDialogByCursor(QWidget* dialog)
+{
+    const QPoint cursor = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    dialog->move(DialogPositionByCursor(cursor, dialog->frameGeometry().size(), screen->geometry()));
+}

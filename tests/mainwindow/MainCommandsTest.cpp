@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -460,6 +462,24 @@ TEST_F(MainCommandsTest, ShortcutStringsAreWrittenBackNormalised)
     EXPECT_EQ(ini.ReadString(QStringLiteral("ShortcutKey"), QStringLiteral("(MouseWheel)Zoom In[2]"), QStringLiteral("unset")), QString());
     EXPECT_EQ(ini.ReadString(QStringLiteral("ShortcutKey"), QStringLiteral("Zoom Out[3]"), QString()), QStringLiteral("-"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Font"), QStringLiteral("DisplayFont_Size"), -1), 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaceDialogByCursor, KeepsTheDialogOnTheScreenUnderTheCursor)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget dialog(nullptr, Qt::Window);
+    dialog.resize(300, 200);
+    QCursor::setPos(screen.right() - 5, screen.bottom() - 5);
+    if (QCursor::pos() != QPoint(screen.right() - 5, screen.bottom() - 5))
+        GTEST_SKIP() << "this platform does not move the cursor";
+    TMainForm::PlaceDialogByCursor(&dialog);
+    const QRect placed(dialog.pos(), dialog.frameGeometry().size());
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+    EXPECT_LT(placed.right(), screen.right() - 5);  // left of the cursor in the right half
 }
 
 }  // namespace
