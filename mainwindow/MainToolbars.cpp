@@ -338,10 +338,8 @@ void TMainForm::MainMenu_ViewClick()
     for (TCommand command : {TCommand::FitToScreen, TCommand::ZoomIn, TCommand::ZoomOut, TCommand::Rotate, TCommand::MirrorToXAxis,
                              TCommand::MirrortoYAxis, TCommand::Redraw})
         CommandAction(command)->setEnabled(shows);
-    if (shows) {
+    if (shows)
         CommandAction(TCommand::MirrorToXAxis)->setEnabled(ToolButtonYMirror->isEnabled());
-        CommandAction(TCommand::Rotate)->setEnabled(ToolButtonRotate->isEnabled());
-    }
     CommandAction(TCommand::MirrorToXAxis)->setChecked(ToolButtonYMirror->isChecked());
     CommandAction(TCommand::MirrortoYAxis)->setChecked(ToolButtonXMirror->isChecked());
     CommandAction(TCommand::DrawInformation)->setChecked(ToolButtonInformation->isChecked());

@@ -384,7 +384,6 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     MainForm->RunCommand(TCommand::MirrortoYAxis);
     MainForm->MainMenu_ViewClick();
     EXPECT_TRUE(MainForm->CommandAction(TCommand::MirrortoYAxis)->isChecked());
-    EXPECT_FALSE(MainForm->CommandAction(TCommand::Rotate)->isEnabled());
     EXPECT_FALSE(MainForm->CommandAction(TCommand::MirrorToXAxis)->isEnabled());
 
     MainForm->RunCommand(TCommand::Toolbar_Window);
