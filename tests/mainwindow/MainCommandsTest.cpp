@@ -121,6 +121,39 @@ TEST_F(MainCommandsTest, MirrorsAndTurnReturnToTheStart)
     EXPECT_TRUE(MainForm->ToolButtonYMirror->isChecked());
 }
 
+TEST_F(MainCommandsTest, ChoosingAStructureResetsTurnMirrorsAndTools)
+{
+    OpenLayout();
+    MainForm->RunCommand(TCommand::MirrortoYAxis);
+    Tool(TTool::Ruler)->setChecked(true);
+    Tool(TTool::CrossSection)->setChecked(true);
+    MainForm->PanelHighlighter->show();
+    MainForm->TimerBlink->start();
+    TStructureListView* list = MainForm->StructureLists[0];
+    const int32_t before = Window(0)->StructureIndex;
+    for (int row = 0; row < list->RowCount(); ++row) {
+        list->clearSelection();
+        list->Row(row)->setSelected(true);
+        MainForm->StructureListViewClick(0);
+        if (Window(0)->StructureIndex != before)
+            break;
+    }
+    ASSERT_NE(Window(0)->StructureIndex, before);
+    EXPECT_FALSE(Window(0)->XMirrorMode);
+    EXPECT_FALSE(Window(0)->View.MirrorMode);
+    EXPECT_EQ(Window(0)->View.RotationAngle, 0);
+    EXPECT_FALSE(MainForm->ToolButtonXMirror->isChecked());
+    EXPECT_TRUE(MainForm->ToolButtonRotate->isEnabled());
+    EXPECT_EQ(IconImage(MainForm->ToolButtonXMirror->icon()), IconImage(ToolIcon(TToolIcon::XMirror, 0)));
+    EXPECT_FALSE(Tool(TTool::Ruler)->isChecked());
+    EXPECT_FALSE(Tool(TTool::CrossSection)->isChecked());
+    EXPECT_FALSE(MainForm->PanelHighlighter->isVisibleTo(Window(0)));
+    EXPECT_FALSE(MainForm->TimerBlink->isActive());
+    // Turning works again on the new structure.
+    MainForm->RunCommand(TCommand::Rotate);
+    EXPECT_EQ(Window(0)->View.RotationAngle, 90);
+}
+
 TEST_F(MainCommandsTest, DisplayDepthFontStepsAndSwitches)
 {
     OpenLayout();
