@@ -35,8 +35,4 @@ void TMainForm::StartBlinkTimer() { TimerBlink->start(); }
 void TMainForm::StopBlinkTimer() { TimerBlink->stop(); }
 bool TMainForm::BlinkTimerRunning() { return TimerBlink->isActive(); }
 
-void TMainForm::SetClearRulerEnabled(bool enabled)
-{
-    if (ToolButtonClearRuler != nullptr)
-        ToolButtonClearRuler->setEnabled(enabled);
-}
+void TMainForm::SetClearRulerEnabled(bool enabled) { SetCommandButtonEnabled(ToolButtonClearRuler, TCommand::ClearAllRuler, enabled); }
