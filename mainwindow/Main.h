@@ -323,6 +323,7 @@ private:
     // cross-section, the common steps of both ruler tools, and whether a window-0 tool may start.
     void TurnOffOtherTools(TTool tool);
     void RunToolButtonHandler(TTool tool);
+    void RunToolCommand(TCommand command);
     void EndCrossSection();
     // A newly chosen structure: unturned and unmirrored buttons; the window's rulers, trace,
     // polygon data and cut line gone with their tool buttons up.

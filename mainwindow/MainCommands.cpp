@@ -5,6 +5,10 @@
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/NotYetBuilt.h"
 
+#include <QToolButton>
+
+#include <utility>
+
 void TMainForm::RunCommand(TCommand command)
 {
     if (BusyGuard::IsBusy() || IsNotYetBuilt(command))
@@ -73,13 +77,31 @@ void TMainForm::RunCommand(TCommand command)
     case TCommand::DrawHatchBtush: Action_DrawHatchBtushExecute(); break;
     case TCommand::DrawArefInside: Action_DrawArefInsideExecute(); break;
     case TCommand::CursorSnapToShape: Action_CursorSnapToShapeExecute(); break;
-    case TCommand::Ruler: Action_RulerExecute(); break;
+    // A tool's command acts as its button does: not while the button is off (no structure drawn
+    // yet, or a window-0 tool in two-window mode).
+    case TCommand::Ruler:
+    case TCommand::AutoRuler:
+    case TCommand::WireTrace:
+    case TCommand::GetPolygonData:
+    case TCommand::Memo:
+    case TCommand::CrosssectionView: RunToolCommand(command); break;
     case TCommand::ClearAllRuler: Action_ClearAllRulerExecute(); break;
-    case TCommand::AutoRuler: Action_AutoRulerExecute(); break;
-    case TCommand::WireTrace: Action_WireTraceExecute(); break;
-    case TCommand::GetPolygonData: Action_GetPolygonDataExecute(); break;
-    case TCommand::Memo: Action_MemoExecute(); break;
-    case TCommand::CrosssectionView: Action_CrosssectionViewExecute(); break;
     default: break;  // the commands of windows that fill them in themselves
+    }
+}
+
+void TMainForm::RunToolCommand(TCommand command)
+{
+    const std::pair<TCommand, std::pair<QToolButton*, void (TMainForm::*)()>> tools[] = {
+        {TCommand::Ruler, {ToolButtonRuler, &TMainForm::Action_RulerExecute}},
+        {TCommand::AutoRuler, {ToolButtonAutoRuler, &TMainForm::Action_AutoRulerExecute}},
+        {TCommand::WireTrace, {ToolButtonWireTrace, &TMainForm::Action_WireTraceExecute}},
+        {TCommand::GetPolygonData, {ToolButtonGetPolygonData, &TMainForm::Action_GetPolygonDataExecute}},
+        {TCommand::Memo, {ToolButtonMemo, &TMainForm::Action_MemoExecute}},
+        {TCommand::CrosssectionView, {ToolButtonCrossSection, &TMainForm::Action_CrosssectionViewExecute}},
+    };
+    for (const auto& [tool, action] : tools) {
+        if (tool == command && action.first->isEnabled())
+            (this->*action.second)();
     }
 }

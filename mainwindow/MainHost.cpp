@@ -2,6 +2,8 @@
 // the clear-rulers button.
 #include "mainwindow/Main.h"
 
+#include "mainwindow/NotYetBuilt.h"
+
 #include <QAction>
 #include <QTimer>
 #include <QToolButton>
@@ -12,10 +14,18 @@ bool TMainForm::ToolIsOn(TTool tool)
     return button != nullptr && button->isChecked();
 }
 
+namespace {
+
+constexpr TCommand ToolCommands[ToolCount] = {TCommand::Ruler, TCommand::AutoRuler,        TCommand::WireTrace,        TCommand::GetPolygonData,
+                                              TCommand::Memo,  TCommand::CrosssectionView, TCommand::BirdseyeViewWindow};
+
+}  // namespace
+
 void TMainForm::SetToolButton(TTool tool, bool down, bool runHandler)
 {
     QToolButton* button = ToolButtons[static_cast<size_t>(tool)];
-    if (button == nullptr)
+    // A tool whose feature is not in the program cannot be turned on from a layout window either.
+    if (button == nullptr || (down && IsNotYetBuilt(ToolCommands[static_cast<int>(tool)])))
         return;
     button->setChecked(down);
     // Handlers listen to clicked() only, so setting the state runs nothing by itself.

@@ -7,6 +7,7 @@
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/NotYetBuilt.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
 #include "tests/support/GdsBuilder.h"
@@ -65,6 +66,12 @@ protected:
     }
     TCADImageForm* Window(int i) const { return MainForm->CADImages[static_cast<size_t>(i)]; }
     QToolButton* Tool(TTool tool) const { return MainForm->ToolButtons[static_cast<size_t>(tool)]; }
+    // What a click on a tool button does, also on one whose feature is not in the program yet.
+    void Click(TTool tool, bool down) const
+    {
+        Tool(tool)->setChecked(down);
+        Q_EMIT Tool(tool)->clicked(down);
+    }
     // A key typed on a widget: press, then release, through the application.
     static void Type(QWidget* on, int key, Qt::KeyboardModifiers modifiers)
     {
@@ -218,7 +225,7 @@ TEST_F(MainCommandsTest, TurningAToolOnTurnsOthersOff)
             Tool(tool)->setChecked(true);
         MainForm->PanelGetPolygonData->show();
         // Handlers run on clicked(), as a click or a layout window's popup item does.
-        MainForm->SetToolButton(c.On, true, true);
+        Click(c.On, true);
         for (TTool tool : tools) {
             const bool down = std::find(c.StillDown.begin(), c.StillDown.end(), tool) != c.StillDown.end();
             EXPECT_EQ(Tool(tool)->isChecked(), down) << static_cast<int>(tool);
@@ -226,10 +233,20 @@ TEST_F(MainCommandsTest, TurningAToolOnTurnsOthersOff)
         // The polygon-data tool cleaned up when another turned it off.
         EXPECT_EQ(MainForm->PanelGetPolygonData->isVisibleTo(Window(0)), c.On == T::PolygonData);
     }
-    // Setting a button without its handler turns nothing else off.
-    Tool(T::AutoRuler)->setChecked(true);
-    MainForm->SetToolButton(T::Ruler, true, false);
-    EXPECT_TRUE(Tool(T::AutoRuler)->isChecked());
+    // Setting a button without its handler turns nothing else off; a layout window cannot turn
+    // on a tool whose feature is not in the program.
+    MainForm->SetToolButton(T::BirdseyeView, true, false);
+    EXPECT_TRUE(MainForm->ToolButtonBirdseyeView->isChecked());
+    EXPECT_FALSE(Window(2)->isVisible());
+    const TCommand toolCommands[] = {TCommand::Ruler, TCommand::AutoRuler, TCommand::WireTrace, TCommand::GetPolygonData,
+                                     TCommand::Memo, TCommand::CrosssectionView};
+    for (int t = 0; t < 6; ++t) {
+        if (!IsNotYetBuilt(toolCommands[t]))
+            continue;
+        Tool(static_cast<TTool>(t))->setChecked(false);
+        MainForm->SetToolButton(static_cast<TTool>(t), true, true);
+        EXPECT_FALSE(Tool(static_cast<TTool>(t))->isChecked()) << t;
+    }
 }
 
 TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleansUp)
@@ -238,23 +255,23 @@ TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleans
     MainForm->ListViewLayer->topLevelItem(0)->setSelected(true);
     // No first-metal role, or a trace that cannot be set up: the button goes up.
     MainForm->MetalLayerIndex[0] = 0;
-    MainForm->SetToolButton(TTool::WireTrace, true, true);
+    Click(TTool::WireTrace, true);
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
-    MainForm->MetalLayerIndex[0] = 3;
-    MainForm->SetToolButton(TTool::WireTrace, true, true);
+    MainForm->MetalLayerIndex[0] = 10;  // a first-metal layer without shapes: nothing to trace
+    Click(TTool::WireTrace, true);
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     EXPECT_FALSE(MainForm->PanelHighlighter->isVisibleTo(Window(0)));
 
     // Polygon data refused while the bird's-eye window is the active one, changing nothing else.
     MainForm->ActiveImageIndex = 2;
     Tool(TTool::Ruler)->setChecked(true);
-    MainForm->SetToolButton(TTool::PolygonData, true, true);
+    Click(TTool::PolygonData, true);
     EXPECT_FALSE(Tool(TTool::PolygonData)->isChecked());
     EXPECT_TRUE(Tool(TTool::Ruler)->isChecked());
     EXPECT_FALSE(MainForm->PanelGetPolygonData->isVisibleTo(Window(0)));
     // Turned on in window 0, then off after the bird's-eye window was used: the panel goes.
     MainForm->ActiveImageIndex = 0;
-    MainForm->SetToolButton(TTool::PolygonData, true, true);
+    Click(TTool::PolygonData, true);
     EXPECT_TRUE(Tool(TTool::PolygonData)->isChecked());
     EXPECT_TRUE(MainForm->PanelGetPolygonData->isVisibleTo(Window(0)));
     MainForm->ActiveImageIndex = 2;
@@ -408,7 +425,11 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     EXPECT_EQ(MainForm->CommandAction(TCommand::BirdseyeViewWindow)->text(), QStringLiteral("Bird's-eye View Window(&B)\tShift+V"));
     EXPECT_EQ(MainForm->CommandAction(TCommand::Rotate)->text(), QStringLiteral("Rotate(&R)"));
     // Features not in the program yet cannot be chosen.
-    EXPECT_FALSE(MainForm->CommandAction(TCommand::WireTrace)->isEnabled());
+    for (int c = 0; c < CommandCount; ++c) {
+        if (IsNotYetBuilt(static_cast<TCommand>(c)) && MainForm->CommandAction(static_cast<TCommand>(c)) != nullptr) {
+            EXPECT_FALSE(MainForm->CommandAction(static_cast<TCommand>(c))->isEnabled()) << c;
+        }
+    }
 
     OpenLayout();
     MainForm->MainMenu_ViewClick();
