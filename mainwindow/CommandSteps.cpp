@@ -41,10 +41,12 @@ std::vector<TToolOff> ToolsTurnedOff(TTool tool)
     case TTool::WireTrace:
         return {{TTool::Ruler, true}, {TTool::AutoRuler, false}, {TTool::PolygonData, true}, {TTool::CrossSection, false}};
     case TTool::PolygonData:
-        return {{TTool::Ruler, true}, {TTool::AutoRuler, false}, {TTool::WireTrace, true}, {TTool::Memo, false}, {TTool::CrossSection, false}};
+        return {{TTool::Ruler, true}, {TTool::AutoRuler, false}, {TTool::WireTrace, true}, {TTool::Memo, false},
+                {TTool::CrossSection, false}};
     case TTool::Memo: return {{TTool::PolygonData, true}, {TTool::CrossSection, false}};
     case TTool::CrossSection:
-        return {{TTool::Ruler, true}, {TTool::AutoRuler, false}, {TTool::WireTrace, true}, {TTool::PolygonData, true}, {TTool::Memo, false}};
+        return {{TTool::Ruler, true}, {TTool::AutoRuler, false}, {TTool::WireTrace, true}, {TTool::PolygonData, true},
+                {TTool::Memo, false}};
     default: return {};
     }
 }

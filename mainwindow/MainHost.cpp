@@ -16,8 +16,10 @@ bool TMainForm::ToolIsOn(TTool tool)
 
 namespace {
 
-constexpr TCommand ToolCommands[ToolCount] = {TCommand::Ruler, TCommand::AutoRuler,        TCommand::WireTrace,        TCommand::GetPolygonData,
-                                              TCommand::Memo,  TCommand::CrosssectionView, TCommand::BirdseyeViewWindow};
+// The command of each tool, by TTool.
+constexpr TCommand ToolCommands[ToolCount] = {TCommand::Ruler,          TCommand::AutoRuler, TCommand::WireTrace,
+                                              TCommand::GetPolygonData, TCommand::Memo,      TCommand::CrosssectionView,
+                                              TCommand::BirdseyeViewWindow};
 
 }  // namespace
 

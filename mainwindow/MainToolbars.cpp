@@ -121,7 +121,8 @@ void TMainForm::BuildCommandMenus()
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("Window(&W)"));
     QMenu* alignment = window->addMenu(QStringLiteral("Window Alignment"));
-    const char* const alignments[] = {"TopLeft", "TopRight", "BottomLeft", "BottomRight", "LeftHalf", "RigthHalf", "TopHalft", "BottomHalf"};
+    const char* const alignments[] = {"TopLeft",  "TopRight",  "BottomLeft", "BottomRight",
+                                      "LeftHalf", "RigthHalf", "TopHalft",   "BottomHalf"};
     for (int i = 0; i < 8; ++i)
         CommandMenuItem(alignment, QString::fromUtf8(alignments[i]),
                         static_cast<TCommand>(static_cast<int>(TCommand::WindowAlignment_TopLeft) + i));
@@ -134,55 +135,59 @@ void TMainForm::BuildCommandMenus()
 void TMainForm::BuildToolbars()
 {
     struct TButton {
-        const char* Name;
-        const char* Hint;
+        QString Name;
+        QString Hint;
         TToolIcon Icon;
         int Detail;
         bool Checkable;
-        TCommand Command;  // what enables it
+        TCommand Command;  // what enables it, and what it runs when it has no handler of its own
         QToolButton** Field;
         void (TMainForm::*Handler)();
     };
-    auto toolbar = [this](TToolbarPanel which, std::initializer_list<TButton> buttons) {
+    auto addButton = [this](QToolBar* bar, const TButton& b) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(b.Name);
+        button->setIcon(ToolIcon(b.Icon, b.Detail));
+        button->setToolTip(b.Hint);
+        button->setCheckable(b.Checkable);
+        button->setEnabled(!IsNotYetBuilt(b.Command));
+        bar->addWidget(button);
+        if (b.Field != nullptr)
+            *b.Field = button;
+        // clicked(), not toggled(): a button set by code runs nothing.
+        connect(button, &QToolButton::clicked, this, [this, button, handler = b.Handler, command = b.Command] {
+            if (BusyGuard::IsBusy()) {
+                if (button->isCheckable())
+                    button->setChecked(!button->isChecked());
+                return;
+            }
+            if (handler != nullptr)
+                (this->*handler)();
+            else
+                RunCommand(command);
+        });
+    };
+    auto toolbar = [this, &addButton](TToolbarPanel which, std::initializer_list<TButton> buttons) {
         auto* panel = new QWidget(ControlBar_ToolButton);
         auto* layout = new QHBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* bar = new QToolBar(panel);
         bar->setIconSize(QSize(20, 20));
         layout->addWidget(bar);
-        for (const TButton& b : buttons) {
-            auto* button = new QToolButton(bar);
-            button->setObjectName(QString::fromUtf8(b.Name));
-            button->setIcon(ToolIcon(b.Icon, b.Detail));
-            button->setToolTip(QString::fromUtf8(b.Hint));
-            button->setCheckable(b.Checkable);
-            button->setProperty("Command", static_cast<int>(b.Command));
-            button->setEnabled(!IsNotYetBuilt(b.Command));
-            bar->addWidget(button);
-            if (b.Field != nullptr)
-                *b.Field = button;
-            const auto handler = b.Handler;
-            // clicked(), not toggled(): a button set by code runs nothing.
-            connect(button, &QToolButton::clicked, this, [this, button, handler] {
-                if (BusyGuard::IsBusy()) {
-                    if (button->isCheckable())
-                        button->setChecked(!button->isChecked());
-                    return;
-                }
-                if (handler != nullptr)
-                    (this->*handler)();
-            });
-        }
+        for (const TButton& b : buttons)
+            addButton(bar, b);
         ToolbarPanels[static_cast<size_t>(which)] = panel;
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this,
                 [this, panel](const QPoint& at) { PopupMenu_Toolbar->popup(panel->mapToGlobal(at)); });
+        return bar;
     };
     using T = TToolIcon;
     using C = TCommand;
     using F = TMainForm;
     toolbar(TToolbarPanel::File, {
-        {"ToolButtonGDSFileOpen", "FileOpen...", T::FileOpen, 0, false, C::FileOpen, &ToolButtonGDSFileOpen, &F::ToolButtonGDSFileOpenClick},
+        {"ToolButtonGDSFileOpen", "FileOpen...", T::FileOpen, 0, false, C::FileOpen, &ToolButtonGDSFileOpen,
+         &F::ToolButtonGDSFileOpenClick},
         {"ToolButtonSnapShot", "SnapShot", T::SnapShot, 0, false, C::SnapShot, &ToolButtonSnapShot, &F::Action_SnapShotExecute},
     });
     toolbar(TToolbarPanel::Compare, {
@@ -192,7 +197,8 @@ void TMainForm::BuildToolbars()
     });
     toolbar(TToolbarPanel::Tool, {
         {"ToolButtonRuler", "Ruler", T::Ruler, 0, true, C::Ruler, &ToolButtonRuler, &F::ToolButtonRulerClick},
-        {"ToolButtonClearRuler", "Clear All Ruler", T::ClearRuler, 0, false, C::ClearAllRuler, &ToolButtonClearRuler, &F::ToolButtonClearRulerClick},
+        {"ToolButtonClearRuler", "Clear All Ruler", T::ClearRuler, 0, false, C::ClearAllRuler, &ToolButtonClearRuler,
+         &F::ToolButtonClearRulerClick},
         {"ToolButtonAutoRuler", "AutoRuler", T::AutoRuler, 0, true, C::AutoRuler, &ToolButtonAutoRuler, &F::ToolButtonAutoRulerClick},
         {"ToolButtonWireTrace", "Wire Trace", T::WireTrace, 0, true, C::WireTrace, &ToolButtonWireTrace, &F::ToolButtonWireTraceClick},
         {"ToolButtonGetPolygonData", "Get Polygon Data", T::PolygonData, 0, true, C::GetPolygonData, &ToolButtonGetPolygonData,
@@ -208,8 +214,10 @@ void TMainForm::BuildToolbars()
         {"ToolButtonBirdseyeView", "Bird's-eye View Window", T::BirdseyeView, 0, true, C::BirdseyeViewWindow, &ToolButtonBirdseyeView,
          &F::ToolButtonBirdseyeViewClick},
         {"ToolButtonRotate", "Rotate", T::Rotate, 0, false, C::Rotate, &ToolButtonRotate, &F::Action_RotateExecute},
-        {"ToolButtonXMirror", "Mirror to Y-Axis", T::XMirror, 0, true, C::MirrortoYAxis, &ToolButtonXMirror, &F::Action_MirrortoYAxisExecute},
-        {"ToolButtonYMirror", "Mirror to X-Axis", T::YMirror, 0, true, C::MirrorToXAxis, &ToolButtonYMirror, &F::Action_MirrorToXAxisExecute},
+        {"ToolButtonXMirror", "Mirror to Y-Axis", T::XMirror, 0, true, C::MirrortoYAxis, &ToolButtonXMirror,
+         &F::Action_MirrortoYAxisExecute},
+        {"ToolButtonYMirror", "Mirror to X-Axis", T::YMirror, 0, true, C::MirrorToXAxis, &ToolButtonYMirror,
+         &F::Action_MirrorToXAxisExecute},
         {"SpeedButtonFitToScreen", "Fit to Screen", T::FitToScreen, 0, false, C::FitToScreen, &SpeedButtonFitToScreen,
          &F::Action_FitToScreenExecute},
         {"SpeedButtonZoomIn", "Zoom In", T::ZoomIn, 0, false, C::ZoomIn, &SpeedButtonZoomIn, &F::Action_ZoomInExecute},
@@ -227,16 +235,18 @@ void TMainForm::BuildToolbars()
         {"ToolButtonSnapCursor", "Snap Cursor to Shape", T::SnapCursor, 0, true, C::CursorSnapToShape, &ToolButtonSnapCursor,
          &F::ToolButtonSnapCursorClick},
     });
-    toolbar(TToolbarPanel::Window, {
-        {"ToolButtonWindowTopLeft", "Window Size -> Screen TopLeft Quarter", T::WindowTopLeft, 0, false, C::WindowAlignment_TopLeft, nullptr, nullptr},
-        {"ToolButtonWindowTopRight", "Window Size -> Screen TopRight Quarter", T::WindowTopRight, 0, false, C::WindowAlignment_TopRight, nullptr, nullptr},
-        {"ToolButtonWindowBottomLeft", "Window Size -> Screen BottomLeft Quarter", T::WindowBottomLeft, 0, false, C::WindowAlignment_BottomLeft, nullptr, nullptr},
-        {"ToolButtonWindowBottomRight", "Window Size -> Screen BottomRight Quarter", T::WindowBottomRight, 0, false, C::WindowAlignment_BottomRight, nullptr, nullptr},
-        {"ToolButtonWindowLeftHalf", "Window Size -> Screen Left Half", T::WindowLeftHalf, 0, false, C::WindowAlignment_LeftHarf, nullptr, nullptr},
-        {"ToolButtonWindowRightHalf", "Window Size -> Screen Right Half", T::WindowRightHalf, 0, false, C::WindowAlignment_RighttHarf, nullptr, nullptr},
-        {"ToolButtonWindowTopHalf", "Window Size -> Screen Top Half", T::WindowTopHalf, 0, false, C::WindowAlignment_TopHarf, nullptr, nullptr},
-        {"ToolButtonWindowBottomHalf", "Window Size -> Screen Bottom Half", T::WindowBottomHalf, 0, false, C::WindowAlignment_BottomHarf, nullptr, nullptr},
-    });
+    QToolBar* windowBar = toolbar(TToolbarPanel::Window, {});
+    const char* const alignments[][2] = {{"TopLeft", "TopLeft Quarter"},       {"TopRight", "TopRight Quarter"},
+                                         {"BottomLeft", "BottomLeft Quarter"}, {"BottomRight", "BottomRight Quarter"},
+                                         {"LeftHalf", "Left Half"},            {"RightHalf", "Right Half"},
+                                         {"TopHalf", "Top Half"},              {"BottomHalf", "Bottom Half"}};
+    for (int i = 0; i < 8; ++i) {
+        const auto command = static_cast<TCommand>(static_cast<int>(TCommand::WindowAlignment_TopLeft) + i);
+        addButton(windowBar, {QStringLiteral("ToolButtonWindow") + QString::fromUtf8(alignments[i][0]),
+                                     QStringLiteral("Window Size -> Screen ") + QString::fromUtf8(alignments[i][1]),
+                                     static_cast<TToolIcon>(static_cast<int>(TToolIcon::WindowTopLeft) + i), 0, false, command, nullptr,
+                                     nullptr});
+    }
     ToolButtons = {ToolButtonRuler, ToolButtonAutoRuler, ToolButtonWireTrace, ToolButtonGetPolygonData,
                    ToolButtonMemo,  ToolButtonCrossSection, ToolButtonBirdseyeView};
     // Until a structure is drawn the tools and the view buttons have nothing to act on; the

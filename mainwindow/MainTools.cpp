@@ -368,7 +368,8 @@ void TMainForm::ToolButtonGetPolygonDataClick()
     PanelGetPolygonData->show();
     PanelGetPolygonData->raise();
     if (ListViewLayer->selectedItems().isEmpty())
-        QMessageBox::information(this, windowTitle(), QStringLiteral("対象レイヤーを選択してから、\r\n図形をクリックして下さい。"));
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("対象レイヤーを選択してから、\r\n図形をクリックして下さい。"));
     PolygonDataMemo->clear();
     window->ClearMouseDrags();
     for (TTool off : {TTool::Ruler, TTool::AutoRuler, TTool::WireTrace, TTool::CrossSection})

@@ -30,7 +30,9 @@ public:
     int StringsIndex() const override { return Alternative; }
     TShortcutKey* WorkingShortcutKey(int type, int index) override
     {
-        return type >= 1 && type <= 3 && index >= 0 && index < 36 ? &Tables[static_cast<size_t>(type - 1)][static_cast<size_t>(index)] : nullptr;
+        if (type < 1 || type > 3 || index < 0 || index >= 36)
+            return nullptr;
+        return &Tables[static_cast<size_t>(type - 1)][static_cast<size_t>(index)];
     }
     void SetSelectedItemCell(int alternative, const QString& text) override { Cells[alternative] = text; }
     TShortcutKey& Row() { return Tables[static_cast<size_t>(Type - 1)][static_cast<size_t>(Menu)]; }
@@ -71,7 +73,8 @@ TEST(VirtualKeyState, PicksCombinationsByClicksAndKeys)
         {"Back pressed gives key 0", NoMods, 75, false, {{TStep::Click, Back}, {TStep::Enter}}, "", 0},
         {"the same key typed twice releases it", NoMods, 0, false,
          {{TStep::Down}, {TStep::Up, 70}, {TStep::Down}, {TStep::Up, 70}, {TStep::Enter}}, "", 0},
-        {"a second key replaces the first", NoMods, 0, false, {{TStep::Click, K}, {TStep::Click, KeyButtonOfCode(107)}, {TStep::Enter}}, "Num+", 107},
+        {"a second key replaces the first", NoMods, 0, false,
+         {{TStep::Click, K}, {TStep::Click, KeyButtonOfCode(107)}, {TStep::Enter}}, "Num+", 107},
         {"Cmd is lost on accept", CtrlMods, 75, true, {{TStep::Enter}}, "Ctrl+K", 75},
         {"releasing a modifier key changes nothing", NoMods, 65, false,
          {{TStep::Down, 0, CtrlMods}, {TStep::Up, 17}, {TStep::Enter}}, "A", 65},
