@@ -3,6 +3,7 @@
 // file's shortcut strings.
 #include "common/BusyGuard.h"
 #include "common/IniFile.h"
+#include "common/Numbers.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/LayerListView.h"
@@ -10,6 +11,7 @@
 #include "mainwindow/NotYetBuilt.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
+#include "mainwindow/VirtualKey.h"
 #include "tests/support/GdsBuilder.h"
 
 #include <QAction>
@@ -451,6 +453,14 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     MainForm->MainMenu_ToolClick();
     EXPECT_TRUE(MainForm->CommandAction(TCommand::CursorSnapToShape)->isChecked());
     EXPECT_FALSE(MainForm->CommandAction(TCommand::SimpleCompare)->isEnabled());
+}
+
+TEST_F(MainCommandsTest, TheVirtualKeyboardIsMadeHiddenAtTheDisplayScale)
+{
+    ASSERT_NE(VirtualKeyForm, nullptr);
+    EXPECT_FALSE(VirtualKeyForm->isVisible());
+    EXPECT_EQ(VirtualKeyForm->width(), RoundToInt32(888.0 * MainForm->DisplayScale));
+    EXPECT_EQ(VirtualKeyForm->windowTitle(), QStringLiteral("Virtual Keyboard"));
 }
 
 TEST_F(MainCommandsTest, CommandsWithNoFileOpenChangeNothing)
