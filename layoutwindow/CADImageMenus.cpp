@@ -61,6 +61,10 @@ void TCADImageForm::BuildInteraction()
     recent->setObjectName(QStringLiteral("CADMenu_RecentFiles"));
     popup->addSeparator();
     connect(AddItem(popup, "CADMenu_Snapshot", QStringLiteral("Snapshot")), &QAction::triggered, this, [this] { Menu_Snapshot_Click(); });
+    QAction* copyOld = AddItem(popup, "CADMenu_CopyStructureName_Old", QStringLiteral("Copy StructureName"));
+    copyOld->setVisible(false);
+    copyOld->setEnabled(false);
+    connect(copyOld, &QAction::triggered, this, [this] { CADMenu_CopyStructureNameClick(); });
     popup->addSeparator();
     connect(AddItem(popup, "CADMenu_FittoScreen", QStringLiteral("Fit to Screen")), &QAction::triggered, this, [this] { CADMenu_FittoScreenClick(); });
     popup->addSeparator();
@@ -106,7 +110,7 @@ void TCADImageForm::PopupMenu_CADImagePopup()
         recent->setEnabled(true);
     }
     const bool shows = StructureIndex >= 0;
-    for (const char* name : {"CADMenu_Snapshot", "CADMenu_FittoScreen", "CADMenu_Ruler", "CADMenu_RulerCancel", "CADMenu_AutoRuler",
+    for (const char* name : {"CADMenu_Snapshot", "CADMenu_CopyStructureName_Old", "CADMenu_FittoScreen", "CADMenu_Ruler", "CADMenu_RulerCancel", "CADMenu_AutoRuler",
                              "CADMenu_ClearAllRuler", "CADMenu_BirdseyeView", "CADMenu_Redraw", "CADMenu_CopyStructureName"})
         MenuItem(PopupMenu_CADImage, name)->setEnabled(shows);
     MenuItem(PopupMenu_CADImage, "CADMenu_BirdseyeView")->setEnabled(false);

@@ -22,11 +22,13 @@ std::optional<TPoint> DragPreviewOffset(TPoint d, TPoint shown)
 
 namespace {
 
-// Where tile (i, j) lands on the picture for a preview offset d.
+// Where tile (i, j) lands on the picture for a preview offset d, held far inside the int range
+// so that adding a tile size cannot overflow.
 TPoint PlacedTile(const TLayoutImage& image, const TDevidedBitmap& tile, TPoint d)
 {
-    return {ClampToInt32(static_cast<int64_t>(tile.X) + image.View.PixelShift.X + d.X),
-            ClampToInt32(static_cast<int64_t>(tile.Y) + image.View.PixelShift.Y + d.Y)};
+    constexpr int64_t limit = int64_t{1} << 29;
+    return {static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(tile.X) + image.View.PixelShift.X + d.X, -limit, limit)),
+            static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(tile.Y) + image.View.PixelShift.Y + d.Y, -limit, limit))};
 }
 
 bool TileUsable(const TLayoutImage& image, const TDevidedBitmap& tile)
