@@ -81,5 +81,7 @@ void TCADImageForm::DrawStructureAnotherRect()
     if (!rect.Visible)
         return;
     DrawAnotherRect(CADImage, rect, data.BlinkPhase == 0 ? data.DragLineColor : data.BackGroundColor);
-    Host_.StartBlinkTimer();
+    // Keeps blinking; a running timer is left alone so that recompositions do not hold its tick off.
+    if (!Host_.BlinkTimerRunning())
+        Host_.StartBlinkTimer();
 }
