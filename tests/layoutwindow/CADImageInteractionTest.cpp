@@ -430,6 +430,11 @@ TEST(CADImageInteraction, BirdseyeRectangleBlinksAndItsCornerDragMovesWindowZero
     EXPECT_EQ(f.Window->View.DisplayPointMax.X, 500);
     EXPECT_EQ(f.Window->View.DisplayPointMin.Y, 100);
     EXPECT_EQ(birdseye->AnotherRectMoving, TBirdseyeElement::None);
+    // Window 0 showing exactly the whole structure leaves the bird's-eye picture as it was.
+    birdseye->CADImageRefresh();
+    const QImage withRectangle = birdseye->CADImage.Image().copy();
+    f.Fit();
+    EXPECT_EQ(birdseye->CADImage.Image(), withRectangle);
     // Resizing it keeps its size for the next start and redraws after a pause.
     birdseye->PanelMainCilent->setMinimumSize(1, 1);
     birdseye->PanelMainCilent->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
