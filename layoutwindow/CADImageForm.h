@@ -5,6 +5,7 @@
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
+#include "layoutwindow/MessageOverlay.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -24,6 +25,8 @@ public:
     void CADImageRefresh();
     // Empties the picture; the window shows nothing.
     void CanvasClear();
+    // Up to six centred lines on the picture (the welcome text of an empty window).
+    void DrawMessage(const TMessageLines& lines, const TMessageSizes& pointSizes);
 
     void DrawZoomIn();
     void DrawZoomOut();
