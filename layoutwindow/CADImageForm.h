@@ -61,6 +61,7 @@ public:
     bool XMirrorMode = false;  // the mirror-about-Y command's state; the view uses MirrorMode and the turn
     TDisplayDrawFactor DisplayDrawFactor{};
     int16_t ViewInPlaceHierarchy = 0;
+    bool GDSMemoAppendMode = false;  // the next click places a memo (set by the memo window)
     qint64 ms = 0;  // milliseconds of the last full redraw's start
     double TotalShiftX = 0.0, TotalShiftY = 0.0;
     int32_t TotalDrawShiftX = 0, TotalDrawShiftY = 0;

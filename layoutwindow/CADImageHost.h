@@ -31,4 +31,9 @@ public:
     virtual void EnableToolButtonsAfterDraw() = 0;
     virtual void MakeGDSMemoList() = 0;
     virtual void UpdateBlinkTimer() = 0;
+
+    // The memo window: selects the row of memo slot `memoIndex` (a click on its label), and
+    // whether the window is shown (then the picture does not take the keyboard focus).
+    virtual void SelectGDSMemoRow(int memoIndex) = 0;
+    virtual bool IsGDSMemoFormVisible() = 0;
 };

@@ -4,6 +4,8 @@
 #include <QWidget>
 
 class TMainForm;
+class TGDSMemoForm;
+class TGDSMemoEditForm;
 class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
@@ -11,8 +13,8 @@ class TFileErrorMessageForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
-extern QWidget* GDSMemoForm;
-extern QWidget* GDSMemoEditForm;
+extern TGDSMemoForm* GDSMemoForm;
+extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern QWidget* CrossSectionForm;
 extern QWidget* CompareItemSearchForm;

@@ -42,6 +42,8 @@ TMainForm::TMainForm(QWidget* parent)
     BuildMenus();
     BuildToolbars();
     FormCreate();
+    BuildMoveToControls();
+    BuildMemoAndPlacementCommands();
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }
@@ -126,6 +128,8 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     }
     for (TCADImageForm* window : CADImages)
         window->CanvasClear();
+    // Window 0's picture size decides the welcome text and where the preset panel stands.
+    CADImages[0]->PanelMainCilent->installEventFilter(this);
 
     // The structure lists, the second one below the first.
     for (int i = 0; i < 2; ++i) {
@@ -224,6 +228,7 @@ void TMainForm::SetBkColor()
         if (window != nullptr && window->StructureIndex < 0)
             window->CanvasClear();
     }
+    WriteWelcomeText();
     RedrawLayoutWindows();
 }
 
@@ -294,5 +299,4 @@ bool TMainForm::IsApplicationActive() { return QGuiApplication::applicationState
 // hierarchy navigation, the tools, the memos and the overlays.
 void TMainForm::HideAscendSelectPanel() {}
 void TMainForm::EnableToolButtonsAfterDraw() {}
-void TMainForm::MakeGDSMemoList() {}
 void TMainForm::UpdateBlinkTimer() {}

@@ -2,12 +2,16 @@
 // and the second process, all through the data-slot rule, and the open itself.
 #include "mainwindow/Main.h"
 
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/GDSMemo.h"
+
 #include "common/BusyGuard.h"
 #include "layoutdb/PostLoad.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DataSlotRule.h"
 #include "mainwindow/FolderFiles.h"
+#include "mainwindow/GDSMemo.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/RecentFiles.h"
@@ -181,7 +185,11 @@ void TMainForm::DropFile(const QString& fileName)
         LoadTechnologyFile();
         AfterTechnologyFileLoad();
     }
-    // Memo files are read by the memo window, which is not part of this build yet.
+    if (fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && GDSMemoForm != nullptr) {
+        SetMemoToolButtonDown(true);
+        SetGDSMemoFormShown(true);
+        GDSMemoForm->LoadMemoFromCsv(fileName);
+    }
     MoveFocusEnable = true;
 }
 

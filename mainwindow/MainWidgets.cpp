@@ -324,10 +324,10 @@ void TMainForm::BuildToolbars()
                                   {"Auto", "AutoRuler", true, nullptr},
                                   {"Trace", "Wire Trace", true, nullptr},
                                   {"Poly", "Get Polygon Data", true, nullptr},
-                                  {"Memo", "Memo", true, nullptr},
+                                  {"Memo", "Memo", true, &ToolButtonMemo},
                                   {"Cut", "Crosssection View", true, nullptr},
                                   {"Layer", "Layer Setup", false, nullptr},
-                                  {"Move", "Move To", true, nullptr}});
+                                  {"Move", "Move To", true, &ToolButtonMoveTo}});
     toolbar(TToolbarPanel::View, {{"Eye", "Bird's-eye View Window", true, nullptr},
                                   {"Rot", "Rotate", false, nullptr},
                                   {"MirY", "Mirror to Y-Axis", true, nullptr},
@@ -338,14 +338,14 @@ void TMainForm::BuildToolbars()
                                    {"Grid", "Draw Grid", true, &ToolButtonDrawGrid},
                                    {"Hatch", "Draw Hatch Btush", true, &ToolButtonHatchEnable},
                                    {"Snap", "Snap Cursor to Shape", true, &ToolButtonSnapCursor}});
-    toolbar(TToolbarPanel::Window, {{"TL", "Window Size -> Screen TopLeft Quarter", false, nullptr},
-                                    {"TR", "Window Size -> Screen TopRight Quarter", false, nullptr},
-                                    {"BL", "Window Size -> Screen BottomLeft Quarter", false, nullptr},
-                                    {"BR", "Window Size -> Screen BottomRight Quarter", false, nullptr},
-                                    {"L", "Window Size -> Screen Left Half", false, nullptr},
-                                    {"R", "Window Size -> Screen Right Half", false, nullptr},
-                                    {"T", "Window Size -> Screen Top Half", false, nullptr},
-                                    {"B", "Window Size -> Screen Bottom Half", false, nullptr}});
+    toolbar(TToolbarPanel::Window, {{"TL", "Window Size -> Screen TopLeft Quarter", false, &ButtonWindowTopLeft},
+                                    {"TR", "Window Size -> Screen TopRight Quarter", false, &ButtonWindowTopRight},
+                                    {"BL", "Window Size -> Screen BottomLeft Quarter", false, &ButtonWindowBottomLeft},
+                                    {"BR", "Window Size -> Screen BottomRight Quarter", false, &ButtonWindowBottomRight},
+                                    {"L", "Window Size -> Screen Left Half", false, &ButtonWindowLeftHalf},
+                                    {"R", "Window Size -> Screen Right Half", false, &ButtonWindowRightHalf},
+                                    {"T", "Window Size -> Screen Top Half", false, &ButtonWindowTopHalf},
+                                    {"B", "Window Size -> Screen Bottom Half", false, &ButtonWindowBottomHalf}});
     ToolButtonGDSFileOpen->setEnabled(true);
     connect(ToolButtonGDSFileOpen, &QToolButton::clicked, this, &TMainForm::ToolButtonGDSFileOpenClick);
     ToolButtonDrawSrefInside->setChecked(true);
@@ -441,6 +441,7 @@ void TMainForm::SetMainPanelWidth(QWidget* panel, int width)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    WatchMoveToAndPanels(watched, event);
     if (watched == EditStructureSearch && event->type() == QEvent::KeyRelease)
         EditStructureSearchKeyUp();
     return QMainWindow::eventFilter(watched, event);

@@ -35,6 +35,8 @@ public:
     }
     void MakeGDSMemoList() override {}
     void UpdateBlinkTimer() override {}
+    void SelectGDSMemoRow(int) override {}
+    bool IsGDSMemoFormVisible() override { return false; }
 
     std::unique_ptr<TMainFormData> Data = std::make_unique<TMainFormData>();
     TLayerTable LayerTable;

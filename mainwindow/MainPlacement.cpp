@@ -1,0 +1,306 @@
+// Where the main window stands: the eight placements, the caption double-click, the first
+// showing, the resize handlers of the window and its panels, and the welcome text of an empty
+// layout window 0. Also wires the memo, move-to and placement commands to their buttons and menu
+// items.
+#include "mainwindow/Main.h"
+
+#include "common/BusyGuard.h"
+#include "layoutwindow/CADImageForm.h"
+#include "mainwindow/StructureListView.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+TWindowShowState ShowStateOf(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return TWindowShowState::Minimised;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return TWindowShowState::Maximised;
+    return TWindowShowState::Normal;
+}
+
+QAction* FindMenuAction(QMenuBar* bar, const QString& text)
+{
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TMainForm::BuildMemoAndPlacementCommands()
+{
+    ScreenWorkAreas = [] {
+        std::vector<QRect> areas;
+        for (const QScreen* screen : QGuiApplication::screens())
+            areas.push_back(screen->availableGeometry());
+        return areas;
+    };
+
+    // The memo tool shows and closes the memo window.
+    Action_Memo = FindMenuAction(menuBar(), QStringLiteral("Memo(&M)"));
+    if (ToolButtonMemo != nullptr) {
+        ToolButtonMemo->setEnabled(true);
+        connect(ToolButtonMemo, &QToolButton::clicked, this, [this](bool down) {
+            SetMemoToolButtonDown(down);
+            SetGDSMemoFormShown(down);
+        });
+    }
+    if (Action_Memo != nullptr) {
+        Action_Memo->setEnabled(true);
+        connect(Action_Memo, &QAction::triggered, this, [this](bool down) {
+            SetMemoToolButtonDown(down);
+            SetGDSMemoFormShown(down);
+        });
+    }
+
+    Action_MoveTo = FindMenuAction(menuBar(), QStringLiteral("Move To(&V)"));
+    if (ToolButtonMoveTo != nullptr) {
+        ToolButtonMoveTo->setEnabled(true);
+        connect(ToolButtonMoveTo, &QToolButton::clicked, this, &TMainForm::Action_MoveToExecute);
+    }
+    if (Action_MoveTo != nullptr) {
+        Action_MoveTo->setEnabled(true);
+        connect(Action_MoveTo, &QAction::triggered, this, &TMainForm::Action_MoveToExecute);
+    }
+
+    const std::array<std::pair<QToolButton*, void (TMainForm::*)()>, WindowPlacementCount> buttons{{
+        {ButtonWindowTopLeft, &TMainForm::ButtonWindowTopLeftClick},
+        {ButtonWindowTopRight, &TMainForm::ButtonWindowTopRightClick},
+        {ButtonWindowBottomLeft, &TMainForm::ButtonWindowBottomLeftClick},
+        {ButtonWindowBottomRight, &TMainForm::ButtonWindowBottomRightClick},
+        {ButtonWindowLeftHalf, &TMainForm::ButtonWindowLeftHalfClick},
+        {ButtonWindowRightHalf, &TMainForm::ButtonWindowRightHalfClick},
+        {ButtonWindowTopHalf, &TMainForm::ButtonWindowTopHalfClick},
+        {ButtonWindowBottomHalf, &TMainForm::ButtonWindowBottomHalfClick},
+    }};
+    for (const auto& [button, handler] : buttons) {
+        if (button != nullptr) {
+            button->setEnabled(true);
+            connect(button, &QToolButton::clicked, this, handler);
+        }
+    }
+    const std::array<std::pair<const char*, void (TMainForm::*)()>, WindowPlacementCount> actions{{
+        {"TopLeft", &TMainForm::Action_WindowAlignment_TopLeftExecute},
+        {"TopRight", &TMainForm::Action_WindowAlignment_TopRightExecute},
+        {"BottomLeft", &TMainForm::Action_WindowAlignment_BottomLeftExecute},
+        {"BottomRight", &TMainForm::Action_WindowAlignment_BottomRightExecute},
+        {"LeftHalf", &TMainForm::Action_WindowAlignment_LeftHarfExecute},
+        {"RigthHalf", &TMainForm::Action_WindowAlignment_RighttHarfExecute},
+        {"TopHalft", &TMainForm::Action_WindowAlignment_TopHarfExecute},
+        {"BottomHalf", &TMainForm::Action_WindowAlignment_BottomHarfExecute},
+    }};
+    for (size_t i = 0; i < actions.size(); ++i) {
+        QAction* action = FindMenuAction(menuBar(), QString::fromLatin1(actions[i].first));
+        Action_WindowAlignment[i] = action;
+        if (action != nullptr) {
+            action->setEnabled(true);
+            connect(action, &QAction::triggered, this, actions[i].second);
+        }
+    }
+
+    for (QWidget* panel : {PanelCADImage0, PanelLeft, PanelMainRight, PanelMainCilent})
+        panel->installEventFilter(this);
+}
+
+void TMainForm::ButtonWindowTopLeftClick() { PlaceMainWindow(TWindowPlacement::TopLeft); }
+void TMainForm::ButtonWindowTopRightClick() { PlaceMainWindow(TWindowPlacement::TopRight); }
+void TMainForm::ButtonWindowBottomLeftClick() { PlaceMainWindow(TWindowPlacement::BottomLeft); }
+void TMainForm::ButtonWindowBottomRightClick() { PlaceMainWindow(TWindowPlacement::BottomRight); }
+void TMainForm::ButtonWindowLeftHalfClick() { PlaceMainWindow(TWindowPlacement::LeftHalf); }
+void TMainForm::ButtonWindowRightHalfClick() { PlaceMainWindow(TWindowPlacement::RightHalf); }
+void TMainForm::ButtonWindowTopHalfClick() { PlaceMainWindow(TWindowPlacement::TopHalf); }
+void TMainForm::ButtonWindowBottomHalfClick() { PlaceMainWindow(TWindowPlacement::BottomHalf); }
+void TMainForm::Action_WindowAlignment_TopLeftExecute() { ButtonWindowTopLeftClick(); }
+void TMainForm::Action_WindowAlignment_TopRightExecute() { ButtonWindowTopRightClick(); }
+void TMainForm::Action_WindowAlignment_BottomLeftExecute() { ButtonWindowBottomLeftClick(); }
+void TMainForm::Action_WindowAlignment_BottomRightExecute() { ButtonWindowBottomRightClick(); }
+void TMainForm::Action_WindowAlignment_LeftHarfExecute() { ButtonWindowLeftHalfClick(); }
+void TMainForm::Action_WindowAlignment_RighttHarfExecute() { ButtonWindowRightHalfClick(); }
+void TMainForm::Action_WindowAlignment_TopHarfExecute() { ButtonWindowTopHalfClick(); }
+void TMainForm::Action_WindowAlignment_BottomHarfExecute() { ButtonWindowBottomHalfClick(); }
+
+QRect TMainForm::MainWindowWorkArea() const
+{
+    const std::vector<QRect> areas = ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{};
+    return WorkAreaForWindow(areas, frameGeometry());
+}
+
+QRect TMainForm::OuterBounds() const { return frameGeometry(); }
+
+void TMainForm::SetOuterBounds(const QRect& bounds)
+{
+    // Qt places a window by its frame and sizes it by its client area.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    move(bounds.topLeft());
+    resize((bounds.size() - frameExtra).expandedTo(QSize(1, 1)));
+}
+
+bool TMainForm::IsFreeFloating() const
+{
+    return ShowStateOf(windowState()) == TWindowShowState::Normal && !IsPlacementSize(OuterBounds().size(), MainWindowWorkArea());
+}
+
+// The remembered bounds are the frame's position and the client size (as the settings file and
+// the start-up use them).
+void TMainForm::RememberBounds()
+{
+    MainFormLeft = x();
+    MainFormTop = y();
+    MainFormWidth = width();
+    MainFormHeight = height();
+}
+
+void TMainForm::ApplyRememberedBounds()
+{
+    move(MainFormLeft, MainFormTop);
+    resize(MainFormWidth, MainFormHeight);
+}
+
+void TMainForm::PlaceMainWindow(TWindowPlacement placement)
+{
+    if (ShowStateOf(windowState()) != TWindowShowState::Normal) {
+        StateSetByCode_ = true;
+        setWindowState(Qt::WindowNoState);
+    }
+    ApplyRememberedBounds();
+    // On Wayland a window cannot place itself; there the placement only sizes it.
+    SetOuterBounds(PlacementBounds(placement, MainWindowWorkArea()));
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FirstShown_)
+        return;
+    FirstShown_ = true;
+    const QRect bounds = OuterBounds();
+    const QRect clamped = ClampIntoWorkArea(bounds, MainWindowWorkArea());
+    if (clamped != bounds)
+        SetOuterBounds(clamped);
+    if (IsFreeFloating())
+        LastFreeFloating_ = QRect(pos(), size());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (Destroyed_ || !FirstShown_)
+        return;
+    if (IsFreeFloating()) {
+        MainFormWidth = width();
+        MainFormHeight = height();
+        LastFreeFloating_ = QRect(pos(), size());
+    }
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (FirstShown_ && IsFreeFloating())
+        LastFreeFloating_ = QRect(pos(), size());
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || Destroyed_)
+        return;
+    // The window manager acts on a caption double-click itself; what can be done is to follow it:
+    // maximised from free-floating remembers the bounds it floated at, restored from maximised
+    // returns to them.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const TWindowShowState before = ShowStateOf(change->oldState());
+    const TWindowShowState now = ShowStateOf(windowState());
+    if (StateSetByCode_) {
+        StateSetByCode_ = false;
+        return;
+    }
+    if (before == TWindowShowState::Normal && now == TWindowShowState::Maximised && LastFreeFloating_.isValid()) {
+        MainFormLeft = LastFreeFloating_.x();
+        MainFormTop = LastFreeFloating_.y();
+        MainFormWidth = LastFreeFloating_.width();
+        MainFormHeight = LastFreeFloating_.height();
+    } else if (before == TWindowShowState::Maximised && now == TWindowShowState::Normal) {
+        QTimer::singleShot(0, this, [this] {
+            if (ShowStateOf(windowState()) == TWindowShowState::Normal)
+                ApplyRememberedBounds();
+        });
+    }
+}
+
+void TMainForm::PanelCADImage0Resize()
+{
+    SetStatusText(0, QStringLiteral("Image: %1, %2").arg(PanelCADImage0->width()).arg(PanelCADImage0->height()));
+}
+
+void TMainForm::PanelLeftResize()
+{
+    // A folded panel keeps the width it will unfold to; the settings file writes it at exit.
+    if (PanelLeft->isVisible() && PanelLeftClient->isVisibleTo(PanelLeft))
+        PanelLeftWidth = PanelLeft->width();
+}
+
+void TMainForm::PanelMainRightResize()
+{
+    if (PanelMainRight->isVisible() && PanelMainRightClient->isVisibleTo(PanelMainRight))
+        PanelRightWidth = PanelMainRight->width();
+    if (!IsSingleImage && StructureLists[1] != nullptr) {
+        const int height = std::max((PanelMainRight->height() - 112) / 2, 0);
+        QList<int> sizes = PanelMainRightClientClient->sizes();
+        if (sizes.size() == 2) {
+            const int total = sizes[0] + sizes[1];
+            PanelMainRightClientClient->setSizes({std::max(total - height, 0), height});
+        }
+    }
+}
+
+void TMainForm::PanelMainCilentResize()
+{
+    if (IsSingleImage)
+        return;
+    SplitterCADImageCenter->setHandleWidth(8);
+    if (MultiImageVertical) {
+        SplitterCADImageCenter->setOrientation(Qt::Horizontal);
+        const int half = std::max((PanelMainCilent->width() - 8) / 2, 0);
+        SplitterCADImageCenter->setSizes({std::max(PanelMainCilent->width() - 8 - half, 0), half});
+    } else {
+        SplitterCADImageCenter->setOrientation(Qt::Vertical);
+        const int half = std::max((PanelMainCilent->height() - 8) / 2, 0);
+        SplitterCADImageCenter->setSizes({std::max(PanelMainCilent->height() - 8 - half, 0), half});
+    }
+}
+
+void TMainForm::WriteWelcomeText()
+{
+    WelcomePending_ = false;
+    TCADImageForm* window = CADImages[0];
+    if (Destroyed_ || window == nullptr || window->StructureIndex >= 0)
+        return;
+    window->CanvasClear();
+    QString product;
+    GetVersionInfo(9, product);
+    const std::array<TWelcomeLine, 6> lines = WelcomeText(product, VersionString, window->PanelMainCilent->width(), DisplayScale);
+    TMessageLines texts;
+    TMessageSizes sizes{};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        texts[i] = lines[i].Text;
+        sizes[i] = lines[i].PointSize;
+    }
+    window->DrawMessage(texts, sizes);
+}
