@@ -174,13 +174,15 @@ void TMainForm::ApplyRememberedBounds()
 
 void TMainForm::PlaceMainWindow(TWindowPlacement placement)
 {
+    // The screen the window stands on when the user asks, not where its remembered bounds lie.
+    const QRect area = MainWindowWorkArea();
     if (ShowStateOf(windowState()) != TWindowShowState::Normal) {
         StateSetByCode_ = true;
         setWindowState(Qt::WindowNoState);
     }
     ApplyRememberedBounds();
     // On Wayland a window cannot place itself; there the placement only sizes it.
-    SetOuterBounds(PlacementBounds(placement, MainWindowWorkArea()));
+    SetOuterBounds(PlacementBounds(placement, area));
 }
 
 void TMainForm::showEvent(QShowEvent* event)
