@@ -20,6 +20,7 @@ const Command Commands[] = {
     {"load", BenchLoad, "load FILE"},
     {"dump", BenchDump, "dump FILE"},
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
+    {"csv", BenchCsv, "csv FILE [--write OUT]"},
 };
 }
 
