@@ -55,6 +55,9 @@ void TMainForm::BuildMemoAndPlacementCommands()
     // The memo tool shows and closes the memo window.
     Action_Memo = FindMenuAction(menuBar(), QStringLiteral("Memo(&M)"));
     if (ToolButtonMemo != nullptr) {
+        // The layout windows ask for the memo tool by its place among the tools.
+        if (ToolButtons[static_cast<size_t>(TTool::Memo)] == nullptr)
+            ToolButtons[static_cast<size_t>(TTool::Memo)] = ToolButtonMemo;
         ToolButtonMemo->setEnabled(true);
         connect(ToolButtonMemo, &QToolButton::clicked, this, [this](bool down) {
             SetMemoToolButtonDown(down);

@@ -325,10 +325,13 @@ TEST_F(MemoAndMoveToWindowTest, SavedMemosReadBackThroughADropOnTheMainWindow)
     EXPECT_EQ(Slot(0).Memo, QStringLiteral("a,b\r\nc"));
     EXPECT_TRUE(Slot(1).Using);
 
-    // Closing the memo window raises the memo tool.
+    // Closing the memo window raises the memo tool; the memo command opens it again.
     GDSMemoForm->ButtonCloseClick();
     EXPECT_FALSE(GDSMemoForm->isVisible());
-    EXPECT_FALSE(MainForm->ToolButtonMemo->isChecked());
+    EXPECT_FALSE(MainForm->ToolIsOn(TTool::Memo));
+    MainForm->RunCommand(TCommand::Memo);
+    EXPECT_TRUE(GDSMemoForm->isVisible());
+    EXPECT_TRUE(MainForm->ToolIsOn(TTool::Memo));
 }
 
 TEST_F(MemoAndMoveToWindowTest, PresetPointsSaveLoadAndRefuseOtherFiles)
@@ -407,7 +410,7 @@ TEST_F(MemoAndMoveToWindowTest, PlacementsUseTheWorkAreaAndLeaveTheRememberedSiz
     MainForm->MainFormLeft = 100;
     MainForm->MainFormTop = 50;
 
-    MainForm->Action_WindowAlignment_RighttHarfExecute();
+    MainForm->RunCommand(TCommand::WindowAlignment_RighttHarf);
     QCoreApplication::processEvents();
     EXPECT_EQ(MainForm->frameGeometry(), QRect(960, 0, 960, 1040));
     MainForm->ButtonWindowBottomLeftClick();
