@@ -198,27 +198,27 @@ void TMainForm::showEvent(QShowEvent* event)
     const QRect clamped = ClampIntoWorkArea(bounds, MainWindowWorkArea());
     if (clamped != bounds)
         SetOuterBounds(clamped);
-    if (IsFreeFloating())
-        LastFreeFloating_ = QRect(pos(), size());
+    LastNormal_ = QRect(pos(), size());
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (Destroyed_ || !FirstShown_)
+    if (Destroyed_ || !FirstShown_ || RestorePending_)
         return;
+    if (ShowStateOf(windowState()) == TWindowShowState::Normal)
+        LastNormal_ = QRect(pos(), size());
     if (IsFreeFloating()) {
         MainFormWidth = width();
         MainFormHeight = height();
-        LastFreeFloating_ = QRect(pos(), size());
     }
 }
 
 void TMainForm::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    if (FirstShown_ && IsFreeFloating())
-        LastFreeFloating_ = QRect(pos(), size());
+    if (FirstShown_ && !RestorePending_ && ShowStateOf(windowState()) == TWindowShowState::Normal)
+        LastNormal_ = QRect(pos(), size());
 }
 
 void TMainForm::changeEvent(QEvent* event)
@@ -236,14 +236,21 @@ void TMainForm::changeEvent(QEvent* event)
         StateSetByCode_ = false;
         return;
     }
-    if (before == TWindowShowState::Normal && now == TWindowShowState::Maximised && LastFreeFloating_.isValid()) {
-        MainFormLeft = LastFreeFloating_.x();
-        MainFormTop = LastFreeFloating_.y();
-        MainFormWidth = LastFreeFloating_.width();
-        MainFormHeight = LastFreeFloating_.height();
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    if (before == TWindowShowState::Normal && now == TWindowShowState::Maximised && LastNormal_.isValid()
+        && !IsPlacementSize(LastNormal_.size() + frameExtra, MainWindowWorkArea())) {
+        MainFormLeft = LastNormal_.x();
+        MainFormTop = LastNormal_.y();
+        MainFormWidth = LastNormal_.width();
+        MainFormHeight = LastNormal_.height();
     } else if (before == TWindowShowState::Maximised && now == TWindowShowState::Normal) {
-        QTimer::singleShot(0, this, [this] {
-            if (ShowStateOf(windowState()) == TWindowShowState::Normal)
+        // The platform sets its own restored geometry after this event; the remembered bounds
+        // are applied once it has.
+        RestorePending_ = true;
+        ApplyRememberedBounds();
+        QTimer::singleShot(50, this, [this] {
+            RestorePending_ = false;
+            if (ShowStateOf(windowState()) == TWindowShowState::Normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight))
                 ApplyRememberedBounds();
         });
     }

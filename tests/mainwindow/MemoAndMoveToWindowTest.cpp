@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -469,4 +470,61 @@ TEST_F(MemoAndMoveToWindowTest, TheWelcomeTextIsCentredAndFollowsWindow0sSize)
     EXPECT_GT(large.width(), small.width()) << "larger type on a wider window";
     EXPECT_EQ(MainForm->StatusBarPanels[0]->text(),
               QStringLiteral("Image: %1, %2").arg(MainForm->PanelCADImage0->width()).arg(MainForm->PanelCADImage0->height()));
+}
+
+TEST_F(MemoAndMoveToWindowTest, RestoringFromMaximisedReturnsToTheBoundsTheWindowFloatedAt)
+{
+    MainForm->move(120, 60);
+    MainForm->resize(1000, 700);
+    QCoreApplication::processEvents();
+    // Dragging is not remembered: the position is the one of the last remembered bounds.
+    const QPoint remembered(MainForm->MainFormLeft, MainForm->MainFormTop);
+    ASSERT_NE(remembered, QPoint(120, 60));
+    // Placed, then maximised and restored (what the window manager does on caption double-clicks).
+    MainForm->ButtonWindowLeftHalfClick();
+    QCoreApplication::processEvents();
+    MainForm->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    MainForm->setWindowState(Qt::WindowNoState);
+    QTest::qWait(150);
+    EXPECT_EQ(MainForm->pos(), remembered);
+    EXPECT_EQ(MainForm->size(), QSize(1000, 700));
+
+    // Maximised straight from free-floating: the bounds it floated at are what it returns to.
+    MainForm->move(300, 200);
+    MainForm->resize(900, 650);
+    QCoreApplication::processEvents();
+    MainForm->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainForm->MainFormLeft, 300);
+    EXPECT_EQ(MainForm->MainFormWidth, 900);
+    MainForm->setWindowState(Qt::WindowNoState);
+    QTest::qWait(150);
+    EXPECT_EQ(MainForm->pos(), QPoint(300, 200));
+    EXPECT_EQ(MainForm->size(), QSize(900, 650));
+}
+
+TEST_F(MemoAndMoveToWindowTest, PanelWidthsAreKeptOnlyWhileUnfoldedAndTwoWindowsShareTheClientArea)
+{
+    MainForm->SpeedButtonLayerListVisibleClick();  // fold
+    QCoreApplication::processEvents();
+    const int kept = MainForm->PanelLeftWidth;
+    EXPECT_GT(kept, 16);
+    MainForm->resize(MainForm->width() + 50, MainForm->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainForm->PanelLeftWidth, kept) << "a folded panel keeps its width for the settings file";
+
+    MainForm->IsSingleImage = false;
+    MainForm->PanelCADImage1->show();
+    for (bool sideBySide : {true, false}) {
+        MainForm->MultiImageVertical = sideBySide;
+        MainForm->PanelMainCilentResize();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MainForm->SplitterCADImageCenter->orientation(), sideBySide ? Qt::Horizontal : Qt::Vertical);
+        EXPECT_EQ(MainForm->SplitterCADImageCenter->handleWidth(), 8);
+        const int across = sideBySide ? MainForm->PanelMainCilent->width() : MainForm->PanelMainCilent->height();
+        const QList<int> sizes = MainForm->SplitterCADImageCenter->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        EXPECT_EQ(sizes[1], (across - 8) / 2) << sideBySide;
+    }
 }
