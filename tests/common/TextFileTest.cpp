@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -74,4 +77,30 @@ TEST(TextFileTest, MissingFileThrowsWithItsName)
         EXPECT_NE(QString::fromUtf8(error.what()).indexOf(fileName), -1) << error.what();
     }
     EXPECT_THROW(WriteTextFileLines(dir.filePath(u"no/such/folder.txt"_qs), {u"x"_qs}), std::runtime_error);
+}
+
+TEST(TextFileTest, AWriteThatFailsOnTheWayKeepsTheOldFileAtAnySize)
+{
+    // Small files reach the disk only when flushed; large ones while they are written.
+    for (const qsizetype lineLength : {qsizetype{200}, qsizetype{40000}}) {
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(u"kept.txt"_qs);
+        WriteTextFileLines(fileName, {u"old"_qs});
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool threw = false;
+        try {
+            WriteTextFileLines(fileName, {QString(lineLength, u'x')});
+        } catch (const std::runtime_error& error) {
+            threw = QString::fromUtf8(error.what()).contains(fileName);
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(threw) << lineLength;
+        EXPECT_EQ(ReadBytes(fileName), QByteArray("old\r\n")) << lineLength;
+    }
 }

@@ -27,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 const std::vector<GdsBuilder::Point> Square{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
@@ -527,4 +531,26 @@ TEST_F(MemoAndMoveToWindowTest, PanelWidthsAreKeptOnlyWhileUnfoldedAndTwoWindows
         ASSERT_EQ(sizes.size(), 2);
         EXPECT_EQ(sizes[1], (across - 8) / 2) << sideBySide;
     }
+}
+
+TEST_F(MemoAndMoveToWindowTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)
+{
+    const int top = IndexOf("TOP");
+    for (int i = 0; i < GDSMemoCount; ++i)
+        SetMemo(i, top, {i, i}, QString(40, QLatin1Char('m')));
+    Chosen = Dir.filePath(QStringLiteral("kept.csv"));
+    WriteBytes(Chosen, "GDS Memofile.\r\n");
+    // A file-size limit below the file's size makes the write fail part-way, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString message = MessageShownBy([&] { GDSMemoForm->ButtonSaveMemoClick(); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(message.contains(Chosen)) << message.toStdString();
+    EXPECT_EQ(ReadBytes(Chosen), QByteArray("GDS Memofile.\r\n"));
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files), QStringList{QStringLiteral("kept.csv")});
 }
