@@ -3,6 +3,7 @@
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/DroppedFiles.h"
 #include "mainwindow/GDSMemoEdit.h"
 #include "mainwindow/GDSMemoList.h"
 #include "mainwindow/Main.h"
@@ -11,14 +12,11 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -166,6 +164,11 @@ void TGDSMemoForm::ButtonAddMemoClick()
 {
     if (Main_.CADImages[0] != nullptr)
         Main_.CADImages[0]->GDSMemoAppendMode = true;
+    // The next click in window 0 places the memo: the tools that would take it go up.
+    Main_.SetToolButton(TTool::Ruler, false, false);
+    Main_.SetToolButton(TTool::CrossSection, false, false);
+    Main_.SetToolButton(TTool::PolygonData, false, true);
+    Main_.SetToolButton(TTool::AutoRuler, false, false);
     ListView1->setFocus();
 }
 
@@ -284,16 +287,12 @@ void TGDSMemoForm::MoveToMarkerClick()
     SelectMemoRow(index);
 }
 
-void TGDSMemoForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
+void TGDSMemoForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
 void TGDSMemoForm::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    event->acceptProposedAction();
-    if (!urls.isEmpty() && urls.front().isLocalFile())
-        LoadMemoFromCsv(urls.front().toLocalFile());
+    // Whatever its extension, the file is read as a memo file.
+    const QString file = FirstDroppedLocalFile(event);
+    if (!file.isEmpty())
+        LoadMemoFromCsv(file);
 }

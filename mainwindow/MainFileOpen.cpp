@@ -10,6 +10,7 @@
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DataSlotRule.h"
+#include "mainwindow/DroppedFiles.h"
 #include "mainwindow/FolderFiles.h"
 #include "mainwindow/GDSMemo.h"
 #include "mainwindow/LayerListView.h"
@@ -156,18 +157,13 @@ void TMainForm::MainMenu_FileClick()
     }
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    event->acceptProposedAction();
-    if (!urls.isEmpty() && urls.front().isLocalFile())
-        DropFile(urls.front().toLocalFile());
+    const QString file = FirstDroppedLocalFile(event);
+    if (!file.isEmpty())
+        DropFile(file);
 }
 
 void TMainForm::DropFile(const QString& fileName)

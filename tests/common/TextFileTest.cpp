@@ -1,12 +1,10 @@
 #include "common/TextFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -86,20 +84,16 @@ TEST(TextFileTest, AWriteThatFailsOnTheWayKeepsTheOldFileAtAnySize)
         QTemporaryDir dir;
         const QString fileName = dir.filePath(u"kept.txt"_qs);
         WriteTextFileLines(fileName, {u"old"_qs});
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 100;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         bool threw = false;
-        try {
-            WriteTextFileLines(fileName, {QString(lineLength, u'x')});
-        } catch (const std::runtime_error& error) {
-            threw = QString::fromUtf8(error.what()).contains(fileName);
+        {
+            const TFileSizeLimit limit(100);
+            ASSERT_TRUE(limit.Applied());
+            try {
+                WriteTextFileLines(fileName, {QString(lineLength, u'x')});
+            } catch (const std::runtime_error& error) {
+                threw = QString::fromUtf8(error.what()).contains(fileName);
+            }
         }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
         EXPECT_TRUE(threw) << lineLength;
         EXPECT_EQ(ReadBytes(fileName), QByteArray("old\r\n")) << lineLength;
     }

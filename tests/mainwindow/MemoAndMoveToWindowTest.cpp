@@ -7,6 +7,7 @@
 #include "mainwindow/GDSMemoEdit.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/GdsBuilder.h"
 
 #include <QApplication>
@@ -26,10 +27,6 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 namespace {
 
@@ -541,15 +538,12 @@ TEST_F(MemoAndMoveToWindowTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)
     Chosen = Dir.filePath(QStringLiteral("kept.csv"));
     WriteBytes(Chosen, "GDS Memofile.\r\n");
     // A file-size limit below the file's size makes the write fail part-way, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString message = MessageShownBy([&] { GDSMemoForm->ButtonSaveMemoClick(); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    QString message;
+    {
+        const TFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
+        message = MessageShownBy([&] { GDSMemoForm->ButtonSaveMemoClick(); });
+    }
     EXPECT_TRUE(message.contains(Chosen)) << message.toStdString();
     EXPECT_EQ(ReadBytes(Chosen), QByteArray("GDS Memofile.\r\n"));
     EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files), QStringList{QStringLiteral("kept.csv")});
