@@ -84,6 +84,12 @@ TGDSMemoForm::TGDSMemoForm(TMainForm& main, QWidget* parent) : QWidget(parent, Q
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TGDSMemoForm::ListView1Change);
     connect(ListView1, &QTreeWidget::itemClicked, this, &TGDSMemoForm::ListView1Click);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TGDSMemoForm::ListView1DblClick);
+    // A tick made with the keyboard reaches the memo too, not only one made with a click.
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+        const int index = MemoIndexOf(row);
+        if (column == 0 && index >= 0)
+            Main_.GDSMemo[static_cast<size_t>(index)].Checked = row->checkState(0) == Qt::Checked;
+    });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TGDSMemoForm::ListView1ColumnClick);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu->popup(ListView1->viewport()->mapToGlobal(at)); });

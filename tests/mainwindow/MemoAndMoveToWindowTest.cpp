@@ -210,7 +210,11 @@ TEST_F(MemoAndMoveToWindowTest, TicksAndPicksFollowTheList)
     Slot(0).Active = true;
     MainForm->MakeGDSMemoList();
     QTreeWidgetItem* second = GDSMemoForm->ListView1->topLevelItem(1);
-    second->setCheckState(0, Qt::Checked);
+    GDSMemoForm->ListView1->setCurrentItem(second);
+    GDSMemoForm->ListView1->setFocus();
+    QTest::keyClick(GDSMemoForm->ListView1, Qt::Key_Space);
+    ASSERT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_TRUE(Slot(1).Checked) << "a tick from the keyboard";
     GDSMemoForm->SelectMemoRow(1);
     GDSMemoForm->ListView1Click();
     EXPECT_TRUE(Slot(1).Checked);
