@@ -130,8 +130,10 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     }
     for (TCADImageForm* window : CADImages)
         window->CanvasClear();
-    // Window 0's picture size decides the welcome text and where the preset panel stands.
+    // The pictures' sizes decide the welcome text, where the preset panel stands and when a
+    // resized window is drawn again.
     CADImages[0]->PanelMainCilent->installEventFilter(this);
+    CADImages[1]->PanelMainCilent->installEventFilter(this);
 
     // The structure lists, the second one below the first.
     for (int i = 0; i < 2; ++i) {

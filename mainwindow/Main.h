@@ -354,7 +354,8 @@ private:
     bool FirstShown_ = false;
     bool WelcomePending_ = false;
     bool StateSetByCode_ = false;
-    bool RestorePending_ = false;   // restored from maximised: the remembered bounds are due   // the next window-state change was asked for by a placement
+    bool RestorePending_ = false;
+    QTimer* TimerResizeRedraw_ = nullptr;  // layout windows 0 and 1 drawn again 100 ms after a resize   // restored from maximised: the remembered bounds are due   // the next window-state change was asked for by a placement
     QRect LastNormal_;               // position and client size when last in the normal state
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded
     int PanelRightFoldedFrom_ = 0;  // the right panel's width before it was folded

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -292,6 +293,11 @@ void TMainForm::WatchMoveToAndPanels(QObject* watched, QEvent* event)
         PanelMainRightResize();
     else if (watched == PanelMainCilent)
         PanelMainCilentResize();
+    for (int i = 0; i < 2; ++i) {
+        const TCADImageForm* window = CADImages[static_cast<size_t>(i)];
+        if (window != nullptr && watched == window->PanelMainCilent && window->StructureIndex >= 0)
+            TimerResizeRedraw_->start();
+    }
     if (CADImages[0] != nullptr && watched == CADImages[0]->PanelMainCilent) {
         // The picture is made anew after this event; the welcome text follows once it is.
         if (!WelcomePending_) {

@@ -119,6 +119,22 @@ void TMainForm::BuildMemoAndPlacementCommands()
 
     for (QWidget* panel : {PanelCADImage0, PanelLeft, PanelMainRight, PanelMainCilent})
         panel->installEventFilter(this);
+
+    // A resized layout window that shows a structure is drawn again once the resizing settles.
+    TimerResizeRedraw_ = new QTimer(this);
+    TimerResizeRedraw_->setSingleShot(true);
+    TimerResizeRedraw_->setInterval(100);
+    connect(TimerResizeRedraw_, &QTimer::timeout, this, [this] {
+        if (BusyGuard::IsBusy()) {
+            TimerResizeRedraw_->start();
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            TCADImageForm* window = CADImages[static_cast<size_t>(i)];
+            if (window != nullptr && window->isVisible() && window->StructureIndex >= 0)
+                window->DrawStructure(window->StructureIndex);
+        }
+    });
 }
 
 void TMainForm::ButtonWindowTopLeftClick() { PlaceMainWindow(TWindowPlacement::TopLeft); }

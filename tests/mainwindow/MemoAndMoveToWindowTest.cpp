@@ -552,3 +552,15 @@ TEST_F(MemoAndMoveToWindowTest, AFailedSaveNamesTheFileAndKeepsTheOldOne)
     EXPECT_EQ(ReadBytes(Chosen), QByteArray("GDS Memofile.\r\n"));
     EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files), QStringList{QStringLiteral("kept.csv")});
 }
+
+TEST_F(MemoAndMoveToWindowTest, AResizedLayoutWindowIsDrawnAgainAtItsNewSize)
+{
+    const TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_GE(window->StructureIndex, 0);
+    MainForm->resize(MainForm->width() + 200, MainForm->height() + 100);
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->CADImage.Width(), window->PanelMainCilent->width()) << "not yet: the redraw waits for the resizing to settle";
+    QTest::qWait(250);
+    EXPECT_EQ(window->CADImage.Width(), window->PanelMainCilent->width());
+    EXPECT_EQ(window->CADImage.Height(), window->PanelMainCilent->height());
+}
