@@ -2,9 +2,6 @@
 // and the second process, all through the data-slot rule, and the open itself.
 #include "mainwindow/Main.h"
 
-#include "mainwindow/ApplicationWindows.h"
-#include "mainwindow/GDSMemo.h"
-
 #include "common/BusyGuard.h"
 #include "layoutdb/PostLoad.h"
 #include "layoutwindow/CADImageForm.h"
