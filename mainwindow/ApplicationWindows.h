@@ -10,6 +10,7 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
@@ -23,7 +24,7 @@ extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;
-extern QWidget* VirtualKeyForm;
+extern TVirtualKeyForm* VirtualKeyForm;
 extern QWidget* ConfigForm;
 
 // Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made

@@ -222,7 +222,7 @@ void TGDSMemoForm::ButtonSaveMemoClick()
 
 void TGDSMemoForm::ButtonCloseClick()
 {
-    Main_.SetMemoToolButtonDown(false);
+    Main_.SetToolButton(TTool::Memo, false, false);
     close();
 }
 
@@ -230,7 +230,7 @@ void TGDSMemoForm::closeEvent(QCloseEvent* event)
 {
     if (GDSMemoEditForm != nullptr && GDSMemoEditForm->isVisible())
         GDSMemoEditForm->reject();
-    Main_.SetMemoToolButtonDown(false);
+    Main_.SetToolButton(TTool::Memo, false, false);
     event->accept();
 }
 

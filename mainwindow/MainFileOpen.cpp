@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -179,8 +180,8 @@ void TMainForm::DropFile(const QString& fileName)
         AfterTechnologyFileLoad();
     }
     if (fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && GDSMemoForm != nullptr) {
-        SetMemoToolButtonDown(true);
-        SetGDSMemoFormShown(true);
+        ToolButtonMemo->setChecked(true);
+        ToolButtonMemoClick();
         GDSMemoForm->LoadMemoFromCsv(fileName);
     }
     MoveFocusEnable = true;

@@ -58,13 +58,9 @@ void TMainForm::SetGDSMemoFormShown(bool shown)
         CADImages[0]->CADImageRefresh();
 }
 
-void TMainForm::SetMemoToolButtonDown(bool down)
-{
-    if (ToolButtonMemo != nullptr)
-        ToolButtonMemo->setChecked(down);
-    if (Action_Memo != nullptr)
-        Action_Memo->setChecked(down);
-}
+void TMainForm::ShowGDSMemoForm() { SetGDSMemoFormShown(true); }
+
+void TMainForm::CloseGDSMemoForm() { SetGDSMemoFormShown(false); }
 
 void TMainForm::MoveToStructurePoint(TPoint p)
 {

@@ -257,8 +257,6 @@ void TMainForm::ButtonClosePresetMoveToClick()
 
 void TMainForm::PlacePresetPanel()
 {
-    if (Action_MoveTo != nullptr)
-        Action_MoveTo->setChecked(MoveToVisible);
     if (!MoveToVisible) {
         PanelPresetMoveTo->hide();
         return;

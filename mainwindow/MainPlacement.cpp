@@ -1,22 +1,17 @@
 // Where the main window stands: the eight placements, the caption double-click, the first
 // showing, the resize handlers of the window and its panels, and the welcome text of an empty
-// layout window 0. Also wires the memo, move-to and placement commands to their buttons and menu
-// items.
+// layout window 0.
 #include "mainwindow/Main.h"
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/StructureListView.h"
 
-#include <QAction>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
-#include <QToolButton>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -30,20 +25,9 @@ TWindowShowState ShowStateOf(Qt::WindowStates states)
     return TWindowShowState::Normal;
 }
 
-QAction* FindMenuAction(QMenuBar* bar, const QString& text)
-{
-    for (QMenu* menu : bar->findChildren<QMenu*>()) {
-        for (QAction* action : menu->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-void TMainForm::BuildMemoAndPlacementCommands()
+void TMainForm::BuildPlacementAndResizeWatch()
 {
     ScreenWorkAreas = [] {
         std::vector<QRect> areas;
@@ -51,72 +35,6 @@ void TMainForm::BuildMemoAndPlacementCommands()
             areas.push_back(screen->availableGeometry());
         return areas;
     };
-
-    // The memo tool shows and closes the memo window.
-    Action_Memo = FindMenuAction(menuBar(), QStringLiteral("Memo(&M)"));
-    if (ToolButtonMemo != nullptr) {
-        // The layout windows ask for the memo tool by its place among the tools.
-        if (ToolButtons[static_cast<size_t>(TTool::Memo)] == nullptr)
-            ToolButtons[static_cast<size_t>(TTool::Memo)] = ToolButtonMemo;
-        ToolButtonMemo->setEnabled(true);
-        connect(ToolButtonMemo, &QToolButton::clicked, this, [this](bool down) {
-            SetMemoToolButtonDown(down);
-            SetGDSMemoFormShown(down);
-        });
-    }
-    if (Action_Memo != nullptr) {
-        Action_Memo->setEnabled(true);
-        connect(Action_Memo, &QAction::triggered, this, [this](bool down) {
-            SetMemoToolButtonDown(down);
-            SetGDSMemoFormShown(down);
-        });
-    }
-
-    Action_MoveTo = FindMenuAction(menuBar(), QStringLiteral("Move To(&V)"));
-    if (ToolButtonMoveTo != nullptr) {
-        ToolButtonMoveTo->setEnabled(true);
-        connect(ToolButtonMoveTo, &QToolButton::clicked, this, &TMainForm::Action_MoveToExecute);
-    }
-    if (Action_MoveTo != nullptr) {
-        Action_MoveTo->setEnabled(true);
-        connect(Action_MoveTo, &QAction::triggered, this, &TMainForm::Action_MoveToExecute);
-    }
-
-    const std::array<std::pair<QToolButton*, void (TMainForm::*)()>, WindowPlacementCount> buttons{{
-        {ButtonWindowTopLeft, &TMainForm::ButtonWindowTopLeftClick},
-        {ButtonWindowTopRight, &TMainForm::ButtonWindowTopRightClick},
-        {ButtonWindowBottomLeft, &TMainForm::ButtonWindowBottomLeftClick},
-        {ButtonWindowBottomRight, &TMainForm::ButtonWindowBottomRightClick},
-        {ButtonWindowLeftHalf, &TMainForm::ButtonWindowLeftHalfClick},
-        {ButtonWindowRightHalf, &TMainForm::ButtonWindowRightHalfClick},
-        {ButtonWindowTopHalf, &TMainForm::ButtonWindowTopHalfClick},
-        {ButtonWindowBottomHalf, &TMainForm::ButtonWindowBottomHalfClick},
-    }};
-    for (const auto& [button, handler] : buttons) {
-        if (button != nullptr) {
-            button->setEnabled(true);
-            connect(button, &QToolButton::clicked, this, handler);
-        }
-    }
-    const std::array<std::pair<const char*, void (TMainForm::*)()>, WindowPlacementCount> actions{{
-        {"TopLeft", &TMainForm::Action_WindowAlignment_TopLeftExecute},
-        {"TopRight", &TMainForm::Action_WindowAlignment_TopRightExecute},
-        {"BottomLeft", &TMainForm::Action_WindowAlignment_BottomLeftExecute},
-        {"BottomRight", &TMainForm::Action_WindowAlignment_BottomRightExecute},
-        {"LeftHalf", &TMainForm::Action_WindowAlignment_LeftHarfExecute},
-        {"RigthHalf", &TMainForm::Action_WindowAlignment_RighttHarfExecute},
-        {"TopHalft", &TMainForm::Action_WindowAlignment_TopHarfExecute},
-        {"BottomHalf", &TMainForm::Action_WindowAlignment_BottomHarfExecute},
-    }};
-    for (size_t i = 0; i < actions.size(); ++i) {
-        QAction* action = FindMenuAction(menuBar(), QString::fromLatin1(actions[i].first));
-        Action_WindowAlignment[i] = action;
-        if (action != nullptr) {
-            action->setEnabled(true);
-            connect(action, &QAction::triggered, this, actions[i].second);
-        }
-    }
-
     for (QWidget* panel : {PanelCADImage0, PanelLeft, PanelMainRight, PanelMainCilent})
         panel->installEventFilter(this);
 
