@@ -6,6 +6,7 @@ int BenchLoad(const QStringList& args);
 int BenchDump(const QStringList& args);
 int BenchDraw(const QStringList& args);
 int BenchPan(const QStringList& args);
+int BenchCsv(const QStringList& args);
 
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();

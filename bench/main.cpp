@@ -21,6 +21,7 @@ const Command Commands[] = {
     {"dump", BenchDump, "dump FILE"},
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
     {"pan", BenchPan, "pan FILE [STRUCTURE] [WIDTH HEIGHT]"},
+    {"csv", BenchCsv, "csv FILE [--write OUT]"},
 };
 }
 

@@ -34,6 +34,10 @@ public:
     virtual void MakeGDSMemoList() = 0;
     virtual void UpdateBlinkTimer() = 0;
 
+    // The memo window: selects the row of memo slot `memoIndex` (a click on its label), and
+    // whether the window is shown (then the picture does not take the keyboard focus).
+    virtual void SelectGDSMemoRow(int memoIndex) = 0;
+    virtual bool IsGDSMemoFormVisible() = 0;
     // Runs a main-window command as its menu item would (nothing while the program is busy).
     virtual void RunCommand(TCommand command) = 0;
     // Whether a tool's button is down; setting it runs the button's handler only when asked.
@@ -59,8 +63,6 @@ public:
     // Selects (without drawing) the structure list's row of the shown structure when the list
     // selects another one or none.
     virtual void SelectShownStructureRow(int dataIndex, int32_t structureIndex) = 0;
-    // Whether the memo window is shown (the picture then leaves it the keyboard).
-    virtual bool IsMemoWindowVisible() = 0;
     // The breadcrumb of window `imageIndex`'s view-in-place chain (one entry per text).
     virtual void ShowAscendSelectPanel(int imageIndex, const QStringList& texts) = 0;
     // The main window's file-open button and recent-file entry `index`.

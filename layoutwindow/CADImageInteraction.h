@@ -24,7 +24,6 @@ struct TCADImageInteraction {
     int16_t CursorLayer = -1;
     bool ChangeCursorEnable = true;
     int MoveTargetMemoIndex = -1;
-    bool GDSMemoAppendMode = false;
     // Hover selections and moving modes. The bird's-eye rectangle's centre, edges and corners
     // are one element each; at most one is selected and at most one is being moved.
     TBirdseyeElement AnotherRectSelected = TBirdseyeElement::None;

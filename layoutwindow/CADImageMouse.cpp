@@ -96,7 +96,7 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     const double unit = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
     CursorCADPoint = SnapPointToGrid(CanvasToCADPoint(View, {X, Y}), unit, data.SnapGrid);
     CanvasCusor = CursorPoint = CADToCanvasPoint(View, CursorCADPoint);
-    if (!Host_.IsMemoWindowVisible())
+    if (!Host_.IsGDSMemoFormVisible())
         PanelMainCilent->setFocus();
     Host_.SelectShownStructureRow(DataIndex, StructureIndex);
     if (MouseLeftDragging || MouseRightDragging) {

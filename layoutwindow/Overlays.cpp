@@ -214,44 +214,6 @@ void DrawProperties(TCanvas& canvas, const TInformationInput& input, const TInfo
         canvas.TextOut(2, line.Y, line.Text);
 }
 
-std::array<TPoint, 6> MessageLayout(const std::array<TSize, 6>& e, const std::array<int, 6>& size, int width, int height)
-{
-    std::array<int, 6> y{};
-    y[1] = height / 2 - e[1].cy - 2;
-    y[0] = y[1] - e[0].cy - size[4] / 2;
-    y[2] = height / 2 + 2;
-    y[3] = y[2] + e[2].cy + 2;
-    y[4] = y[3] + e[3].cy + 2 + size[4] / 2;
-    y[5] = y[4] + e[4].cy + 2 + size[5] / 2;
-    std::array<TPoint, 6> at;
-    for (size_t i = 0; i < 6; ++i)
-        at[i] = {width / 2 - e[i].cx / 2, y[i]};
-    return at;
-}
-
-void DrawMessage(TCanvas& canvas, const std::array<TMessageLine, 6>& lines, const QString& fontName, TColor textColor, TColor background)
-{
-    canvas.Pen = {textColor, TPenStyle::Solid, 1, TPenMode::Copy};
-    canvas.Brush = {background, TBrushStyle::Solid, {}};
-    std::array<TCanvasFont, 6> fonts;
-    std::array<TSize, 6> extents;
-    std::array<int, 6> sizes{};
-    for (size_t i = 0; i < 6; ++i) {
-        fonts[i].Font = QFont(fontName);
-        SetFontPointSize(fonts[i].Font, std::max(1, lines[i].PointSize));
-        fonts[i].Color = textColor;
-        extents[i] = MeasureText(fonts[i].Font, lines[i].Text);
-        sizes[i] = lines[i].PointSize;
-    }
-    const std::array<TPoint, 6> at = MessageLayout(extents, sizes, canvas.Width(), canvas.Height());
-    for (size_t i = 0; i < 6; ++i) {
-        if (lines[i].Text.isEmpty())
-            continue;
-        canvas.Font = fonts[i];
-        canvas.TextOut(at[i].X, at[i].Y, lines[i].Text);
-    }
-}
-
 std::vector<TPoint> MapPoints(const TViewGeometry& view, std::span<const TPoint> points)
 {
     std::vector<TPoint> pixels;

@@ -1,8 +1,8 @@
 #pragma once
 // Overlays drawn over a composed layout picture, in pixels: the zoom box, the view rectangle of
 // window 0 in the bird's-eye window and its rubber version, memo markers, the information
-// block, the centred message, traced wires, compare differences and polygon data. Each takes
-// what it shows as arguments, so the callers own their lists.
+// block, traced wires, compare differences and polygon data. Each takes what it shows as
+// arguments, so the callers own their lists.
 #include "common/Canvas.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutwindow/MouseDecisions.h"
@@ -73,14 +73,6 @@ struct TInformationStyle {
     float DisplayScale = 1.0f;
 };
 void DrawProperties(TCanvas& canvas, const TInformationInput& input, const TInformationStyle& style);
-
-// Up to six lines centred on the picture (empty lines take room but are not written).
-struct TMessageLine {
-    QString Text;
-    int PointSize = 12;
-};
-std::array<TPoint, 6> MessageLayout(const std::array<TSize, 6>& extents, const std::array<int, 6>& pointSizes, int width, int height);
-void DrawMessage(TCanvas& canvas, const std::array<TMessageLine, 6>& lines, const QString& fontName, TColor textColor, TColor background);
 
 // Maps a list of structure points to pixels.
 std::vector<TPoint> MapPoints(const TViewGeometry& view, std::span<const TPoint> points);

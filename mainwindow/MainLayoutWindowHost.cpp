@@ -63,9 +63,6 @@ void TMainForm::SelectShownStructureRow(int dataIndex, int32_t structureIndex)
     }
 }
 
-// The memo window comes with the memos.
-bool TMainForm::IsMemoWindowVisible() { return false; }
-
 void TMainForm::HideAscendSelectPanel()
 {
     if (PanelAscendSelect != nullptr)

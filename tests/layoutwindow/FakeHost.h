@@ -34,6 +34,8 @@ public:
     }
     void MakeGDSMemoList() override {}
     void UpdateBlinkTimer() override {}
+    void SelectGDSMemoRow(int memoIndex) override { SelectedMemoRow = memoIndex; }
+    bool IsGDSMemoFormVisible() override { return false; }
     void RunCommand(TCommand command) override { Commands.push_back(command); }
     bool ToolIsOn(TTool tool) override { return Tools[static_cast<size_t>(tool)]; }
     void SetToolButton(TTool tool, bool down, bool) override { Tools[static_cast<size_t>(tool)] = down; }
@@ -59,7 +61,6 @@ public:
     }
     void ShowAscendSelectPanel(int, const QStringList& texts) override { Breadcrumb = texts; }
     void SelectShownStructureRow(int, int32_t structureIndex) override { ListRowStructure = structureIndex; }
-    bool IsMemoWindowVisible() override { return false; }
     void OpenFileFromDialog() override {}
     void OpenRecentFile(int index) override { RecentOpened.push_back(index); }
 
@@ -78,6 +79,7 @@ public:
     QStringList Breadcrumb;
     std::vector<int> RecentOpened;
     int32_t ListRowStructure = -1;
+    int SelectedMemoRow = -1;
 };
 
 inline void Load(TGDS2Stream& stream, const QByteArray& bytes)

@@ -1,5 +1,5 @@
-// Overlays on pixels: zoom box, bird's-eye rectangle, memo markers, information block, centred
-// message, traced wires and compare differences with hand-made records.
+// Overlays on pixels: zoom box, bird's-eye rectangle, memo markers, information block, traced
+// wires and compare differences with hand-made records.
 #include "DrawFixture.h"
 #include "layoutwindow/Overlays.h"
 
@@ -161,25 +161,6 @@ TEST(Overlays, InformationBlockIsWrittenOnTheBackground)
     EXPECT_EQ(canvas.Pixel(2, 1), 0u);  // the text cell on the background colour
     EXPECT_GT(CountPixels(canvas.Image(), WhiteRgb), 0);
     EXPECT_EQ(canvas.Pixel(2, 150), QRgbToTColor(qRgb(0, 0, 255)));
-}
-
-TEST(Overlays, MessageLayoutCentresTwoLines)
-{
-    const std::array<TSize, 6> extents{TSize{100, 30}, TSize{60, 20}, TSize{0, 10}, TSize{0, 10}, TSize{0, 10}, TSize{0, 10}};
-    const std::array<int, 6> sizes{24, 12, 9, 9, 8, 8};
-    const std::array<TPoint, 6> at = MessageLayout(extents, sizes, 400, 300);
-    EXPECT_EQ(at[1], (TPoint{200 - 30, 150 - 20 - 2}));  // line 2 ends 2 px above the middle
-    EXPECT_EQ(at[0], (TPoint{200 - 50, 128 - 30 - 4}));
-    EXPECT_EQ(at[2].Y, 152);
-    EXPECT_EQ(at[3].Y, 164);
-    EXPECT_EQ(at[4].Y, 176 + 4);
-    EXPECT_EQ(at[5].Y, 180 + 12 + 4);
-    TCanvas canvas(400, 300);
-    canvas.Image().fill(Qt::black);
-    DrawMessage(canvas, {TMessageLine{"Quillane", 24}, TMessageLine{"welcome", 12}, {}, {}, {}, {}}, QStringLiteral("DejaVu Sans"), White, 0);
-    EXPECT_GT(CountPixels(canvas.Image(), WhiteRgb), 0);
-    for (int x = 0; x < 400; ++x)
-        ASSERT_NE(canvas.Pixel(x, 160), White) << "nothing below the middle with lines 3 to 6 empty";
 }
 
 TEST(Overlays, TracedWiresByBlinkPhase)
