@@ -1,12 +1,9 @@
 // The parts of the mouse handling and of the overlay pass that belong to the tools (rulers and
-// snapping, memos, the cut line, wire trace, polygon data, compare). Each tool replaces its own
+// snapping, the cut line, wire trace, polygon data, compare). Each tool replaces its own
 // function here with the real one; until then they do nothing.
 #include "layoutwindow/CADImageForm.h"
 
 void TCADImageForm::ToolClick(TTool, TPoint, int, int) {}
-int TCADImageForm::ActiveMemoAt(int, int) { return -1; }
-bool TCADImageForm::MemoClick(TPoint, int, int) { return false; }
-void TCADImageForm::MoveMemo(int, TPoint) {}
 void TCADImageForm::SnapCursor() {}
 void TCADImageForm::DrawRubberBand(int, int) {}
 void TCADImageForm::DrawDraggingRulers(int, int, TPoint) {}
@@ -19,6 +16,5 @@ void TCADImageForm::DrawFixRulers() {}
 void TCADImageForm::DrawRulerOverlays(bool) {}
 void TCADImageForm::DrawTraceOverlays() {}
 void TCADImageForm::DrawPolygonDataOverlays() {}
-void TCADImageForm::DrawMemoOverlays() {}
 void TCADImageForm::DrawCompareOverlays() {}
 void TCADImageForm::DrawCrossSectionOverlay(bool) {}

@@ -486,3 +486,44 @@ TEST(CADImageInteraction, EmptyWindowsNoGridAndAnEmptyPartner)
     partner->PopupMenu_CADImage->hide();
     f.Host.Windows[1] = nullptr;
 }
+
+TEST(CADImageInteraction, MemoPlacedPickedAndDragged)
+{
+    TInteractionFixture f;
+    TGDSMemoSlots& memos = f.Host.Data->GDSMemo;
+    memos[0].Using = true;  // slot 0 taken by a memo of another structure
+    memos[0].StructureIndex = f.Top + 1;
+    f.Host.Tools[static_cast<size_t>(TTool::Memo)] = true;
+    f.Window->GDSMemoAppendMode = true;
+    const QPoint at(120, 100);
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    ASSERT_TRUE(memos[1].Using);
+    EXPECT_EQ(memos[1].Memo, "Comment2: DoubleClick to edit.");
+    EXPECT_EQ(memos[1].StructureIndex, f.Top);
+    EXPECT_FALSE(f.Window->GDSMemoAppendMode);
+    const TPoint placed = CADToCanvasPoint(f.Window->View, memos[1].XY);
+    EXPECT_NEAR(placed.X, at.x(), 1);
+    // The recomposition draws its marker and keeps the marker's box; the other structure's memo
+    // is not drawn.
+    f.Window->CADImageRefresh();
+    EXPECT_LT(memos[1].PointMin.X, placed.X);
+    EXPECT_GT(memos[1].PointMax.X, placed.X);
+    EXPECT_EQ(memos[0].PointMin, memos[0].PointMax);
+    // A click on the marker makes it the active memo and selects its row.
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    EXPECT_TRUE(memos[1].Active);
+    EXPECT_EQ(f.Host.SelectedMemoRow, 1);
+    // Pressing on the active memo and dragging moves it; the view does not pan.
+    const TPoint min = f.Window->View.DisplayPointMin;
+    f.Drag(Qt::LeftButton, at, at + QPoint(60, 30));
+    EXPECT_EQ(f.Window->View.DisplayPointMin, min);
+    const TPoint moved = CADToCanvasPoint(f.Window->View, memos[1].XY);
+    EXPECT_NEAR(moved.X, at.x() + 60, 1);
+    EXPECT_NEAR(moved.Y, at.y() + 30, 1);
+    // A click away from every marker leaves no memo active.
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {300, 200});
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {300, 200});
+    EXPECT_FALSE(memos[1].Active);
+}
