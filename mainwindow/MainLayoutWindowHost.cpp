@@ -7,6 +7,7 @@
 #include "mainwindow/StructureListView.h"
 
 #include <QFontMetrics>
+#include <QFrame>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidgetItem>
@@ -106,7 +107,10 @@ void TMainForm::ShowAscendSelectPanel(int imageIndex, const QStringList& texts)
         width = std::max(width, metrics.horizontalAdvance(texts[static_cast<qsizetype>(k)] + QStringLiteral("aaaaaa")));
     }
     const int entryHeight = AscendStructureMenus[0]->sizeHint().height();
-    const QPoint topRight = window->PanelMainCilent->mapTo(this, QPoint(window->PanelMainCilent->width(), 0));
+    QPoint topRight = window->PanelMainCilent->mapTo(this, QPoint(window->PanelMainCilent->width(), 0));
+    // Below the preset move-to panel when it is shown over the picture.
+    if (PanelPresetMoveTo != nullptr && PanelPresetMoveTo->isVisible())
+        topRight.setY(topRight.y() + PanelPresetMoveTo->height());
     PanelAscendSelect->setGeometry(topRight.x() - width, topRight.y(), width, entryHeight * static_cast<int>(texts.size()));
     PanelAscendSelect->raise();
     PanelAscendSelect->show();
