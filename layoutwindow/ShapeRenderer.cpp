@@ -168,7 +168,7 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
         if (structureIndex + 1 < Context_.OccupiedSlotStart.size()) {
             for (uint32_t k = Context_.OccupiedSlotStart[structureIndex]; k < Context_.OccupiedSlotStart[structureIndex + 1]; ++k) {
                 const uint8_t layer = Context_.OccupiedSlots[k];
-                if (structure.Shapes[structure.LayerStart[layer]].SideMax > s.SizeLimit)
+                if (structure.Shapes.SideMaxAt(structure.Shapes.LayerStart[layer]) > s.SizeLimit)
                     ByLayer_[layer].push_back(index);
             }
         }
@@ -212,13 +212,12 @@ void TTilePainter::PaintSource(const TPlacedSource& source, int layer, const TLa
                 const uint32_t position = index.Entries[k];
                 if (position >= shapeCount)
                     continue;
-                const TELEMENTSHAPE& shape = structure.Shapes[position];
-                if (shape.SideMax <= source.SizeLimit)
+                if (structure.Shapes.SideMaxAt(position) <= source.SizeLimit)
                     break;
                 const uint8_t first = k < index.FirstCell.size() ? index.FirstCell[k] : 0;
                 if (cx != std::max<int>(first >> 4, source.Xmin) || cy != std::max<int>(first & 15, source.Ymin))
                     continue;
-                PaintShape(source, shape, style);
+                PaintShape(source, structure.Shapes.At(position, layer), style);
                 if (OutOfWork())
                     return;
             }
