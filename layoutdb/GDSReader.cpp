@@ -710,7 +710,7 @@ private:
     void StoreChunks();
     void JoinTexts();
     void SortShapes();
-    void SealOutlines(size_t structure);
+    void SealOutlines(size_t structure, bool parallel);
     void Finish();
     int InternName(const QByteArray& bytes);
     void SetVersion(uint16_t value);
@@ -1118,12 +1118,21 @@ void GDSReader::SortShapes()
             }
         });
     });
-    ParallelFor(0, static_cast<int>(Out.Structures.size()) - 1, [this](int i) { SealOutlines(static_cast<size_t>(i)); });
+    // Structures of many shapes one after the other, each on all threads; the others side by side.
+    constexpr size_t ManyShapes = size_t{1} << 18;
+    std::vector<size_t> small;
+    for (size_t i = 0; i < Out.Structures.size(); ++i) {
+        if (Out.Structures[i].Shapes.size() >= ManyShapes)
+            SealOutlines(i, true);
+        else
+            small.push_back(i);
+    }
+    ParallelFor(0, static_cast<int>(small.size()) - 1, [this, &small](int i) { SealOutlines(small[static_cast<size_t>(i)], false); });
 }
 
 // After sorting: puts the boxes of the shapes with outline records in place and their records
 // into position order, so that a shape finds its record by counting bits.
-void GDSReader::SealOutlines(size_t structure)
+void GDSReader::SealOutlines(size_t structure, bool parallel)
 {
     const TSTRUCTURE& s = Out.Structures[structure];
     TShapeList& shapes = Out.Structures[structure].Shapes;
@@ -1151,15 +1160,29 @@ void GDSReader::SealOutlines(size_t structure)
         }
         return box;
     };
-    std::vector<uint32_t> order;  // record of each shape with one, in position order
-    order.reserve(shapes.Outlines.size());
-    for (size_t w = 0; w < shapes.OutlineBits.size(); ++w) {
-        for (uint64_t word = shapes.OutlineBits[w]; word != 0; word &= word - 1) {
-            const size_t position = w * 64 + static_cast<size_t>(std::countr_zero(word));
-            const auto record = static_cast<uint32_t>(shapes.Boxes[position].PointMin.X);
-            shapes.Boxes[position] = boxOf(record);
-            order.push_back(record);
+    shapes.RankOutlines();
+    const size_t words = shapes.OutlineBits.size();
+    const size_t withOutline = words == 0 ? 0 : shapes.OutlineRank.back() + static_cast<size_t>(std::popcount(shapes.OutlineBits.back()));
+    std::vector<uint32_t> order(withOutline);  // record of each shape with one, in position order
+    auto sealWords = [&](size_t firstWord, size_t lastWord) {
+        for (size_t w = firstWord; w < lastWord; ++w) {
+            size_t r = shapes.OutlineRank[w];
+            for (uint64_t word = shapes.OutlineBits[w]; word != 0; word &= word - 1) {
+                const size_t position = w * 64 + static_cast<size_t>(std::countr_zero(word));
+                const auto record = static_cast<uint32_t>(shapes.Boxes[position].PointMin.X);
+                shapes.Boxes[position] = boxOf(record);
+                order[r++] = record;
+            }
         }
+    };
+    constexpr size_t WordsPerBlock = 4096;
+    if (parallel && words > WordsPerBlock) {
+        ParallelFor(0, static_cast<int>((words + WordsPerBlock - 1) / WordsPerBlock) - 1, [&](int block) {
+            const size_t first = static_cast<size_t>(block) * WordsPerBlock;
+            sealWords(first, std::min(words, first + WordsPerBlock));
+        });
+    } else {
+        sealWords(0, words);
     }
     constexpr uint32_t Done = 0xFFFFFFFFu;
     if (order.size() == shapes.Outlines.size()) {
@@ -1187,7 +1210,6 @@ void GDSReader::SealOutlines(size_t structure)
             ordered[r] = order[r] < shapes.Outlines.size() ? shapes.Outlines[order[r]] : TShapeOutlineRecord{};
         shapes.Outlines = std::move(ordered);
     }
-    shapes.RankOutlines();
 }
 
 void GDSReader::Finish()
