@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -269,6 +268,14 @@ struct Chunk {
     std::vector<std::pair<uint32_t, TShapeBoxRecord>> RectanglePathBoxes;
 };
 
+// While the shapes are read and sorted, the box place of a shape with an outline record holds its
+// record's number and SideMax, marked by a maximum X below the minimum X, which no box has.
+TShapeBoxRecord OutlineMark(uint32_t record, int32_t sideMax)
+{
+    return {{static_cast<int32_t>(record), sideMax}, {std::numeric_limits<int32_t>::min(), 0}};
+}
+bool IsOutlineMark(const TShapeBoxRecord& box) { return box.PointMax.X < box.PointMin.X; }
+
 // Key of a text transform: the STRANS flags and the bits of ANGLE (MAG of a text is always 1).
 using TextTransformKey = std::pair<uint32_t, uint64_t>;
 
@@ -444,8 +451,8 @@ void ChunkParser<Store>::StoreShape()
             S->Shapes.Boxes[position] = {shape.PointMin, shape.PointMax};
         } else {
             // Until the shapes are sorted, the box place of a shape with an outline record holds
-            // the record's number; the box is then found again from the stored outline, or for a
-            // rectangular path (whose outline is not stored) kept aside.
+            // a mark (see OutlineMark); the box is then found again from the stored outline, or
+            // for a rectangular path (whose outline is not stored) kept aside.
             CalcShapeSideAndArea(shape, shape.IsRectangle ? std::span<const TPoint>{} : vertices);
             TShapeOutlineRecord& o = S->Shapes.Outlines[OutlineAt];
             o.VertexOffset = shape.VertexOffset;
@@ -456,9 +463,7 @@ void ChunkParser<Store>::StoreShape()
             o.SideMax = shape.SideMax;
             if (shape.IsRectangle)
                 C.RectanglePathBoxes.push_back({OutlineAt, {shape.PointMin, shape.PointMax}});
-            S->Shapes.Boxes[position] = {{static_cast<int32_t>(OutlineAt++), 0}, {}};
-            // Chunks that store next to each other may share a word.
-            std::atomic_ref<uint64_t>(S->Shapes.OutlineBits[position >> 6]).fetch_or(uint64_t{1} << (position & 63), std::memory_order_relaxed);
+            S->Shapes.Boxes[position] = OutlineMark(OutlineAt++, shape.SideMax);
         }
     }
 }
@@ -1079,44 +1084,31 @@ void GDSReader::SortShapes()
         const size_t first = shapes.LayerStart[static_cast<size_t>(jobs[n].Slot)];
         const size_t count = shapes.LayerStart[static_cast<size_t>(jobs[n].Slot) + 1] - first;
         TShapeBoxRecord* boxes = shapes.Boxes.data() + first;
-        uint64_t* bits = shapes.OutlineBits.data();
-        const TShapeOutlineRecord* records = shapes.Outlines.data();
-        const size_t recordCount = shapes.Outlines.size();
-        // Slots next to each other may share a word of bits: they are changed atomically.
-        auto hasOutline = [bits, first](size_t i) { return ((bits[(first + i) >> 6] >> ((first + i) & 63)) & 1) != 0; };
-        auto flip = [bits, first](size_t i) {
-            std::atomic_ref<uint64_t>(bits[(first + i) >> 6]).fetch_xor(uint64_t{1} << ((first + i) & 63), std::memory_order_relaxed);
-        };
-        auto sideMax = [&](size_t i) {
-            if (!hasOutline(i))
-                return RectangleSideMax(boxes[i]);
-            const auto record = static_cast<uint32_t>(boxes[i].PointMin.X);
-            return record < recordCount ? records[record].SideMax : 0;
-        };
-        auto swap = [&](size_t i, size_t j) {
-            std::swap(boxes[i], boxes[j]);
-            if (hasOutline(i) != hasOutline(j)) {
-                flip(i);
-                flip(j);
-            }
-        };
-        SortBySideMaxScheme(count, sideMax, swap, [&](size_t lo, size_t hi) {
-            std::vector<size_t> order(hi - lo + 1);
-            for (size_t k = 0; k < order.size(); ++k)
-                order[k] = lo + k;
-            std::stable_sort(order.begin(), order.end(), [&sideMax](size_t a, size_t b) { return sideMax(a) > sideMax(b); });
-            std::vector<TShapeBoxRecord> boxCopy(order.size());
-            std::vector<uint8_t> outlineCopy(order.size());
-            for (size_t k = 0; k < order.size(); ++k) {
-                boxCopy[k] = boxes[order[k]];
-                outlineCopy[k] = hasOutline(order[k]) ? 1 : 0;
-            }
-            for (size_t k = 0; k < order.size(); ++k) {
-                boxes[lo + k] = boxCopy[k];
-                if (hasOutline(lo + k) != (outlineCopy[k] != 0))
-                    flip(lo + k);
-            }
-        });
+        // The keys side by side while the slot is sorted: cheaper than working them out anew.
+        std::vector<int32_t, TUninitialisedAllocator<int32_t>> keys(count);
+        for (size_t i = 0; i < count; ++i)
+            keys[i] = IsOutlineMark(boxes[i]) ? boxes[i].PointMin.Y : RectangleSideMax(boxes[i]);
+        int32_t* key = keys.data();
+        SortBySideMaxScheme(
+            count, [key](size_t i) { return key[i]; },
+            [boxes, key](size_t i, size_t j) {
+                std::swap(boxes[i], boxes[j]);
+                std::swap(key[i], key[j]);
+            },
+            [&](size_t lo, size_t hi) {
+                std::vector<size_t> order(hi - lo + 1);
+                for (size_t k = 0; k < order.size(); ++k)
+                    order[k] = lo + k;
+                std::stable_sort(order.begin(), order.end(), [key](size_t a, size_t b) { return key[a] > key[b]; });
+                std::vector<TShapeBoxRecord> boxCopy(order.size());
+                std::vector<int32_t> keyCopy(order.size());
+                for (size_t k = 0; k < order.size(); ++k) {
+                    boxCopy[k] = boxes[order[k]];
+                    keyCopy[k] = key[order[k]];
+                }
+                std::copy(boxCopy.begin(), boxCopy.end(), boxes + lo);
+                std::copy(keyCopy.begin(), keyCopy.end(), key + lo);
+            });
     });
     // Structures of many shapes one after the other, each on all threads; the others side by side.
     constexpr size_t ManyShapes = size_t{1} << 18;
@@ -1160,8 +1152,27 @@ void GDSReader::SealOutlines(size_t structure, bool parallel)
         }
         return box;
     };
-    shapes.RankOutlines();
     const size_t words = shapes.OutlineBits.size();
+    constexpr size_t WordsPerBlock = 4096;
+    auto inBlocks = [&](auto body) {
+        if (parallel && words > WordsPerBlock) {
+            ParallelFor(0, static_cast<int>((words + WordsPerBlock - 1) / WordsPerBlock) - 1, [&](int block) {
+                const size_t first = static_cast<size_t>(block) * WordsPerBlock;
+                body(first, std::min(words, first + WordsPerBlock));
+            });
+        } else {
+            body(size_t{0}, words);
+        }
+    };
+    inBlocks([&shapes](size_t firstWord, size_t lastWord) {
+        for (size_t w = firstWord; w < lastWord; ++w) {
+            uint64_t bits = 0;
+            for (size_t b = 0; b < 64 && w * 64 + b < shapes.Boxes.size(); ++b)
+                bits |= uint64_t{IsOutlineMark(shapes.Boxes[w * 64 + b])} << b;
+            shapes.OutlineBits[w] = bits;
+        }
+    });
+    shapes.RankOutlines();
     const size_t withOutline = words == 0 ? 0 : shapes.OutlineRank.back() + static_cast<size_t>(std::popcount(shapes.OutlineBits.back()));
     std::vector<uint32_t> order(withOutline);  // record of each shape with one, in position order
     auto sealWords = [&](size_t firstWord, size_t lastWord) {
@@ -1175,15 +1186,7 @@ void GDSReader::SealOutlines(size_t structure, bool parallel)
             }
         }
     };
-    constexpr size_t WordsPerBlock = 4096;
-    if (parallel && words > WordsPerBlock) {
-        ParallelFor(0, static_cast<int>((words + WordsPerBlock - 1) / WordsPerBlock) - 1, [&](int block) {
-            const size_t first = static_cast<size_t>(block) * WordsPerBlock;
-            sealWords(first, std::min(words, first + WordsPerBlock));
-        });
-    } else {
-        sealWords(0, words);
-    }
+    inBlocks(sealWords);
     constexpr uint32_t Done = 0xFFFFFFFFu;
     if (order.size() == shapes.Outlines.size()) {
         // The records numbered once each: a permutation, applied in place.
