@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -214,8 +215,11 @@ public:
     public:
         class iterator {
         public:
+            using iterator_category = std::input_iterator_tag;
             using value_type = TELEMENTSHAPE;
             using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = const TELEMENTSHAPE;
             iterator() = default;
             iterator(const TShapeList* list, size_t position) : List(list), Position(position)
             {
@@ -342,8 +346,11 @@ public:
 
     class iterator {
     public:
+        using iterator_category = std::input_iterator_tag;
         using value_type = TELEMENTTEXT;
         using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = const TELEMENTTEXT;
         iterator() = default;
         iterator(const TTextList* list, size_t i) : List(list), I(i) {}
         const TELEMENTTEXT operator*() const { return (*List)[I]; }

@@ -264,3 +264,25 @@ TEST(CompactRecords, IndexEntriesAreAsWideAsThePositionsNeed)
             EXPECT_EQ(entries[k], values[k]) << c.ShapeCount << " entry " << k;
     }
 }
+
+// Shapes and texts are read by the standard algorithms as they were over plain vectors.
+TEST(CompactRecords, ListsWorkWithStandardAlgorithms)
+{
+    std::vector<TELEMENTSHAPE> given(3);
+    for (int i = 0; i < 3; ++i) {
+        given[static_cast<size_t>(i)].LAYER = 7;
+        given[static_cast<size_t>(i)].PointMax = {30 - 10 * i, 1};
+        given[static_cast<size_t>(i)].Peaks = 5;
+        given[static_cast<size_t>(i)].IsRectangle = true;
+        SetRectangleFigures(given[static_cast<size_t>(i)]);
+    }
+    TSTRUCTURE s;
+    s.Shapes.Assign(given);
+    const auto shapes = s.ShapesByLayer(7);
+    EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(), [](const TELEMENTSHAPE& shape) { return shape.SideMax >= 20; }), 2);
+    EXPECT_EQ(std::find_if(shapes.begin(), shapes.end(), [](const TELEMENTSHAPE& shape) { return shape.SideMax == 10; }).Index(), 2u);
+    s.Text.push_back({{1, 2}, {}, 1.0, 90.0, QStringLiteral("A"), {}});
+    s.Text.push_back({{3, 4}, {}, 1.0, 0.0, QStringLiteral("B"), {}});
+    EXPECT_TRUE(std::any_of(s.Text.begin(), s.Text.end(), [](const TELEMENTTEXT& t) { return t.TextString == "B" && t.XY == TPoint{3, 4}; }));
+    EXPECT_EQ(std::vector<TELEMENTTEXT>(s.Text.begin(), s.Text.end())[0].ANGLE, 90.0);
+}
