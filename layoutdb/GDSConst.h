@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -243,23 +244,26 @@ public:
             mutable int Slot = 0;
         };
 
-        Range(const TShapeList& list, size_t first, size_t last) : List(&list), First(first), Last(last) {}
+        Range(const TShapeList& list, size_t first, size_t last, int slot = -1) : List(&list), First(first), Last(last), SlotOfAll(slot) {}
         size_t size() const { return Last - First; }
         bool empty() const { return Last == First; }
-        const TELEMENTSHAPE operator[](size_t k) const { return (*List)[First + k]; }
-        const TELEMENTSHAPE front() const { return (*List)[First]; }
-        const TELEMENTSHAPE back() const { return (*List)[Last - 1]; }
+        const TELEMENTSHAPE operator[](size_t k) const { return SlotOfAll >= 0 ? List->At(First + k, SlotOfAll) : (*List)[First + k]; }
+        const TELEMENTSHAPE front() const { return (*this)[0]; }
+        const TELEMENTSHAPE back() const { return (*this)[size() - 1]; }
         iterator begin() const { return {List, First}; }
         iterator end() const { return {List, Last}; }
         size_t FirstPosition() const { return First; }
+        // Where shape k of the range lies, to be kept and read later.
+        class TShapePointer Pointer(size_t k) const;
 
     private:
         const TShapeList* List;
         size_t First, Last;
+        int SlotOfAll;  // the slot of every shape of the range, -1 when they may differ
     };
     Range::iterator begin() const { return {this, 0}; }
     Range::iterator end() const { return {this, size()}; }
-    Range Slot(int slot) const { return {*this, LayerStart[static_cast<size_t>(slot)], LayerStart[static_cast<size_t>(slot) + 1]}; }
+    Range Slot(int slot) const { return {*this, LayerStart[static_cast<size_t>(slot)], LayerStart[static_cast<size_t>(slot) + 1], slot}; }
 
     // Replaces the list by shapes given in ShapesOrder (slots ascending): their boxes and figures
     // are kept as given, LAYER gives the slot. For code that builds structures by hand.
@@ -267,6 +271,44 @@ public:
     // Fills OutlineRank from OutlineBits.
     void RankOutlines();
 };
+
+// Where a shape lies: its list and position, 12 bytes. It stands where code keeps a pointer to
+// a shape: *p and p->Field read the shape; it stays valid while the structure stays in place.
+class TShapePointer {
+public:
+    TShapePointer() = default;
+    TShapePointer(std::nullptr_t) {}
+    TShapePointer(const TShapeList* list, size_t position) : Position_(static_cast<uint32_t>(position))
+    {
+        std::memcpy(ListBytes, &list, sizeof list);
+    }
+    const TShapeList* List() const
+    {
+        const TShapeList* list = nullptr;
+        std::memcpy(&list, ListBytes, sizeof list);
+        return list;
+    }
+    size_t Position() const { return Position_; }
+    const TELEMENTSHAPE operator*() const { return (*List())[Position_]; }
+    struct Arrow {
+        TELEMENTSHAPE Shape;
+        const TELEMENTSHAPE* operator->() const { return &Shape; }
+    };
+    Arrow operator->() const { return {**this}; }
+    explicit operator bool() const { return List() != nullptr; }
+    friend bool operator==(const TShapePointer& a, const TShapePointer& b) { return a.List() == b.List() && a.Position_ == b.Position_; }
+    friend bool operator<(const TShapePointer& a, const TShapePointer& b)
+    {
+        return a.List() != b.List() ? std::less<const TShapeList*>()(a.List(), b.List()) : a.Position_ < b.Position_;
+    }
+
+private:
+    unsigned char ListBytes[sizeof(const TShapeList*)] = {};  // a pointer, kept unaligned so that the whole takes 12 bytes
+    uint32_t Position_ = 0;
+};
+static_assert(sizeof(TShapePointer) == 12, "shape pointers must stay compact");
+
+inline TShapePointer TShapeList::Range::Pointer(size_t k) const { return {List, First + k}; }
 
 // One SREF or AREF.
 struct TELEMENTSREF {
