@@ -37,6 +37,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -98,7 +99,12 @@ inline void SetRectangleFigures(TELEMENTSHAPE& shape)
     const int64_t h = std::abs(static_cast<int64_t>(shape.PointMax.Y) - shape.PointMin.Y);
     shape.SideMax = ClampToInt32(std::max(w, h));  // an integer below 2^33: exact in a double, Round leaves it
     shape.SideMin = ClampToInt32(std::min(w, h));
-    shape.AreaPerPeaks = RoundToInt32(std::fabs(static_cast<double>(w) * static_cast<double>(h)) / 4);
+    // Round(w * h / 4), half to even, held within 32 bits; in integers, as it is worked out for
+    // every rectangle read (w and h are below 2^32, so the product fits 64 unsigned bits).
+    const uint64_t area = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    const uint64_t quarter = area >> 2, rest = area & 3;
+    const uint64_t rounded = quarter + (rest > 2 || (rest == 2 && (quarter & 1)) ? 1 : 0);
+    shape.AreaPerPeaks = static_cast<int32_t>(std::min<uint64_t>(rounded, std::numeric_limits<int32_t>::max()));
 }
 
 // The box of a shape: all a plain rectangle stores.
@@ -151,33 +157,57 @@ public:
         const auto it = std::upper_bound(LayerStart.begin() + 1, LayerStart.end() - 1, static_cast<uint32_t>(position));
         return static_cast<int>(it - (LayerStart.begin() + 1));
     }
-    // The shape at a position whose slot the caller knows.
-    const TELEMENTSHAPE At(size_t position, int slot) const
-    {
-        TELEMENTSHAPE shape;
-        const TShapeBoxRecord& box = Boxes[position];
-        shape.PointMin = box.PointMin;
-        shape.PointMax = box.PointMax;
-        shape.LAYER = static_cast<uint8_t>(slot);
-        shape.WireTraceEnable = WireTraceOff.empty() || !((WireTraceOff[position >> 6] >> (position & 63)) & 1);
-        const uint64_t word = OutlineBits[position >> 6];
-        const uint64_t bit = uint64_t{1} << (position & 63);
-        if (!(word & bit)) {
-            shape.IsRectangle = true;
-            shape.Peaks = 5;
-            SetRectangleFigures(shape);
+    // Raw views of the arrays, for loops over many shapes: held in locals they stay in registers
+    // where writes elsewhere (pixels) would make the compiler read the vectors again.
+    struct Reader {
+        const TShapeBoxRecord* Boxes;
+        const TShapeOutlineRecord* Outlines;
+        const uint64_t* OutlineBits;
+        const uint32_t* OutlineRank;
+        const uint64_t* WireTraceOff;  // null while no shape has it off
+
+        const TELEMENTSHAPE At(size_t position, int slot) const
+        {
+            TELEMENTSHAPE shape;
+            const TShapeBoxRecord& box = Boxes[position];
+            shape.PointMin = box.PointMin;
+            shape.PointMax = box.PointMax;
+            shape.LAYER = static_cast<uint8_t>(slot);
+            shape.WireTraceEnable = WireTraceOff == nullptr || !((WireTraceOff[position >> 6] >> (position & 63)) & 1);
+            const uint64_t word = OutlineBits[position >> 6];
+            const uint64_t bit = uint64_t{1} << (position & 63);
+            if (!(word & bit)) {
+                shape.IsRectangle = true;
+                shape.Peaks = 5;
+                SetRectangleFigures(shape);
+                return shape;
+            }
+            const TShapeOutlineRecord& o = Outlines[OutlineRank[position >> 6] + static_cast<uint32_t>(std::popcount(word & (bit - 1)))];
+            shape.VertexOffset = o.VertexOffset;
+            shape.Peaks = o.Peaks;
+            shape.LinePeaks = o.LinePeaksAndRectangle & ~TShapeOutlineRecord::RectangleFlag;
+            shape.IsRectangle = (o.LinePeaksAndRectangle & TShapeOutlineRecord::RectangleFlag) != 0;
+            shape.AreaPerPeaks = o.AreaPerPeaks;
+            shape.SideMin = o.SideMin;
+            shape.SideMax = o.SideMax;
             return shape;
         }
-        const TShapeOutlineRecord& o = Outlines[OutlineRank[position >> 6] + static_cast<uint32_t>(std::popcount(word & (bit - 1)))];
-        shape.VertexOffset = o.VertexOffset;
-        shape.Peaks = o.Peaks;
-        shape.LinePeaks = o.LinePeaksAndRectangle & ~TShapeOutlineRecord::RectangleFlag;
-        shape.IsRectangle = (o.LinePeaksAndRectangle & TShapeOutlineRecord::RectangleFlag) != 0;
-        shape.AreaPerPeaks = o.AreaPerPeaks;
-        shape.SideMin = o.SideMin;
-        shape.SideMax = o.SideMax;
-        return shape;
+        // SideMax alone, without building the whole shape.
+        int32_t SideMaxAt(size_t position) const
+        {
+            const uint64_t word = OutlineBits[position >> 6];
+            const uint64_t bit = uint64_t{1} << (position & 63);
+            if (word & bit)
+                return Outlines[OutlineRank[position >> 6] + static_cast<uint32_t>(std::popcount(word & (bit - 1)))].SideMax;
+            return RectangleSideMax(Boxes[position]);
+        }
+    };
+    Reader Reading() const
+    {
+        return {Boxes.data(), Outlines.data(), OutlineBits.data(), OutlineRank.data(), WireTraceOff.empty() ? nullptr : WireTraceOff.data()};
     }
+    // The shape at a position whose slot the caller knows.
+    const TELEMENTSHAPE At(size_t position, int slot) const { return Reading().At(position, slot); }
     const TELEMENTSHAPE operator[](size_t position) const { return At(position, SlotOf(position)); }
     const TELEMENTSHAPE at(size_t position) const
     {
@@ -187,15 +217,7 @@ public:
     }
     const TELEMENTSHAPE front() const { return (*this)[0]; }
     const TELEMENTSHAPE back() const { return (*this)[size() - 1]; }
-    // SideMax alone, without building the whole shape.
-    int32_t SideMaxAt(size_t position) const
-    {
-        const uint64_t word = OutlineBits[position >> 6];
-        const uint64_t bit = uint64_t{1} << (position & 63);
-        if (word & bit)
-            return Outlines[OutlineRank[position >> 6] + static_cast<uint32_t>(std::popcount(word & (bit - 1)))].SideMax;
-        return RectangleSideMax(Boxes[position]);
-    }
+    int32_t SideMaxAt(size_t position) const { return Reading().SideMaxAt(position); }
     void SetWireTraceEnable(size_t position, bool enable)
     {
         if (WireTraceOff.empty()) {

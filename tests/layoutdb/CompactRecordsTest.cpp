@@ -286,3 +286,28 @@ TEST(CompactRecords, ListsWorkWithStandardAlgorithms)
     EXPECT_TRUE(std::any_of(s.Text.begin(), s.Text.end(), [](const TELEMENTTEXT& t) { return t.TextString == "B" && t.XY == TPoint{3, 4}; }));
     EXPECT_EQ(std::vector<TELEMENTTEXT>(s.Text.begin(), s.Text.end())[0].ANGLE, 90.0);
 }
+
+// The figures a rectangle gets when read are those of the general computation, halves of the
+// quarter area rounded to even and sides held within 32 bits included.
+TEST(CompactRecords, RectangleFiguresEqualTheGeneralOnes)
+{
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max(), Min = std::numeric_limits<int32_t>::min();
+    const std::vector<std::pair<TPoint, TPoint>> boxes = {
+        {{0, 0}, {2, 5}},   {{0, 0}, {2, 7}},       {{0, 0}, {3, 2}},        {{0, 0}, {1, 1}},   {{0, 0}, {0, 9}},
+        {{5, 5}, {5, 5}},   {{-7, -3}, {4, 10}},    {{0, 0}, {65536, 131071}}, {{0, 0}, {92681, 92681}},
+        {{Min, Min}, {Max, Max}}, {{Min, 0}, {Max, 1}}, {{0, Min}, {3, Max}}, {{-46341, 0}, {46341, 92682}},
+    };
+    for (const auto& [min, max] : boxes) {
+        TELEMENTSHAPE general;
+        general.PointMin = min;
+        general.PointMax = max;
+        general.Peaks = 5;
+        general.IsRectangle = true;
+        TELEMENTSHAPE read = general;
+        CalcShapeSideAndArea(general, {});
+        SetRectangleFigures(read);
+        EXPECT_EQ(read.SideMax, general.SideMax) << max.X << "," << max.Y;
+        EXPECT_EQ(read.SideMin, general.SideMin) << max.X << "," << max.Y;
+        EXPECT_EQ(read.AreaPerPeaks, general.AreaPerPeaks) << max.X << "," << max.Y;
+    }
+}
