@@ -49,6 +49,13 @@ public:
 
     TCADImageHost& Host() { return Host_; }
 
+    // Flattens structure StructureIndex of data set DataIndex into the flattened lists of layout
+    // window ImageIndex (replacing what they held). A structure whose lists would pass the memory
+    // budget is refused with a message box and the lists stay as they were. Returns whether the
+    // lists were made.
+    bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex);
+    uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
+
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;
     QScrollBar* ScrollBarCADImageV = nullptr;

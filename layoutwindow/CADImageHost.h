@@ -31,4 +31,7 @@ public:
     virtual void EnableToolButtonsAfterDraw() = 0;
     virtual void MakeGDSMemoList() = 0;
     virtual void UpdateBlinkTimer() = 0;
+
+    // A message box with the text and an OK button (a long operation that refused to start).
+    virtual void ShowMessageBox(const QString& text) { (void)text; }
 };

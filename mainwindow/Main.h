@@ -57,6 +57,7 @@ public:
     void EnableToolButtonsAfterDraw() override;
     void MakeGDSMemoList() override;
     void UpdateBlinkTimer() override;
+    void ShowMessageBox(const QString& text) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
