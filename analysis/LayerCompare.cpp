@@ -1,5 +1,7 @@
 #include "analysis/LayerCompare.h"
 
+#include "analysis/ShapePlacement.h"
+
 #include "common/Numbers.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/CADFunctions.h"
@@ -427,6 +429,26 @@ bool CompareBoxesLargeEnough(TPoint min0, TPoint max0, TPoint min1, TPoint max1)
         return int64_t{max.X} - min.X >= 10 && int64_t{max.Y} - min.Y >= 10;
     };
     return large(min0, max0) && large(min1, max1);
+}
+
+void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, int slot,
+                      std::vector<TCompareLayerElement>& elements)
+{
+    const TFlatternElements& shapes = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
+    elements.clear();
+    elements.resize(shapes.size());
+    ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
+        const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
+        const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
+        TPlacedOutline placed;
+        PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, flat), shape, FlatternInstance(lists, flat), placed);
+        TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        e.PointMin = placed.PointMin;
+        e.PointMax = placed.PointMax;
+        e.XY = std::move(placed.XY);
+        e.Peaks = static_cast<int32_t>(e.XY.size());
+        e.IsRectangle = shape.IsRectangle;
+    });
 }
 
 void FileCompareElements(std::vector<TCompareLayerElement>& elements, const TDevidedAreaGrid& grid)

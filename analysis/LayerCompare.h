@@ -5,6 +5,7 @@
 // has and its own lacks.
 #include "analysis/CompareProgress.h"
 #include "analysis/DevidedArea.h"
+#include "analysis/FlatternStructure.h"
 #include "layoutdb/GDSConst.h"
 #include "layoutdb/LayerTable.h"
 
@@ -83,6 +84,11 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
 double CompareAreaThreshold(double snapGrid, double unitSecond);
 
 bool CompareBoxesLargeEnough(TPoint min0, TPoint max0, TPoint min1, TPoint max1);
+
+// The working list of one layer slot from a flattening of structure `structureIndex` of `stream`:
+// each flattened shape placed, in list order.
+void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, int slot,
+                      std::vector<TCompareLayerElement>& elements);
 
 // --- The stages, each usable alone. ---
 

@@ -307,6 +307,25 @@ bool TWireTraceLists::Empty() const
     return std::all_of(MetalWireElements.begin(), MetalWireElements.end(), [](const auto& l) { return l.empty(); });
 }
 
+TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists)
+{
+    return [&stream, structureIndex, &lists](int slot, std::vector<TWireShape>& out) {
+        const TFlatternElements& shapes = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
+        out.clear();
+        out.resize(shapes.size());
+        ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
+            const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
+            const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
+            const TFlatternElementSRef* instance = FlatternInstance(lists, flat);
+            TWireShape& w = out[static_cast<size_t>(i)];
+            PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, flat), shape, instance, w.Outline);
+            w.IsRectangle = shape.IsRectangle;
+            w.Mirrored = instance && instance->Mirror;
+            w.WireTraceEnable = shape.WireTraceEnable;
+        });
+    };
+}
+
 bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint structureMin, TPoint structureMax,
                          TColor textColor, const TWireShapeSource& source)
 {

@@ -80,6 +80,9 @@ struct TWireShape {
 // Fills the placed shapes of a layer slot, in flattened-list order.
 using TWireShapeSource = std::function<void(int slot, std::vector<TWireShape>& shapes)>;
 
+// The placed shapes of a flattening of structure `structureIndex` of `stream`.
+TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists);
+
 // Builds the lists and indexes over the structure box. False, and the lists untouched, when the
 // box has no width or no height.
 bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint structureMin, TPoint structureMax,
