@@ -392,7 +392,7 @@ int64_t CountUnpaired(const std::vector<TCompareLayerElement>& elements)
 
 } // namespace
 
-void TCompareResultLists::Clear()
+void TCompareResultLists::ClearCompareElements()
 {
     for (auto& list : CompareElements)
         list.clear();
@@ -406,8 +406,8 @@ bool TCompareResultLists::HasDifferences() const
 
 void ClearCompareResults(TCompareResultLists& window0, TCompareResultLists& window1, TLayerTable& layers)
 {
-    window0.Clear();
-    window1.Clear();
+    window0.ClearCompareElements();
+    window1.ClearCompareElements();
     for (TLAYER& layer : layers) {
         layer.Compare0 = 0;
         layer.Compare1 = 0;

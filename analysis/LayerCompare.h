@@ -41,7 +41,7 @@ struct TCompareResultLists {
     std::array<std::vector<TCompareElement>, LayerSlotCount> CompareElements;
     std::array<int32_t, LayerSlotCount> TotalLayerCompareCount{};
 
-    void Clear();
+    void ClearCompareElements();
     bool HasDifferences() const;
 };
 

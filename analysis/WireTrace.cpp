@@ -282,7 +282,7 @@ bool PointInOrOnOutline(TPoint p, std::span<const TPoint> xy)
     return PointInPolygon(p, static_cast<int>(n), xy, false);
 }
 
-void TWireTraceLists::Clear()
+void TWireTraceLists::ClearWireTraceLists()
 {
     HighResiElements.clear();
     for (auto& list : PolyWireElements)
@@ -302,7 +302,7 @@ void TWireTraceLists::Clear()
     TraceMetalLayerCount = 0;
 }
 
-bool TWireTraceLists::Empty() const
+bool TWireTraceLists::WireTraceListsEmpty() const
 {
     return std::all_of(MetalWireElements.begin(), MetalWireElements.end(), [](const auto& l) { return l.empty(); });
 }
@@ -331,7 +331,7 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
 {
     if (structureMax.X == structureMin.X || structureMax.Y == structureMin.Y)
         return false;
-    lists.Clear();
+    lists.ClearWireTraceLists();
     lists.Grid = TDevidedAreaGrid::Over(structureMin, structureMax);
     const TDevidedAreaGrid& grid = lists.Grid;
     for (int k = 1; k <= 5; ++k) {

@@ -66,8 +66,8 @@ struct TWireTraceLists {
     int32_t TracePolyLayerCount = 0;
     int32_t TraceMetalLayerCount = 0;
 
-    void Clear();
-    bool Empty() const;
+    void ClearWireTraceLists();
+    bool WireTraceListsEmpty() const;
 };
 
 // A shape of a role layer placed in the shown structure, as the set-up receives it.
