@@ -90,7 +90,7 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress)
     return outcome;
 }
 
-bool TCADImageForm::WireTraceInit(int32_t StructureIndex)
+bool TCADImageForm::WireTraceInit()
 {
     TMainFormData& data = Host().MainFormData();
     if (BusyGuard::IsBusy() || StructureIndex < 0)

@@ -85,12 +85,8 @@ public:
     // the differences of the other data set. Databases of different units are not compared (a
     // message names both units). Holds the busy guard while the progress passes messages.
     TCompareOutcome CompareStructure(TCompareProgress& progress);
-    // Builds the wire-trace lists of the shown structure; false when nothing was built.
-    bool WireTraceInit(int32_t StructureIndex);
     // A click of the wire-trace tool at picture pixel P: traces, continues or erases the net there.
     void WireTraceStart(int32_t StructureIndex, TPoint P);
-    // Empties the wire-trace lists, counts and indexes.
-    void ClearWireTrace();
     bool ChangeCursorEnable = true;
 
     QWidget* PanelMainCilent = nullptr;  // shows the picture
