@@ -1,5 +1,7 @@
 #include "mainwindow/ApplicationWindows.h"
 
+#include "analysis/CompareItemSearch.h"
+
 #include "mainwindow/About.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/LoadFile.h"
@@ -15,7 +17,7 @@ QWidget* GDSMemoForm = nullptr;
 QWidget* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
 QWidget* CrossSectionForm = nullptr;
-QWidget* CompareItemSearchForm = nullptr;
+TCompareItemSearchForm* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
 QWidget* ConfirmMessageForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
@@ -56,7 +58,7 @@ void CreateApplicationWindows()
     Created(GDSMemoEditForm, EmptyWindow(QStringLiteral("Memo Edit")));
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, EmptyWindow(QStringLiteral("Cross Section")));
-    Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));
+    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
     Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));

@@ -8,6 +8,7 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TCompareItemSearchForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
@@ -15,7 +16,7 @@ extern QWidget* GDSMemoForm;
 extern QWidget* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern QWidget* CrossSectionForm;
-extern QWidget* CompareItemSearchForm;
+extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
 extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;

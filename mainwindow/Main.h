@@ -25,6 +25,8 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TCADImageForm;
+class TCompareProgressPanel;
+class TCompareSearchHost;
 class TLayerListView;
 class TStructureListView;
 
@@ -126,6 +128,34 @@ public:
     void ListViewLayerMouseUp(Qt::MouseButton button, int x);
     void TimerListViewUnSelectTimer();
     void MainMenu_LayerClick();
+
+    // Compare mode and the layer compare.
+    void ToolButtonCompareWindowClick();
+    void Action_CompareWindowExecute();
+    void ToolButtonCompareStructureClick();
+    // Sets CompareBooleanMode and runs CompareExcute (simple 0, Boolean below 1000 1, no limit 2).
+    void CompareWithMode(int32_t mode);
+    void CompareExcute();
+    void Action_AllLayerCompareExecute();
+    void Action_AllLayerNotCompareExecute();
+    // The compare branch of a double-click on the layer list: row of layer slot `slot`, x in the
+    // list's client area. Returns false when x is not on the compare columns.
+    bool ListViewLayerDblClick(int slot, int x);
+    // A new structure or mode: the compare results of windows 0 and 1 and window 0's trace lists go.
+    void ClearCompareAndTraceResults();
+    TCompareSearchHost& CompareSearchHost();
+    QToolButton* ToolButtonCompareWindow = nullptr;
+    QToolButton* ToolButtonCompareStructure = nullptr;
+    QMenu* PopupMenu_Compare = nullptr;
+    QMenu* MainMenu_Compare = nullptr;
+    QAction* Action_CompareWindow = nullptr;
+    QAction* Action_SimpleCompare = nullptr;
+    QAction* Action_BooleanCompareMin = nullptr;
+    QAction* Action_BooleanCompare = nullptr;
+    QAction* MenuItem_SimpleCompare = nullptr;
+    QAction* MenuItem_CompareBooleanMin = nullptr;
+    QAction* MenuItem_CompareBoolean = nullptr;
+    TCompareProgressPanel* PanelProgress = nullptr;
 
     // Widgets (names as the other windows refer to them).
     std::array<TCADImageForm*, 3> CADImages{};
@@ -233,6 +263,11 @@ private:
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
+    // The compare commands in the tool menu and the compare toolbar's buttons.
+    void BuildCompareMenus(QMenu* tool);
+    // Connects the compare toolbar's buttons (made by BuildToolbars).
+    void ConnectCompareButtons();
+    TCompareSearchHost* CompareSearchHost_ = nullptr;
     void SetAllLayersVisible(bool visible);
 
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded

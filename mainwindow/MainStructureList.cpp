@@ -69,7 +69,8 @@ void TMainForm::SelectAndDrawStructure()
     target->View.DisplayPointMax = shown.PointMax;
     TimerBlink->stop();
 
-    // A new structure starts without compare results.
+    // A new structure starts without compare results and traces.
+    ClearCompareAndTraceResults();
     for (TLAYER& layer : TMainFormData::Layers)
         layer.SimpleCompare = true;
     FillLayerListRows(true);

@@ -196,8 +196,9 @@ void TMainForm::BuildMenus()
     Action_AllLayerVisible = action(MainMenu_Layer, QStringLiteral("All Layer Visible(&A)"), &TMainForm::Action_AllLayerVisibleExecute);
     Action_AllLayerNotVisible =
         action(MainMenu_Layer, QStringLiteral("All Layer Not Visible(&N)"), &TMainForm::Action_AllLayerNotVisibleExecute);
-    Action_AllLayerCompare = LaterAction(MainMenu_Layer, QStringLiteral("All Layer Compare(&C)"));
-    Action_AllLayerNotCompare = LaterAction(MainMenu_Layer, QStringLiteral("All Layer Not Compare(&O)"));
+    Action_AllLayerCompare = action(MainMenu_Layer, QStringLiteral("All Layer Compare(&C)"), &TMainForm::Action_AllLayerCompareExecute);
+    Action_AllLayerNotCompare =
+        action(MainMenu_Layer, QStringLiteral("All Layer Not Compare(&O)"), &TMainForm::Action_AllLayerNotCompareExecute);
     MainMenu_Layer->addSeparator();
     LaterAction(MainMenu_Layer, QStringLiteral("Layer Setup(&L)..."));
     Action_InitializeLayerListWidth =
@@ -251,9 +252,7 @@ void TMainForm::BuildMenus()
         LaterAction(tool, QString::fromUtf8(caption), true);
     LaterAction(tool, QStringLiteral("Clear All Ruler(&L)"));
     tool->addSeparator();
-    LaterAction(tool, QStringLiteral("Compare Window(&O)"), true);
-    for (const char* caption : {"Simple Compare", "Compare and Boolean [< 1000 diff]", "Compare and Boolean [no Limit]"})
-        LaterAction(tool, QString::fromUtf8(caption));
+    BuildCompareMenus(tool);
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("Window(&W)"));
     QMenu* alignment = window->addMenu(QStringLiteral("Window Alignment"));
@@ -281,8 +280,8 @@ void TMainForm::BuildMenus()
     PopupMenu_LayerList->addSeparator();
     PopupMenu_LayerList->addAction(QStringLiteral("All Layer Visible"), this, &TMainForm::Action_AllLayerVisibleExecute);
     PopupMenu_LayerList->addAction(QStringLiteral("All Layer Not Visible"), this, &TMainForm::Action_AllLayerNotVisibleExecute);
-    PopupMenu_LayerList->addAction(Action_AllLayerCompare);
-    PopupMenu_LayerList->addAction(Action_AllLayerNotCompare);
+    PopupMenu_LayerList->addAction(QStringLiteral("All Layer Compare"), this, &TMainForm::Action_AllLayerCompareExecute);
+    PopupMenu_LayerList->addAction(QStringLiteral("All Layer Not Compare"), this, &TMainForm::Action_AllLayerNotCompareExecute);
     PopupMenu_LayerList->addSeparator();
     PopupMenu_LayerList->addAction(QStringLiteral("Initialize LayerList Width"), this, &TMainForm::InitLayerListWidth);
 }
@@ -316,9 +315,8 @@ void TMainForm::BuildToolbars()
         ToolbarPanels[static_cast<size_t>(which)] = panel;
     };
     toolbar(TToolbarPanel::File, {{"Open", "FileOpen...", false, &ToolButtonGDSFileOpen}, {"Snap", "SnapShot", false, nullptr}});
-    toolbar(TToolbarPanel::Compare, {{"Cmp", "Compare Window", true, nullptr},
-                                     {"Simple", "Simple Compare", false, nullptr},
-                                     {"Bool", "Compare and Boolean", false, nullptr}});
+    toolbar(TToolbarPanel::Compare, {{"Cmp", "Compare Mode", true, &ToolButtonCompareWindow},
+                                     {"Exec", "Compare Excute", false, &ToolButtonCompareStructure}});
     toolbar(TToolbarPanel::Tool, {{"Ruler", "Ruler", true, nullptr},
                                   {"Clr", "Clear All Ruler", false, nullptr},
                                   {"Auto", "AutoRuler", true, nullptr},
