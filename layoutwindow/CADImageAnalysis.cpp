@@ -86,7 +86,8 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress)
         throw;
     }
     release();
-    Host().UpdateBlinkTimer();
+    if (HasDifferences())
+        Host().StartBlinkTimer();
     return outcome;
 }
 
@@ -131,7 +132,7 @@ void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
                                                        [] { QApplication::processEvents(); });
     ImageScrollEnable = scrollEnable;
     if (outcome.BlinkOn)
-        Host().UpdateBlinkTimer();
+        Host().StartBlinkTimer();
     if (outcome.Hit)
         CADImageRefresh();
 }
