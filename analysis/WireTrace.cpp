@@ -4,6 +4,7 @@
 #include "layoutdb/CADFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <mutex>
 
@@ -68,15 +69,28 @@ bool EdgesMeet(const TWireElement& front, const TWireElement& candidate)
     return false;
 }
 
+// Calls visit(j) for each element j of the index whose box may hold p.
+template <class Visit>
+void ForEachAtPoint(const TWireSearchIndex& index, TPoint p, Visit&& visit)
+{
+    if (index.CellStart.empty())
+        return;
+    const size_t cell = static_cast<size_t>(index.CellX(p.X)) * static_cast<size_t>(index.Cells) + static_cast<size_t>(index.CellY(p.Y));
+    for (uint32_t k = index.CellStart[cell]; k < index.CellStart[cell + 1]; ++k)
+        visit(index.Entries[k]);
+    for (int32_t j : index.Large)
+        visit(j);
+}
+
 bool InHighResi(const TWireTraceLists& lists, TPoint p)
 {
-    const auto& cell = lists.HighResiXYIndex[static_cast<size_t>(lists.Grid.CellX(p.X))][static_cast<size_t>(lists.Grid.CellY(p.Y))];
-    for (int32_t h : cell) {
+    bool inside = false;
+    ForEachAtPoint(lists.HighResiSearch, p, [&](int32_t h) {
         const TWireElement& e = lists.HighResiElements[static_cast<size_t>(h)];
-        if (BoxHolds(e, p) && PointInPolygon(p, e.Peaks, e.XY, false))
-            return true;
-    }
-    return false;
+        if (!inside && BoxHolds(e, p) && PointInPolygon(p, e.Peaks, e.XY, false))
+            inside = true;
+    });
+    return inside;
 }
 
 const std::vector<TWireElement>& ElementsOf(const TWireTraceLists& lists, TWireKind kind, int role)
@@ -84,9 +98,56 @@ const std::vector<TWireElement>& ElementsOf(const TWireTraceLists& lists, TWireK
     return kind == TWireKind::Poly ? lists.PolyWireElements[static_cast<size_t>(role)] : lists.MetalWireElements[static_cast<size_t>(role)];
 }
 
-const TDevidedAreaIndexElement& IndexOf(const TWireTraceLists& lists, TWireKind kind, int role)
+const TWireSearchIndex& SearchOf(const TWireTraceLists& lists, TWireKind kind, int role)
 {
-    return kind == TWireKind::Poly ? lists.PolyWireXYIndex[static_cast<size_t>(role)] : lists.MetalWireXYIndex[static_cast<size_t>(role)];
+    return kind == TWireKind::Poly ? lists.PolySearch[static_cast<size_t>(role)] : lists.MetalSearch[static_cast<size_t>(role)];
+}
+
+// Elements covering more cells than this are tried by every search instead of being filed.
+constexpr int64_t LargeElementCells = 1024;
+
+struct TCellRange {
+    int X0, Y0, X1, Y1;
+};
+TCellRange CellsOf(const TWireSearchIndex& index, TPoint min, TPoint max)
+{
+    return {index.CellX(min.X), index.CellY(min.Y), index.CellX(max.X), index.CellY(max.Y)};
+}
+
+// A search index over element boxes (points for cuts: min = max).
+template <class BoxOf>
+void BuildSearchIndex(TWireSearchIndex& index, const TDevidedAreaGrid& area, int64_t count, BoxOf&& boxOf, const std::function<bool(int32_t)>& filed)
+{
+    index = {};
+    index.Cells = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(count) / 2.0)), 16, 1024));
+    const int64_t width = area.XStep * DevidedAreaCells, height = area.YStep * DevidedAreaCells;
+    index.Grid.XOrigin = area.XOrigin;
+    index.Grid.YOrigin = area.YOrigin;
+    index.Grid.XStep = std::max<int64_t>(1, width / index.Cells + 1);
+    index.Grid.YStep = std::max<int64_t>(1, height / index.Cells + 1);
+    const size_t cells = static_cast<size_t>(index.Cells) * static_cast<size_t>(index.Cells);
+    std::vector<uint32_t> counts(cells + 1, 0);
+    auto forCells = [&](int32_t j, auto&& f) {
+        TPoint min, max;
+        boxOf(j, min, max);
+        const TCellRange r = CellsOf(index, min, max);
+        if (int64_t{r.X1 - r.X0 + 1} * (r.Y1 - r.Y0 + 1) > LargeElementCells)
+            return false;
+        for (int x = r.X0; x <= r.X1; ++x)
+            for (int y = r.Y0; y <= r.Y1; ++y)
+                f(static_cast<size_t>(x) * static_cast<size_t>(index.Cells) + static_cast<size_t>(y));
+        return true;
+    };
+    for (int32_t j = 0; j < count; ++j)
+        if (filed(j) && !forCells(j, [&](size_t cell) { ++counts[cell + 1]; }))
+            index.Large.push_back(j);
+    for (size_t k = 0; k < cells; ++k)
+        counts[k + 1] += counts[k];
+    index.CellStart = counts;
+    index.Entries.resize(counts[cells]);
+    for (int32_t j = 0; j < count; ++j)
+        if (filed(j))
+            forCells(j, [&](size_t cell) { index.Entries[counts[cell]++] = j; });
 }
 
 // The touch rules of the trace, shared by the waves and the flood fill. For front element i of
@@ -99,21 +160,32 @@ void ForEachNeighbour(const TWireTraceLists& lists, const TWireTraceSettings& se
 {
     const std::vector<TWireElement>& own = ElementsOf(lists, kind, role);
     const TWireElement& front = own[static_cast<size_t>(i)];
-    const TDevidedAreaIndexElement& index = IndexOf(lists, kind, role);
-    for (int x = front.DevisionXMin; x <= front.DevisionXMax; ++x) {
-        for (int y = front.DevisionYMin; y <= front.DevisionYMax; ++y) {
-            for (int32_t j : index[static_cast<size_t>(x)][static_cast<size_t>(y)]) {
-                if (j == i)
-                    continue;
-                const TWireElement& candidate = own[static_cast<size_t>(j)];
-                // Each pair in one cell only.
-                if (std::max(front.DevisionXMin, candidate.DevisionXMin) != x || std::max(front.DevisionYMin, candidate.DevisionYMin) != y)
-                    continue;
-                if (skip(kind, role, j) || !BoxesOverlap(front, candidate) || !EdgesMeet(front, candidate))
-                    continue;
-                onElement(kind, role, j, static_cast<const TContactElement*>(nullptr));
+    const TWireSearchIndex& search = SearchOf(lists, kind, role);
+    auto tryCandidate = [&](int32_t j) {
+        if (j == i)
+            return;
+        const TWireElement& candidate = own[static_cast<size_t>(j)];
+        if (skip(kind, role, j) || !BoxesOverlap(front, candidate) || !EdgesMeet(front, candidate))
+            return;
+        onElement(kind, role, j, static_cast<const TContactElement*>(nullptr));
+    };
+    if (!search.CellStart.empty()) {
+        const TCellRange r = CellsOf(search, front.PointMin, front.PointMax);
+        for (int x = r.X0; x <= r.X1; ++x) {
+            for (int y = r.Y0; y <= r.Y1; ++y) {
+                const size_t cell = static_cast<size_t>(x) * static_cast<size_t>(search.Cells) + static_cast<size_t>(y);
+                for (uint32_t k = search.CellStart[cell]; k < search.CellStart[cell + 1]; ++k) {
+                    const int32_t j = search.Entries[k];
+                    const TWireElement& candidate = own[static_cast<size_t>(j)];
+                    // Each pair in one cell only: the first cell both boxes cover.
+                    if (std::max(r.X0, search.CellX(candidate.PointMin.X)) != x || std::max(r.Y0, search.CellY(candidate.PointMin.Y)) != y)
+                        continue;
+                    tryCandidate(j);
+                }
             }
         }
+        for (int32_t j : search.Large)
+            tryCandidate(j);
     }
     if (!layerSwitchEnable)
         return;
@@ -123,24 +195,30 @@ void ForEachNeighbour(const TWireTraceLists& lists, const TWireTraceSettings& se
             return;
         const std::vector<TContactElement>& cuts = lists.ViaElements[static_cast<size_t>(cutRole)];
         const std::vector<TWireElement>& targets = ElementsOf(lists, targetKind, targetRole);
-        const TDevidedAreaIndexElement& targetIndex = IndexOf(lists, targetKind, targetRole);
-        for (int x = front.DevisionXMin; x <= front.DevisionXMax; ++x) {
-            for (int y = front.DevisionYMin; y <= front.DevisionYMax; ++y) {
-                for (int32_t c : lists.ViaXYIndex[static_cast<size_t>(cutRole)][static_cast<size_t>(x)][static_cast<size_t>(y)]) {
-                    const TContactElement& cut = cuts[static_cast<size_t>(c)];
-                    if (!HoldsCut(front, cut.XY))
-                        continue;
-                    onCut(cutRole, c);
-                    for (int32_t t : targetIndex[static_cast<size_t>(cut.DevisionX)][static_cast<size_t>(cut.DevisionY)]) {
-                        if (skip(targetKind, targetRole, t) || !HoldsCut(targets[static_cast<size_t>(t)], cut.XY))
-                            continue;
-                        if (targetKind == TWireKind::Poly && InHighResi(lists, cut.XY))
-                            continue;
-                        onElement(targetKind, targetRole, t, &cut);
-                    }
-                }
+        const TWireSearchIndex& cutSearch = lists.ViaSearch[static_cast<size_t>(cutRole)];
+        const TWireSearchIndex& targetSearch = SearchOf(lists, targetKind, targetRole);
+        auto passCut = [&](int32_t c) {
+            const TContactElement& cut = cuts[static_cast<size_t>(c)];
+            if (!HoldsCut(front, cut.XY))
+                return;
+            onCut(cutRole, c);
+            ForEachAtPoint(targetSearch, cut.XY, [&](int32_t t) {
+                if (skip(targetKind, targetRole, t) || !HoldsCut(targets[static_cast<size_t>(t)], cut.XY))
+                    return;
+                if (targetKind == TWireKind::Poly && InHighResi(lists, cut.XY))
+                    return;
+                onElement(targetKind, targetRole, t, &cut);
+            });
+        };
+        if (cutSearch.CellStart.empty())
+            return;
+        const TCellRange r = CellsOf(cutSearch, front.PointMin, front.PointMax);
+        for (int x = r.X0; x <= r.X1; ++x)
+            for (int y = r.Y0; y <= r.Y1; ++y) {
+                const size_t cell = static_cast<size_t>(x) * static_cast<size_t>(cutSearch.Cells) + static_cast<size_t>(y);
+                for (uint32_t k = cutSearch.CellStart[cell]; k < cutSearch.CellStart[cell + 1]; ++k)
+                    passCut(cutSearch.Entries[k]);
             }
-        }
     };
     if (kind == TWireKind::Poly) {
         if (RoleOn(roles.MetalLayerIndex[0]))
@@ -282,8 +360,22 @@ bool PointInOrOnOutline(TPoint p, std::span<const TPoint> xy)
     return PointInPolygon(p, static_cast<int>(n), xy, false);
 }
 
+int TWireSearchIndex::CellX(int32_t x) const
+{
+    return static_cast<int>(std::clamp<int64_t>((x - Grid.XOrigin) / Grid.XStep, 0, Cells - 1));
+}
+
+int TWireSearchIndex::CellY(int32_t y) const
+{
+    return static_cast<int>(std::clamp<int64_t>((y - Grid.YOrigin) / Grid.YStep, 0, Cells - 1));
+}
+
 void TWireTraceLists::ClearWireTraceLists()
 {
+    HighResiSearch = {};
+    PolySearch = {};
+    MetalSearch = {};
+    ViaSearch = {};
     HighResiElements.clear();
     for (auto& list : PolyWireElements)
         list.clear();
@@ -368,8 +460,24 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
     for (int k = 1; k <= 2; ++k)
         IndexElements(lists.PolyWireElements[static_cast<size_t>(k)], lists.PolyWireXYIndex[static_cast<size_t>(k)], lists.TotalPolyCountXY[static_cast<size_t>(k)]);
     IndexElements(lists.HighResiElements, lists.HighResiXYIndex, lists.TotalHighResiCountXY);
+    auto indexWires = [&](const std::vector<TWireElement>& elements, TWireSearchIndex& search) {
+        BuildSearchIndex(search, grid, static_cast<int64_t>(elements.size()),
+                         [&](int32_t j, TPoint& min, TPoint& max) {
+                             min = elements[static_cast<size_t>(j)].PointMin;
+                             max = elements[static_cast<size_t>(j)].PointMax;
+                         },
+                         [](int32_t) { return true; });
+    };
+    for (int k = 1; k <= 5; ++k)
+        indexWires(lists.MetalWireElements[static_cast<size_t>(k)], lists.MetalSearch[static_cast<size_t>(k)]);
+    for (int k = 1; k <= 2; ++k)
+        indexWires(lists.PolyWireElements[static_cast<size_t>(k)], lists.PolySearch[static_cast<size_t>(k)]);
+    indexWires(lists.HighResiElements, lists.HighResiSearch);
     for (int k = 0; k <= 4; ++k) {
         const auto& cuts = lists.ViaElements[static_cast<size_t>(k)];
+        BuildSearchIndex(lists.ViaSearch[static_cast<size_t>(k)], grid, static_cast<int64_t>(cuts.size()),
+                         [&](int32_t j, TPoint& min, TPoint& max) { min = max = cuts[static_cast<size_t>(j)].XY; },
+                         [&](int32_t j) { return cuts[static_cast<size_t>(j)].WireTraceEnable; });
         for (size_t i = 0; i < cuts.size(); ++i) {
             if (!cuts[i].WireTraceEnable)
                 continue;

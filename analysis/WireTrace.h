@@ -46,6 +46,20 @@ struct TContactElement {
     bool WireTraceEnable = true;
 };
 
+// A finer search grid over one list, sized to the list, used to find touching candidates and
+// the cuts inside an element: per cell the elements whose box covers it; elements that would
+// cover very many cells are kept apart and tried by every search.
+struct TWireSearchIndex {
+    TDevidedAreaGrid Grid;
+    int32_t Cells = 1;                // per axis
+    std::vector<uint32_t> CellStart;  // Cells * Cells + 1 offsets into Entries; cell (x, y) is x * Cells + y
+    std::vector<int32_t> Entries;
+    std::vector<int32_t> Large;
+
+    int CellX(int32_t x) const;
+    int CellY(int32_t y) const;
+};
+
 // Role numbering of the lists: poly 1..2, metal 1..5, cut 0..4 (CON, VIA1..VIA4).
 struct TWireTraceLists {
     std::vector<TWireElement> HighResiElements;
@@ -63,6 +77,10 @@ struct TWireTraceLists {
     std::array<TDevidedAreaElementCount, 5> TotalViaCountXY{};
 
     TDevidedAreaGrid Grid;
+    TWireSearchIndex HighResiSearch;
+    std::array<TWireSearchIndex, 3> PolySearch;
+    std::array<TWireSearchIndex, 6> MetalSearch;
+    std::array<TWireSearchIndex, 5> ViaSearch;  // enabled cuts only
     int32_t TracePolyLayerCount = 0;
     int32_t TraceMetalLayerCount = 0;
 
