@@ -212,33 +212,18 @@ void TCompareItemSearchForm::Search(int side, int32_t position)
     SearchCompareItem(Host_, LayerIndex, side, position - 1, step.Factor);
 }
 
-void TCompareItemSearchForm::SpeedButtonCompare0CountUpClick()
+void TCompareItemSearchForm::Step(int side, bool up)
 {
-    Compare0 = CompareStepUp(Compare0, Compare0Max);
-    EditSearchItem0->setText(QString::number(Compare0));
-    Search(0, Compare0);
+    int32_t& position = side == 0 ? Compare0 : Compare1;
+    position = up ? CompareStepUp(position, side == 0 ? Compare0Max : Compare1Max) : CompareStepDown(position);
+    (side == 0 ? EditSearchItem0 : EditSearchItem1)->setText(QString::number(position));
+    Search(side, position);
 }
 
-void TCompareItemSearchForm::SpeedButtonCompare0CountDownClick()
-{
-    Compare0 = CompareStepDown(Compare0);
-    EditSearchItem0->setText(QString::number(Compare0));
-    Search(0, Compare0);
-}
-
-void TCompareItemSearchForm::SpeedButtonCompare1CountUpClick()
-{
-    Compare1 = CompareStepUp(Compare1, Compare1Max);
-    EditSearchItem1->setText(QString::number(Compare1));
-    Search(1, Compare1);
-}
-
-void TCompareItemSearchForm::SpeedButtonCompare1CountDownClick()
-{
-    Compare1 = CompareStepDown(Compare1);
-    EditSearchItem1->setText(QString::number(Compare1));
-    Search(1, Compare1);
-}
+void TCompareItemSearchForm::SpeedButtonCompare0CountUpClick() { Step(0, true); }
+void TCompareItemSearchForm::SpeedButtonCompare0CountDownClick() { Step(0, false); }
+void TCompareItemSearchForm::SpeedButtonCompare1CountUpClick() { Step(1, true); }
+void TCompareItemSearchForm::SpeedButtonCompare1CountDownClick() { Step(1, false); }
 
 void TCompareItemSearchForm::EditSearchItemEnter(int side)
 {

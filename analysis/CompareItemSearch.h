@@ -96,6 +96,7 @@ protected:
 
 private:
     void Search(int side, int32_t position);
+    void Step(int side, bool up);
 
     TCompareSearchHost& Host_;
 };

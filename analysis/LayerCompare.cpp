@@ -290,21 +290,15 @@ void UnpairedAndNearbyPaired(const std::vector<TCompareLayerElement>& elements, 
             paired.push_back(ToPath(elements[i]));
 }
 
-// The engine refuses to run without any path: an empty subject has an empty difference.
-bool Difference(const Paths& subject, const Paths& clip, Paths& result)
-{
-    result.clear();
-    if (subject.empty())
-        return true;
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    return clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-}
+void ClearResult(Paths& result) { result.clear(); }
+void ClearResult(ClipperLib::PolyTree& result) { result.Clear(); }
 
-bool Difference(const Paths& subject, const Paths& clip, ClipperLib::PolyTree& result)
+// Subject less clip, into paths or a tree of rings and holes. The engine refuses to run without
+// any path: an empty subject has an empty difference.
+template <class Result>
+bool Difference(const Paths& subject, const Paths& clip, Result& result)
 {
-    result.Clear();
+    ClearResult(result);
     if (subject.empty())
         return true;
     ClipperLib::Clipper clipper;

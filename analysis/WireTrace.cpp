@@ -555,14 +555,7 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
                         }
                 outcome.Erased = true;
             } else if (!e.Traced) {
-                e.LayerSwitched = true;
-                e.CenterWireKind = 1;
-                e.CenterWireLayerIndex = m;
-                e.CenterWireIndex = i;
-                e.PositionFromCenter = 0;
-                e.Traced = true;
-                e.Color = color;
-                e.CrossingPoint = point;
+                MarkTraceStart(lists, m, i, color, point);
                 traceRole = m;
                 traceIndex = i;
             } else {
@@ -582,19 +575,41 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
         return outcome;
     outcome.StartRole = traceRole;
     outcome.StartIndex = traceIndex;
-    TWireTraceFronts front;
-    front.Metal[static_cast<size_t>(traceRole)].push_back(traceIndex);
-    for (int32_t w = 1; w <= settings.TraceLimitDistance; ++w) {
-        TWireTraceFronts next;
-        const int32_t added = SearchContactPolygon(lists, settings, traceRole, traceIndex, color, true, w, front, next);
-        outcome.Waves = w;
-        if (added == 0)
-            break;
-        outcome.LimitReached = w == settings.TraceLimitDistance;
-        front = std::move(next);
-    }
+    outcome.Waves = RunWireTraceWaves(lists, settings, traceRole, traceIndex, color, outcome.LimitReached);
     outcome.BlinkOn = true;
     return outcome;
+}
+
+void MarkTraceStart(TWireTraceLists& lists, int32_t role, int32_t index, TColor color, TPoint point)
+{
+    TWireElement& e = lists.MetalWireElements[static_cast<size_t>(role)][static_cast<size_t>(index)];
+    e.LayerSwitched = true;
+    e.CenterWireKind = 1;
+    e.CenterWireLayerIndex = role;
+    e.CenterWireIndex = index;
+    e.PositionFromCenter = 0;
+    e.Traced = true;
+    e.Color = color;
+    e.CrossingPoint = point;
+}
+
+int32_t RunWireTraceWaves(TWireTraceLists& lists, const TWireTraceSettings& settings, int32_t role, int32_t index, TColor color,
+                          bool& limitReached)
+{
+    limitReached = false;
+    int32_t waves = 0;
+    TWireTraceFronts front;
+    front.Metal[static_cast<size_t>(role)].push_back(index);
+    for (int32_t w = 1; w <= settings.TraceLimitDistance; ++w) {
+        TWireTraceFronts next;
+        const int32_t added = SearchContactPolygon(lists, settings, role, index, color, true, w, front, next);
+        waves = w;
+        if (added == 0)
+            break;
+        limitReached = w == settings.TraceLimitDistance;
+        front = std::move(next);
+    }
+    return waves;
 }
 
 TWireTraceFigures CountTrace(const TWireTraceLists& lists, int32_t centerWireLayerIndex, int32_t centerWireIndex)

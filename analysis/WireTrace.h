@@ -139,6 +139,14 @@ int32_t SearchContactPolygon(TWireTraceLists& lists, const TWireTraceSettings& s
                              int32_t centerWireIndex, TColor penColor, bool layerSwitchEnable, int32_t positionFromCenter,
                              const TWireTraceFronts& front, TWireTraceFronts& next);
 
+// Makes metal element `index` of role `role` the start of its own trace, reached at `point`.
+void MarkTraceStart(TWireTraceLists& lists, int32_t role, int32_t index, TColor color, TPoint point);
+
+// Runs the waves of the trace (1, role, index) until one marks nothing or the limit is reached;
+// returns the number of waves run.
+int32_t RunWireTraceWaves(TWireTraceLists& lists, const TWireTraceSettings& settings, int32_t role, int32_t index, TColor color,
+                          bool& limitReached);
+
 // Figures of one trace: marked wire elements, cuts and their summed area, per role.
 struct TWireTraceFigures {
     int64_t Traced = 0;

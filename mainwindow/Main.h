@@ -267,6 +267,8 @@ private:
     void BuildCompareMenus(QMenu* tool);
     // Connects the compare toolbar's buttons (made by BuildToolbars).
     void ConnectCompareButtons();
+    // In two-window mode every layer's compare box set or cleared.
+    void SetAllLayersCompared(bool compared);
     TCompareSearchHost* CompareSearchHost_ = nullptr;
     void SetAllLayersVisible(bool visible);
 

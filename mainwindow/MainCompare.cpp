@@ -157,21 +157,16 @@ void TMainForm::CompareWithMode(int32_t mode)
     CompareExcute();
 }
 
-void TMainForm::Action_AllLayerCompareExecute()
-{
-    if (IsSingleImage)
-        return;
-    for (TLAYER& layer : TMainFormData::Layers)
-        layer.CompareEnable = true;
-    ListViewLayer->viewport()->update();
-}
+void TMainForm::Action_AllLayerCompareExecute() { SetAllLayersCompared(true); }
 
-void TMainForm::Action_AllLayerNotCompareExecute()
+void TMainForm::Action_AllLayerNotCompareExecute() { SetAllLayersCompared(false); }
+
+void TMainForm::SetAllLayersCompared(bool compared)
 {
     if (IsSingleImage)
         return;
     for (TLAYER& layer : TMainFormData::Layers)
-        layer.CompareEnable = false;
+        layer.CompareEnable = compared;
     ListViewLayer->viewport()->update();
 }
 

@@ -137,22 +137,9 @@ TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
         for (int role = 1; role <= 2; ++role) {
             for (size_t i = 0; i < base->MetalWireElements[static_cast<size_t>(role)].size(); ++i) {
                 auto lists = std::make_unique<TWireTraceLists>(*base);
-                TWireTraceFronts front, next;
-                TWireElement& start = lists->MetalWireElements[static_cast<size_t>(role)][i];
-                start.Traced = true;
-                start.CenterWireKind = 1;
-                start.CenterWireLayerIndex = role;
-                start.CenterWireIndex = static_cast<int32_t>(i);
-                start.PositionFromCenter = 0;
-                front.Metal[static_cast<size_t>(role)] = {static_cast<int32_t>(i)};
-                int waves = 0;
-                for (int w = 1;; ++w) {
-                    next = {};
-                    waves = w;
-                    if (SearchContactPolygon(*lists, settings, role, static_cast<int32_t>(i), 1, true, w, front, next) == 0)
-                        break;
-                    front = next;
-                }
+                bool limitReached = false;
+                MarkTraceStart(*lists, role, static_cast<int32_t>(i), 1, {});
+                const int waves = RunWireTraceWaves(*lists, settings, role, static_cast<int32_t>(i), 1, limitReached);
                 const TWireTraceFigures traced = CountTrace(*lists, role, static_cast<int32_t>(i));
                 const TWireTraceFigures flood = FloodFillTrace(*base, settings, role, static_cast<int32_t>(i));
                 EXPECT_EQ(traced.Traced, flood.Traced) << role << ' ' << i;

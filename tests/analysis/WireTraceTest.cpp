@@ -271,25 +271,14 @@ TEST(WireTraceTest, WavesEqualTheFloodFill)
         for (int role = 1; role <= 2; ++role) {
             for (size_t i = 0; i < base.Lists.MetalWireElements[static_cast<size_t>(role)].size(); i += 7) {
                 TraceFixture f = base;
+                f.Settings.TraceLimitDistance = 1000000;
                 const TWireElement& start = f.Lists.MetalWireElements[static_cast<size_t>(role)][i];
                 if (start.Traced)
                     continue;
-                TWireTraceFronts front, next;
-                auto& mutableStart = f.Lists.MetalWireElements[static_cast<size_t>(role)][i];
-                mutableStart.Traced = true;
-                mutableStart.CenterWireKind = 1;
-                mutableStart.CenterWireLayerIndex = role;
-                mutableStart.CenterWireIndex = static_cast<int32_t>(i);
-                mutableStart.PositionFromCenter = 0;
-                front.Metal[static_cast<size_t>(role)] = {static_cast<int32_t>(i)};
-                int waves = 0;
-                for (int w = 1;; ++w) {
-                    next = {};
-                    waves = w;
-                    if (SearchContactPolygon(f.Lists, f.Settings, role, static_cast<int32_t>(i), 1, true, w, front, next) == 0)
-                        break;
-                    front = next;
-                }
+                bool limitReached = false;
+                MarkTraceStart(f.Lists, role, static_cast<int32_t>(i), 1, start.PointMin);
+                const int waves = RunWireTraceWaves(f.Lists, f.Settings, role, static_cast<int32_t>(i), 1, limitReached);
+                EXPECT_FALSE(limitReached);
                 const TWireTraceFigures traced = CountTrace(f.Lists, role, static_cast<int32_t>(i));
                 const TWireTraceFigures flood = FloodFillTrace(base.Lists, base.Settings, role, static_cast<int32_t>(i));
                 ASSERT_EQ(traced.Traced, flood.Traced) << role << ' ' << i;
