@@ -35,7 +35,7 @@ private:
 TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress)
 {
     TCADImageForm* other = Host().CADImageForm(1);
-    if ((ImageIndex != 0 && ImageIndex != 1) || BusyGuard::IsBusy() || other == nullptr || Host().CADImageForm(0) != this)
+    if ((ImageIndex != 0 && ImageIndex != 1) || other == nullptr || Host().CADImageForm(0) != this)
         return TCompareOutcome::NotRun;
     if (Host().StructureListRowCount(0) < 1 || Host().StructureListRowCount(1) < 1 || StructureIndex < 0 || other->StructureIndex < 0)
         return TCompareOutcome::NotRun;

@@ -83,7 +83,8 @@ public:
 
     // Layer compare of the structures shown in windows 0 and 1, run on window 0: each window gets
     // the differences of the other data set. Databases of different units are not compared (a
-    // message names both units). Holds the busy guard while the progress passes messages.
+    // message names both units). Holds the busy guard while the progress passes messages; the
+    // caller makes sure no other long operation runs.
     TCompareOutcome CompareStructure(TCompareProgress& progress);
     // A click of the wire-trace tool at picture pixel P: traces, continues or erases the net there.
     void WireTraceStart(int32_t StructureIndex, TPoint P);

@@ -174,6 +174,8 @@ void TMainForm::CompareExcute()
 {
     if (BusyGuard::IsBusy() || CADImages[0] == nullptr || CADImages[1] == nullptr)
         return;
+    // Held from the first message pass on: nothing may start another compare or replace the data.
+    const BusyGuard busy;
     ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
 
     // The controls that could replace or change what is compared stay off while it runs.
