@@ -32,7 +32,7 @@ private:
 
 } // namespace
 
-TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress)
+TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress, const std::function<void()>& beforeLayers)
 {
     TCADImageForm* other = Host().CADImageForm(1);
     if ((ImageIndex != 0 && ImageIndex != 1) || other == nullptr || Host().CADImageForm(0) != this)
@@ -80,6 +80,8 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress)
     };
     TCompareOutcome outcome = TCompareOutcome::NotRun;
     try {
+        if (beforeLayers)
+            beforeLayers();
         outcome = CompareLayers(request, data.Layers, progress, *this, *other);
     } catch (...) {
         release();

@@ -85,7 +85,9 @@ public:
     // the differences of the other data set. Databases of different units are not compared (a
     // message names both units). Holds the busy guard while the progress passes messages; the
     // caller makes sure no other long operation runs.
-    TCompareOutcome CompareStructure(TCompareProgress& progress);
+    // beforeLayers runs once both structures are flattened, just before the layers are compared
+    // (the driver clears the previous results there, so a refused compare changes nothing).
+    TCompareOutcome CompareStructure(TCompareProgress& progress, const std::function<void()>& beforeLayers = {});
     // A click of the wire-trace tool at picture pixel P: traces, continues or erases the net there.
     void WireTraceStart(int32_t StructureIndex, TPoint P);
     bool ChangeCursorEnable = true;

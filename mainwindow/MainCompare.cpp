@@ -176,7 +176,6 @@ void TMainForm::CompareExcute()
         return;
     // Held from the first message pass on: nothing may start another compare or replace the data.
     const BusyGuard busy;
-    ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
 
     // The controls that could replace or change what is compared stay off while it runs.
     const std::initializer_list<QWidget*> controls = {ToolButtonGDSFileOpen, ToolButtonCompareWindow, ToolButtonCompareStructure,
@@ -193,7 +192,8 @@ void TMainForm::CompareExcute()
 
     TCADImageForm* window = CADImages[0];
     PanelProgress->ShowOver(window, DisplayFixRuler);
-    window->CompareStructure(*PanelProgress);
+    // The previous results go once the compare is sure to run: a refused one changes nothing.
+    window->CompareStructure(*PanelProgress, [this] { ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers); });
     PanelProgress->hide();
 
     for (const auto& [control, wasEnabled] : enabled)

@@ -117,7 +117,10 @@ TEST(CADImageAnalysisTest, CompareFillsBothWindowsAndReleasesTheFlattening)
     f.Host.Windows[0]->FlattenBudgetBytes = 1;
     f.Host.Windows[1]->FlattenBudgetBytes = 1;
     f.Host.Data->Layers[7].Compare0 = 9;
-    EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress), TCompareOutcome::NotRun);
+    bool started = false;
+    EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress, [&] { started = true; }), TCompareOutcome::NotRun);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(f.Host.Windows[0]->TotalLayerCompareCount[7], 1);
     EXPECT_EQ(f.Host.Messages.size(), 1);
     EXPECT_EQ(f.Host.Data->Layers[7].Compare0, 9);
 }
