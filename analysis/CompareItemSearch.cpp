@@ -243,6 +243,16 @@ void TCompareItemSearchForm::TrackBarZoomChange()
     Search(CurrentSelection, CurrentSelection == 0 ? Compare0 : Compare1);
 }
 
+void TCompareItemSearchForm::showEvent(QShowEvent* event)
+{
+    EditSearchItem0->setText(QStringLiteral("0"));
+    EditSearchItem1->setText(QStringLiteral("0"));
+    const double scale = logicalDpiX() / 96.0;
+    ComboBoxHighlightBrush->setFixedHeight(RoundToInt32(22 * scale));
+    ComboBoxHighlightBrush->setIconSize(QSize(RoundToInt32(16 * scale), RoundToInt32(16 * scale)));
+    QDialog::showEvent(event);
+}
+
 bool TCompareItemSearchForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {

@@ -93,6 +93,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;  // FormShow
 
 private:
     void Search(int side, int32_t position);

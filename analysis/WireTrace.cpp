@@ -392,6 +392,16 @@ void TWireTraceLists::ClearWireTraceLists()
         ClearDevidedArea(ViaXYIndex[k], TotalViaCountXY[k]);
     TracePolyLayerCount = 0;
     TraceMetalLayerCount = 0;
+    TotalHighResiCount = 0;
+    TotalPolyCount = {};
+    TotalMetalCount = {};
+    TotalViaCount = {};
+    for (auto& list : PolyWireShapes)
+        list.clear();
+    for (auto& list : MetalWireShapes)
+        list.clear();
+    TotalPolyShapeCount = {};
+    TotalMetalShapeCount = {};
 }
 
 bool TWireTraceLists::WireTraceListsEmpty() const
@@ -460,6 +470,13 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
     for (int k = 1; k <= 2; ++k)
         IndexElements(lists.PolyWireElements[static_cast<size_t>(k)], lists.PolyWireXYIndex[static_cast<size_t>(k)], lists.TotalPolyCountXY[static_cast<size_t>(k)]);
     IndexElements(lists.HighResiElements, lists.HighResiXYIndex, lists.TotalHighResiCountXY);
+    lists.TotalHighResiCount = static_cast<int32_t>(lists.HighResiElements.size());
+    for (int k = 1; k <= 2; ++k)
+        lists.TotalPolyCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.PolyWireElements[static_cast<size_t>(k)].size());
+    for (int k = 1; k <= 5; ++k)
+        lists.TotalMetalCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.MetalWireElements[static_cast<size_t>(k)].size());
+    for (int k = 0; k <= 4; ++k)
+        lists.TotalViaCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.ViaElements[static_cast<size_t>(k)].size());
     auto indexWires = [&](const std::vector<TWireElement>& elements, TWireSearchIndex& search) {
         BuildSearchIndex(search, grid, static_cast<int64_t>(elements.size()),
                          [&](int32_t j, TPoint& min, TPoint& max) {

@@ -76,6 +76,17 @@ struct TWireTraceLists {
     std::array<TDevidedAreaIndexElement, 5> ViaXYIndex;
     std::array<TDevidedAreaElementCount, 5> TotalViaCountXY{};
 
+    // The lengths of the element lists, kept with them.
+    int32_t TotalHighResiCount = 0;
+    std::array<int32_t, 3> TotalPolyCount{};
+    std::array<int32_t, 6> TotalMetalCount{};
+    std::array<int32_t, 5> TotalViaCount{};
+    // Shape lists of a merged view of the traced wires: nothing fills them, their counts stay 0.
+    std::array<std::vector<TWireElement>, 3> PolyWireShapes;
+    std::array<std::vector<TWireElement>, 6> MetalWireShapes;
+    std::array<int32_t, 3> TotalPolyShapeCount{};
+    std::array<int32_t, 6> TotalMetalShapeCount{};
+
     TDevidedAreaGrid Grid;
     TWireSearchIndex HighResiSearch;
     std::array<TWireSearchIndex, 3> PolySearch;

@@ -89,7 +89,9 @@ TEST(WireTraceTest, SetUpFillsTheAssignedRolesOnly)
     f.Shapes[CON] = {Cut(1, 1)};
     f.Build();
     EXPECT_EQ(f.Lists.MetalWireElements[1].size(), 2u);
+    EXPECT_EQ(f.Lists.TotalMetalCount[1], 2);
     EXPECT_TRUE(f.Lists.PolyWireElements[1].empty());
+    EXPECT_EQ(f.Lists.TotalPolyCount[1], 0);
     EXPECT_TRUE(f.Lists.ViaElements[0].empty());
     EXPECT_EQ(f.Lists.TraceMetalLayerCount, 1);
     EXPECT_EQ(f.Lists.TracePolyLayerCount, 0);
