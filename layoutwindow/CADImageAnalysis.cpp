@@ -110,6 +110,11 @@ bool TCADImageForm::WireTraceInit()
     const bool built = BuildWireTraceLists(*this, WireRolesOf(data), s.PointMin, s.PointMax, data.TextColor,
                                            WireShapesFromFlattern(stream, StructureIndex, *this));
     ClearFlatternLists();
+    // Without a single metal element there is nothing a click could start from.
+    if (built && WireTraceListsEmpty()) {
+        ClearWireTraceLists();
+        return false;
+    }
     return built;
 }
 

@@ -54,20 +54,12 @@ TCompareSearchHost& TMainForm::CompareSearchHost()
 
 void TMainForm::BuildCompareMenus(QMenu* tool)
 {
-    Action_CompareWindow = tool->addAction(QStringLiteral("Compare Mode(&C)"), this, &TMainForm::Action_CompareWindowExecute);
-    Action_CompareWindow->setCheckable(true);
+    Action_CompareWindow = CommandMenuItem(tool, QStringLiteral("Compare Mode(&C)"), TCommand::CompareWindow, true);
     MainMenu_Compare = tool->addMenu(QStringLiteral("Compare Execute(&E)"));
-    Action_SimpleCompare = MainMenu_Compare->addAction(QStringLiteral("Simple Compare(&S)"), this, [this] { CompareWithMode(0); });
+    Action_SimpleCompare = CommandMenuItem(MainMenu_Compare, QStringLiteral("Simple Compare(&S)"), TCommand::SimpleCompare);
     Action_BooleanCompareMin =
-        MainMenu_Compare->addAction(QStringLiteral("Compare and Boolean [< 1000 diff](&E)"), this, [this] { CompareWithMode(1); });
-    Action_BooleanCompare =
-        MainMenu_Compare->addAction(QStringLiteral("Compare and Boolean [no Limit](&B)"), this, [this] { CompareWithMode(2); });
-    // The compare entries are chosen only in two-window mode.
-    connect(tool, &QMenu::aboutToShow, this, [this] {
-        for (QAction* a : MainMenu_Compare->actions())
-            a->setEnabled(!IsSingleImage);
-        Action_CompareWindow->setChecked(!IsSingleImage);
-    });
+        CommandMenuItem(MainMenu_Compare, QStringLiteral("Compare and Boolean [< 1000 diff](&E)"), TCommand::BooleanCompareMin);
+    Action_BooleanCompare = CommandMenuItem(MainMenu_Compare, QStringLiteral("Compare and Boolean [no Limit](&B)"), TCommand::BooleanCompare);
 
     PopupMenu_Compare = new QMenu(this);
     MenuItem_SimpleCompare = PopupMenu_Compare->addAction(QStringLiteral("Simple Compare"), this, [this] { CompareWithMode(0); });
@@ -82,10 +74,6 @@ void TMainForm::BuildCompareMenus(QMenu* tool)
 
 void TMainForm::ConnectCompareButtons()
 {
-    ToolButtonCompareWindow->setEnabled(true);
-    ToolButtonCompareStructure->setEnabled(true);
-    connect(ToolButtonCompareWindow, &QToolButton::clicked, this, &TMainForm::ToolButtonCompareWindowClick);
-    connect(ToolButtonCompareStructure, &QToolButton::clicked, this, &TMainForm::ToolButtonCompareStructureClick);
     PanelProgress = new TCompareProgressPanel(this);
     connect(ListViewLayer, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
         ListViewLayerDblClick(TLayerListView::RowSlot(row), ListViewLayer->viewport()->mapFromGlobal(QCursor::pos()).x());

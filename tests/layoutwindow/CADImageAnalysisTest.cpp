@@ -154,9 +154,10 @@ TEST(CADImageAnalysisTest, TraceFromAClickInTheWindow)
 
     window.ClearWireTrace();
     EXPECT_TRUE(window.MetalWireElements[1].empty());
-    // Without an ME1 role nothing can be traced.
+    // Without metal to start from there is no trace mode, and a click traces nothing.
     data.MetalLayerIndex[0] = 0;
-    ASSERT_TRUE(window.WireTraceInit());
+    EXPECT_FALSE(window.WireTraceInit());
     window.WireTraceStart(0, pixel);
     EXPECT_TRUE(window.MetalWireElements[1].empty());
+    EXPECT_TRUE(window.PolyWireElements[1].empty());
 }
