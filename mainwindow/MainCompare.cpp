@@ -110,6 +110,8 @@ void TMainForm::ToolButtonCompareWindowClick()
     if (!IsSingleImage) {
         if (CADImages[2] != nullptr)
             CADImages[2]->hide();
+        if (ToolButtonBirdseyeView != nullptr)
+            ToolButtonBirdseyeView->setChecked(false);
         SplitterCADImageCenter->setOrientation(MultiImageVertical ? Qt::Horizontal : Qt::Vertical);
         SplitterCADImageCenter->setHandleWidth(8);
         const int extent = MultiImageVertical ? PanelMainCilent->width() : PanelMainCilent->height();
@@ -127,6 +129,8 @@ void TMainForm::ToolButtonCompareWindowClick()
     if (CADImages[0] != nullptr && CADImages[1] != nullptr)
         ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
     FillLayerListRows(true);
+    // The tools that work on one window only are there exactly in single-window mode.
+    EnableToolButtonsAfterDraw();
     InitLayerListWidth();
     ListViewLayer->viewport()->update();
     RedrawLayoutWindows();
@@ -166,10 +170,14 @@ void TMainForm::CompareExcute()
     const BusyGuard busy;
 
     // The controls that could replace or change what is compared stay off while it runs.
-    const std::initializer_list<QWidget*> controls = {ToolButtonGDSFileOpen, ToolButtonCompareWindow, ToolButtonCompareStructure,
-                                                      ToolButtonShowText, ToolButtonHatchEnable, SpeedButtonLayersListisible,
-                                                      SpeedButtonStructureListVisible, ButtonLoadTecFile, ComboBoxTecFiles,
-                                                      ButtonLayerSettingInit};
+    // Each gets back the state it had, so a tool that was off (the clear-ruler button without
+    // rulers, a one-window tool in two-window mode) stays off.
+    const std::initializer_list<QWidget*> controls = {
+        ToolButtonGDSFileOpen, ToolButtonLayerSetting,  ToolButtonBirdseyeView,   ToolButtonCompareWindow,
+        ToolButtonCompareStructure, ToolButtonRuler,   ToolButtonClearRuler,     ToolButtonAutoRuler,
+        ToolButtonWireTrace,   ToolButtonGetPolygonData, ToolButtonMemo,        ToolButtonCrossSection,
+        ToolButtonShowText,    ToolButtonHatchEnable,   SpeedButtonLayersListisible, SpeedButtonStructureListVisible,
+        ButtonLoadTecFile,     ComboBoxTecFiles,        ButtonLayerSettingInit};
     std::vector<std::pair<QWidget*, bool>> enabled;
     for (QWidget* control : controls)
         if (control != nullptr) {

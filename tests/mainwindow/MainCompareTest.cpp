@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -76,14 +77,19 @@ protected:
 TEST_F(MainCompareTest, ModeSwitchShowsBothWindowsAndHidesTheBirdsEye)
 {
     MainForm->CADImages[2]->show();
+    MainForm->ToolButtonBirdseyeView->setChecked(true);
     SwitchMode();
     EXPECT_FALSE(MainForm->IsSingleImage);
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isChecked());
+    EXPECT_FALSE(MainForm->ToolButtonWireTrace->isEnabled());
+    EXPECT_FALSE(MainForm->ToolButtonMemo->isEnabled());
     EXPECT_TRUE(MainForm->PanelCADImage1->isVisibleTo(MainForm));
     EXPECT_TRUE(MainForm->StructureLists[1]->isVisibleTo(MainForm));
     EXPECT_FALSE(MainForm->CADImages[2]->isVisible());
     EXPECT_EQ(MainForm->SplitterCADImageCenter->orientation(), Qt::Horizontal);
     SwitchMode();
     EXPECT_TRUE(MainForm->IsSingleImage);
+    EXPECT_TRUE(MainForm->ToolButtonWireTrace->isEnabled());
     EXPECT_FALSE(MainForm->PanelCADImage1->isVisibleTo(MainForm));
     EXPECT_FALSE(MainForm->StructureLists[1]->isVisibleTo(MainForm));
 
@@ -141,6 +147,29 @@ TEST_F(MainCompareTest, CompareFillsCountsAndTheDialogStepsThroughThem)
     MainForm->SelectAndDrawStructure();
     EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
     EXPECT_FALSE(MainForm->CADImages[0]->HasDifferences());
+}
+
+TEST_F(MainCompareTest, DuringACompareOpeningAndComparingWait)
+{
+    OpenPair(100);
+    MainForm->ToolButtonClearRuler->setEnabled(false);
+    const QString other = Write(QStringLiteral("c.gds"), Layout(300));
+    bool fileOpenEnabled = true;
+    // Runs in the compare's first message pass.
+    QTimer::singleShot(0, MainForm, [&] {
+        fileOpenEnabled = MainForm->ToolButtonGDSFileOpen->isEnabled();
+        MainForm->OpenDataFile(other);
+        MainForm->CompareWithMode(2);
+        MainForm->ToolButtonCompareWindow->click();
+    });
+    MainForm->CompareWithMode(0);
+    EXPECT_FALSE(fileOpenEnabled);
+    EXPECT_NE(MainForm->DataFileName[1], other);
+    EXPECT_TRUE(MainForm->Layers[0].SimpleCompare);  // the mode-2 compare did not run
+    EXPECT_EQ(MainForm->Layers[0].Compare0, 1);
+    EXPECT_FALSE(MainForm->IsSingleImage);
+    EXPECT_TRUE(MainForm->ToolButtonGDSFileOpen->isEnabled());
+    EXPECT_FALSE(MainForm->ToolButtonClearRuler->isEnabled());  // kept as it was
 }
 
 TEST_F(MainCompareTest, CommandsWaitWhileBusy)
