@@ -340,6 +340,8 @@ int64_t ElementsFromTree(const ClipperLib::PolyTree& tree, double areaThreshold,
             pending.push_back(*it);
     }
     for (const ClipperLib::PolyNode* node : outers) {
+        if (node->Contour.empty())
+            continue;
         const Int128 outerArea = DoubleArea(node->Contour);
         net += outerArea < 0 ? -outerArea : outerArea;
         TCompareLayerElement e;

@@ -583,7 +583,8 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
         }
         if (std::any_of(metal.begin(), metal.end(), [](const TWireElement& w) { return w.CenterWireIndex >= 0; }))
             outcome.BlinkOn = true;
-        if (outcome.Hit)
+        // An erase runs no trace, so every metal layer under the point is examined.
+        if (traceIndex >= 0)
             break;
     }
     if (beforeWaves)

@@ -252,6 +252,21 @@ TEST(WireTraceTest, ClicksAndErase)
     EXPECT_EQ(f.Lists.MetalWireElements[1][1].CenterWireIndex, -1);
 }
 
+TEST(WireTraceTest, EraseClearsTheTraceOfEachMetalLayerUnderThePoint)
+{
+    TraceFixture f;
+    f.Shapes[ME1] = {RectShape(0, 0, 100, 10)};
+    f.Shapes[ME2] = {RectShape(0, 0, 100, 10), RectShape(100, 0, 200, 10)};
+    f.Build();
+    f.Click({50, 5});   // metal 1 is the first layer under the point: its own trace
+    f.Click({150, 5});  // a metal-2 trace that reaches the metal-2 shape under (50, 5)
+    EXPECT_EQ(f.Metal(1), (Waves{0}));
+    EXPECT_EQ(f.Metal(2), (Waves{1, 0}));
+    EXPECT_TRUE(f.Click({50, 5}, true).Erased);
+    EXPECT_EQ(f.Metal(1), (Waves{-1}));
+    EXPECT_EQ(f.Metal(2), (Waves{-1, -1}));
+}
+
 // The waves reach what a plain breadth-first flood fill reaches, each element in the wave of its
 // distance, with one thread and with all.
 TEST(WireTraceTest, WavesEqualTheFloodFill)
