@@ -509,7 +509,8 @@ int32_t SearchContactPolygon(TWireTraceLists& lists, const TWireTraceSettings& s
                              int32_t centerWireIndex, TColor penColor, bool layerSwitchEnable, int32_t positionFromCenter,
                              const TWireTraceFronts& front, TWireTraceFronts& next)
 {
-    std::atomic<int32_t> count{0};
+    std::atomic<int32_t>& count = lists.TraceWireCount.Value;
+    const int32_t before = count.load();
     std::mutex nextLock;
     TWaveMarker marker{lists, centerWireLayerIndex, centerWireIndex, penColor, positionFromCenter, count, next, nextLock};
     auto run = [&](TWireKind kind, int role, const std::vector<int32_t>& elements) {
@@ -528,7 +529,7 @@ int32_t SearchContactPolygon(TWireTraceLists& lists, const TWireTraceSettings& s
     for (int m = 1; m <= 5; ++m)
         if (RoleVisible(settings, settings.Roles.MetalLayerIndex[static_cast<size_t>(m - 1)]))
             run(TWireKind::Metal, m, front.Metal[static_cast<size_t>(m)]);
-    return count.load();
+    return count.load() - before;
 }
 
 TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSettings& settings, TPoint point, bool erase,
@@ -615,6 +616,7 @@ int32_t RunWireTraceWaves(TWireTraceLists& lists, const TWireTraceSettings& sett
                           bool& limitReached)
 {
     limitReached = false;
+    lists.TraceWireCount.Value.store(1);
     int32_t waves = 0;
     TWireTraceFronts front;
     front.Metal[static_cast<size_t>(role)].push_back(index);

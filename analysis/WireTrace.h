@@ -60,6 +60,18 @@ struct TWireSearchIndex {
     int CellY(int32_t y) const;
 };
 
+// A counter that parallel iterations raise together without losing a step; a copy takes its value.
+struct TAtomicCounter {
+    std::atomic<int32_t> Value{0};
+    TAtomicCounter() = default;
+    TAtomicCounter(const TAtomicCounter& other) : Value(other.Value.load()) {}
+    TAtomicCounter& operator=(const TAtomicCounter& other)
+    {
+        Value.store(other.Value.load());
+        return *this;
+    }
+};
+
 // Role numbering of the lists: poly 1..2, metal 1..5, cut 0..4 (CON, VIA1..VIA4).
 struct TWireTraceLists {
     std::vector<TWireElement> HighResiElements;
@@ -86,6 +98,9 @@ struct TWireTraceLists {
     std::array<std::vector<TWireElement>, 6> MetalWireShapes;
     std::array<int32_t, 3> TotalPolyShapeCount{};
     std::array<int32_t, 6> TotalMetalShapeCount{};
+
+    // 1 when a trace starts, raised by every new mark; a wave that leaves it unchanged ends it.
+    TAtomicCounter TraceWireCount;
 
     TDevidedAreaGrid Grid;
     TWireSearchIndex HighResiSearch;
@@ -140,8 +155,8 @@ struct TWireTraceOutcome {
 TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSettings& settings, TPoint point, bool erase,
                                  TColor color, const std::function<void()>& beforeWaves = {});
 
-// One wave w of the trace (1, role, index): marks what touches the elements reached in wave w - 1.
-// Returns the number of new marks. Fronts are passed in and out as element lists per role.
+// One wave w of the trace (1, role, index): marks what touches the elements reached in wave w - 1,
+// raising TraceWireCount for each. Returns the number of new marks. Fronts are passed in and out as element lists per role.
 struct TWireTraceFronts {
     std::vector<int32_t> Poly;                   // poly role 1
     std::array<std::vector<int32_t>, 6> Metal;   // [1..5]

@@ -155,6 +155,9 @@ TEST(WireTraceTest, SameLayerTouching)
         EXPECT_EQ(f.Metal(1), c.expected) << c.what;
         // The waves end with the first one that marks nothing.
         EXPECT_EQ(outcome.Waves, *std::max_element(c.expected.begin(), c.expected.end()) + 1) << c.what;
+        // The count starts at 1 and rises once per new mark.
+        EXPECT_EQ(f.Lists.TraceWireCount.Value.load(), 1 + std::count_if(c.expected.begin(), c.expected.end(), [](int32_t w) { return w > 0; }))
+            << c.what;
     }
 }
 
