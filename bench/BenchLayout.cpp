@@ -1,5 +1,7 @@
 #include "bench/BenchLayout.h"
 
+#include "bench/BenchCommands.h"
+
 #include "layoutdb/GDSReader.h"
 #include "layoutdb/ReferenceGraph.h"
 #include "layoutdb/SpatialIndex.h"
@@ -29,9 +31,6 @@ int ParsePictureArguments(const QStringList& args, const char* usage, int& width
     return 0;
 }
 
-namespace {
-
-// The structure with the most elements below it: the first row of the structure list.
 int32_t LargestStructure(const TGDS2Stream& stream)
 {
     int32_t best = -1;
@@ -40,8 +39,6 @@ int32_t LargestStructure(const TGDS2Stream& stream)
             best = i;
     return best;
 }
-
-}  // namespace
 
 bool LoadBenchLayout(const QString& file, const QString& structureName, TBenchLayout& layout)
 {

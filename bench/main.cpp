@@ -22,6 +22,8 @@ const Command Commands[] = {
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
     {"pan", BenchPan, "pan FILE [STRUCTURE] [WIDTH HEIGHT]"},
     {"csv", BenchCsv, "csv FILE [--write OUT]"},
+    {"compare", BenchCompare, "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--threads N]"},
+    {"trace", BenchTrace, "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N]"},
 };
 }
 

@@ -56,16 +56,25 @@ public:
     // A message box with the text and an OK button (a long operation that refused to start).
     virtual void ShowMessageBox(const QString& text) { (void)text; }
 
-    // Layout-window interaction. Shows the first row of the data set's structure list whose
-    // caption is `name` (scrolled into view, selected, drawn as a list choice would, with mouse
-    // tracking off first when asked); false when there is no such row.
-    virtual bool SelectStructureRowByName(int dataIndex, const QString& name, bool clearMoveFocus) = 0;
+    // The wire trace's colour (the pressed trace-colour button) and whether the erase button is down.
+    virtual TColor GetWireColor() { return 0x000000; }
+    virtual bool WireEraseDown() { return false; }
+
+    // Layout-window interaction; a main window without these widgets does nothing. Shows the
+    // first row of the data set's structure list whose caption is `name` (scrolled into view,
+    // selected, drawn as a list choice would, with mouse tracking off first when asked); false
+    // when there is no such row.
+    virtual bool SelectStructureRowByName(int dataIndex, const QString& name, bool clearMoveFocus)
+    {
+        (void)dataIndex, (void)name, (void)clearMoveFocus;
+        return false;
+    }
     // Selects (without drawing) the structure list's row of the shown structure when the list
     // selects another one or none.
-    virtual void SelectShownStructureRow(int dataIndex, int32_t structureIndex) = 0;
+    virtual void SelectShownStructureRow(int dataIndex, int32_t structureIndex) { (void)dataIndex, (void)structureIndex; }
     // The breadcrumb of window `imageIndex`'s view-in-place chain (one entry per text).
-    virtual void ShowAscendSelectPanel(int imageIndex, const QStringList& texts) = 0;
+    virtual void ShowAscendSelectPanel(int imageIndex, const QStringList& texts) { (void)imageIndex, (void)texts; }
     // The main window's file-open button and recent-file entry `index`.
-    virtual void OpenFileFromDialog() = 0;
-    virtual void OpenRecentFile(int index) = 0;
+    virtual void OpenFileFromDialog() {}
+    virtual void OpenRecentFile(int index) { (void)index; }
 };

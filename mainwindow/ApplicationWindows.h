@@ -10,6 +10,7 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TCompareItemSearchForm;
 class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
@@ -18,7 +19,7 @@ extern TGDSMemoForm* GDSMemoForm;
 extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern QWidget* CrossSectionForm;
-extern QWidget* CompareItemSearchForm;
+extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
 extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;
