@@ -77,4 +77,11 @@ public:
     // The main window's file-open button and recent-file entry `index`.
     virtual void OpenFileFromDialog() {}
     virtual void OpenRecentFile(int index) { (void)index; }
+    // Whether highlighted compare differences are shown highlighted (the search dialog's
+    // highlight button), with the dialog's pen colour and brush item index.
+    virtual bool CompareHighlight(TColor& color, int& brushIndex)
+    {
+        (void)color, (void)brushIndex;
+        return false;
+    }
 };

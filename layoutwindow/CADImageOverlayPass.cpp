@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <span>
+
 void TCADImageForm::DrawOverlays(bool fullComposition)
 {
     TMainFormData& data = Host_.MainFormData();
@@ -84,4 +87,43 @@ void TCADImageForm::DrawStructureAnotherRect()
     // Keeps blinking; a running timer is left alone so that recompositions do not hold its tick off.
     if (!Host_.BlinkTimerRunning())
         Host_.StartBlinkTimer();
+}
+
+void TCADImageForm::DrawTraceOverlays()
+{
+    const TMainFormData& data = Host_.MainFormData();
+    const TLayerTable& layers = Host_.Layers();
+    const bool shapes = data.DrawTraceWireAfterBoolean;
+    auto firstOf = [](const std::vector<TWireElement>& list, int32_t count) {
+        return std::span<const TWireElement>(list.data(), std::min<size_t>(list.size(), static_cast<size_t>(std::max(count, 0))));
+    };
+    // PLY1, then ME1 to ME5; the pen changes only when the trace colour does.
+    TColor lastColor = 0xFFFFFF;
+    DrawTraceRoleWires<TWireElement>(CADImage, View, layers, data.PolyLayerIndex[0],
+                                     shapes ? firstOf(PolyWireShapes[1], TotalPolyShapeCount[1]) : firstOf(PolyWireElements[1], TotalPolyCount[1]),
+                                     data.BlinkPhase, lastColor);
+    for (size_t m = 1; m <= 5; ++m)
+        DrawTraceRoleWires<TWireElement>(CADImage, View, layers, data.MetalLayerIndex[m - 1],
+                                         shapes ? firstOf(MetalWireShapes[m], TotalMetalShapeCount[m]) : firstOf(MetalWireElements[m], TotalMetalCount[m]),
+                                         data.BlinkPhase, lastColor);
+}
+
+void TCADImageForm::DrawCompareOverlays()
+{
+    const TMainFormData& data = Host_.MainFormData();
+    const TLayerTable& layers = Host_.Layers();
+    TColor highlightColor = 0xFFFFFF;
+    int brushIndex = 1;
+    const bool highlight = Host_.CompareHighlight(highlightColor, brushIndex);
+    // Only the solid and the clear brush exist on the canvas; the hatched ones outline.
+    const TBrushStyle brush = brushIndex == 0 ? TBrushStyle::Solid : TBrushStyle::Clear;
+    for (int slot = 0; slot < LayerSlotCount; ++slot) {
+        if (!layers[static_cast<size_t>(slot)].Visible)
+            continue;
+        const std::vector<TCompareElement>& list = CompareElements[static_cast<size_t>(slot)];
+        const size_t count = std::min<size_t>(list.size(), static_cast<size_t>(std::max(TotalLayerCompareCount[static_cast<size_t>(slot)], 0)));
+        for (size_t k = 0; k < count; ++k)
+            if (list[k].Using)
+                ::DrawCompareElement(CADImage, View, layers, slot, list[k], data.BlinkPhase, highlight, highlightColor, brush);
+    }
 }

@@ -1,5 +1,5 @@
 // The parts of the mouse handling and of the overlay pass that belong to the tools (rulers and
-// snapping, the cut line, wire trace, polygon data, compare). Each tool replaces its own
+// snapping, the cut line, polygon data). Each tool replaces its own
 // function here with the real one; until then they do nothing.
 #include "layoutwindow/CADImageForm.h"
 
@@ -14,7 +14,5 @@ void TCADImageForm::CrossSectionMouseMove(int, int) {}
 void TCADImageForm::EndCrossSectionLineMove() {}
 void TCADImageForm::DrawFixRulers() {}
 void TCADImageForm::DrawRulerOverlays(bool) {}
-void TCADImageForm::DrawTraceOverlays() {}
 void TCADImageForm::DrawPolygonDataOverlays() {}
-void TCADImageForm::DrawCompareOverlays() {}
 void TCADImageForm::DrawCrossSectionOverlay(bool) {}

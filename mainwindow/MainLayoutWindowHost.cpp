@@ -4,10 +4,14 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "analysis/CompareItemSearch.h"
+#include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/StructureListView.h"
 
 #include <QFontMetrics>
+#include <QComboBox>
 #include <QFrame>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidgetItem>
@@ -126,4 +130,14 @@ void TMainForm::OpenRecentFile(int index)
 {
     if (!BusyGuard::IsBusy())
         RecentFileMenuItemClick(index);
+}
+
+bool TMainForm::CompareHighlight(TColor& color, int& brushIndex)
+{
+    const TCompareItemSearchForm* dialog = CompareItemSearchForm;
+    if (dialog == nullptr || dialog->SpeedButtonHighLight == nullptr || !dialog->SpeedButtonHighLight->isChecked())
+        return false;
+    color = static_cast<TColor>(dialog->ColorBoxHighlightPen->currentData().toUInt());
+    brushIndex = dialog->ComboBoxHighlightBrush->currentIndex();
+    return true;
 }

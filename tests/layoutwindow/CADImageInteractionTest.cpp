@@ -527,3 +527,41 @@ TEST(CADImageInteraction, MemoPlacedPickedAndDragged)
     f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {300, 200});
     EXPECT_FALSE(memos[1].Active);
 }
+
+TEST(CADImageInteraction, RecompositionDrawsTracedWiresAndDifferences)
+{
+    TInteractionFixture f;
+    TLAYER& layer = f.Host.LayerTable[5];
+    layer.Visible = true;
+    layer.DataUsing = true;
+    layer.Color = 0xFF0000;  // blue
+    // A traced ME1 wire in green and a difference on the same layer.
+    f.Host.Data->MetalLayerIndex[0] = 6;
+    TWireElement wire;
+    wire.IsRectangle = true;
+    wire.PointMin = {100, 100};
+    wire.PointMax = {300, 200};
+    wire.CenterWireIndex = 0;
+    wire.Color = 0x00FF00;
+    f.Window->MetalWireElements[1] = {wire};
+    f.Window->TotalMetalCount[1] = 1;
+    TCompareElement difference;
+    difference.Peaks = 4;
+    difference.XY = {{500, 300}, {700, 300}, {700, 500}, {500, 500}};
+    difference.PointMin = {500, 300};
+    difference.PointMax = {700, 500};
+    f.Window->CompareElements[5] = {difference};
+    f.Window->TotalLayerCompareCount[5] = 1;
+    auto colourAt = [&](TPoint p) {
+        const TPoint pixel = CADToCanvasPoint(f.Window->View, p);
+        return f.Window->CADImage.Pixel(pixel.X, pixel.Y);
+    };
+    f.Host.Data->BlinkPhase = 0;
+    f.Window->CADImageRefresh();
+    EXPECT_EQ(colourAt({100, 150}), 0x00FF00u) << "the wire in its trace colour";
+    EXPECT_EQ(colourAt({500, 400}), 0xFF0000u) << "the difference in its layer colour";
+    f.Host.Data->BlinkPhase = 1;
+    f.Window->CADImageRefresh();
+    EXPECT_EQ(colourAt({100, 150}), 0xFF0000u) << "the wire in its layer colour";
+    EXPECT_NE(colourAt({500, 400}), 0xFF0000u) << "no difference in phase 1";
+}
