@@ -76,8 +76,10 @@ private:
         }
     }
 
-    // 3. An interval reaching into a later one of its layer is dropped and that one starts at its start.
-    void MergeOverlaps()
+    // Calls body(i, j, c, d) for each interval i in use and each other interval j in use of the
+    // same layer, c and d being i's ends before the scan of j.
+    template <typename Body>
+    void ForEachPairOfLayer(Body body)
     {
         for (int i = 0; i < Count(); ++i) {
             TCrossSectionElement& ei = E[static_cast<size_t>(i)];
@@ -86,34 +88,32 @@ private:
             const int32_t c = ei.X0, d = ei.X1;
             for (int j = 0; j < Count(); ++j) {
                 TCrossSectionElement& ej = E[static_cast<size_t>(j)];
-                if (j == i || !ej.Using || ej.Layer != ei.Layer)
-                    continue;
-                if (c < ej.X0 && ej.X0 <= d && d <= ej.X1) {
-                    Drop(ei);
-                    ej.X0 = c;
-                }
+                if (j != i && ej.Using && ej.Layer == ei.Layer)
+                    body(ei, ej, c, d);
             }
         }
+    }
+
+    // 3. An interval reaching into another of its layer is dropped and that one starts at its start.
+    void MergeOverlaps()
+    {
+        ForEachPairOfLayer([](TCrossSectionElement& ei, TCrossSectionElement& ej, int32_t c, int32_t d) {
+            if (c < ej.X0 && ej.X0 <= d && d <= ej.X1) {
+                Drop(ei);
+                ej.X0 = c;
+            }
+        });
     }
 
     // 4. An interval inside another of its layer is dropped.
     void DropContained()
     {
-        for (int i = 0; i < Count(); ++i) {
-            TCrossSectionElement& ei = E[static_cast<size_t>(i)];
-            if (!ei.Using)
-                continue;
-            const int32_t c = ei.X0, d = ei.X1;
-            for (int j = 0; j < Count(); ++j) {
-                TCrossSectionElement& ej = E[static_cast<size_t>(j)];
-                if (j == i || !ej.Using || ej.Layer != ei.Layer)
-                    continue;
-                if (ej.X0 <= c && d <= ej.X1)
-                    Drop(ei);
-                else if (c <= ej.X0 && ej.X1 <= d)
-                    Drop(ej);
-            }
-        }
+        ForEachPairOfLayer([](TCrossSectionElement& ei, TCrossSectionElement& ej, int32_t c, int32_t d) {
+            if (ej.X0 <= c && d <= ej.X1)
+                Drop(ei);
+            else if (c <= ej.X0 && ej.X1 <= d)
+                Drop(ej);
+        });
     }
 
     // 5. The intervals in use ordered by start; equal starts keep their order, free entries their place.
