@@ -11,6 +11,13 @@
 #include <span>
 #include <vector>
 
+// The cut line of a layout window, in the shown structure's coordinates.
+struct TCrossSectionLine {
+    TPoint BeginPoint;
+    TPoint EndPoint;
+    bool Using = false;  // the line exists and is drawn
+};
+
 // The cross-section keeps at most this many intervals.
 constexpr int CrossSectionElementCapacity = 8192;
 

@@ -2,6 +2,7 @@
 // What a layout window needs from the main window: its data and settings, the layer table, the
 // other layout windows, and the main-window state a redraw updates. The main window implements
 // it; tests implement it with a fake.
+#include "analysis/CrossSectionModel.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
 
@@ -34,4 +35,6 @@ public:
 
     // A message box with the text and an OK button (a long operation that refused to start).
     virtual void ShowMessageBox(const QString& text) { (void)text; }
+    // Hands a finished cross-section to the cross-section window and shows it (not modal).
+    virtual void ShowCrossSection(const TCrossSectionModel& model) { (void)model; }
 };

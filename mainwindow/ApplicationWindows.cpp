@@ -1,5 +1,6 @@
 #include "mainwindow/ApplicationWindows.h"
 
+#include "analysis/CrossSectionForm.h"
 #include "mainwindow/About.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/LoadFile.h"
@@ -14,7 +15,7 @@ QWidget* LayerSettingForm = nullptr;
 QWidget* GDSMemoForm = nullptr;
 QWidget* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
-QWidget* CrossSectionForm = nullptr;
+TCrossSectionForm* CrossSectionForm = nullptr;
 QWidget* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
 QWidget* ConfirmMessageForm = nullptr;
@@ -55,7 +56,7 @@ void CreateApplicationWindows()
     Created(GDSMemoForm, EmptyWindow(QStringLiteral("Memo")));
     Created(GDSMemoEditForm, EmptyWindow(QStringLiteral("Memo Edit")));
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
-    Created(CrossSectionForm, EmptyWindow(QStringLiteral("Cross Section")));
+    Created(CrossSectionForm, new TCrossSectionForm(*MainForm));
     Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));

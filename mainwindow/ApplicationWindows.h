@@ -8,13 +8,14 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TCrossSectionForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
 extern QWidget* GDSMemoForm;
 extern QWidget* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
-extern QWidget* CrossSectionForm;
+extern TCrossSectionForm* CrossSectionForm;
 extern QWidget* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
 extern QWidget* ConfirmMessageForm;

@@ -58,6 +58,7 @@ public:
     void MakeGDSMemoList() override;
     void UpdateBlinkTimer() override;
     void ShowMessageBox(const QString& text) override;
+    void ShowCrossSection(const TCrossSectionModel& model) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;

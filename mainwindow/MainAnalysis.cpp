@@ -1,9 +1,21 @@
 // The main window's side of the analysis tools: messages and the cross-section window.
 #include "mainwindow/Main.h"
 
+#include "analysis/CrossSectionForm.h"
+#include "mainwindow/ApplicationWindows.h"
+
 #include <QMessageBox>
 
 void TMainForm::ShowMessageBox(const QString& text)
 {
     QMessageBox::information(this, windowTitle(), text);
+}
+
+void TMainForm::ShowCrossSection(const TCrossSectionModel& model)
+{
+    if (CrossSectionForm == nullptr)
+        return;
+    CrossSectionForm->show();
+    CrossSectionForm->raise();
+    CrossSectionForm->SetCrossSection(model);
 }

@@ -68,6 +68,7 @@ void TMainForm::SelectAndDrawStructure()
     target->View.DisplayPointMin = shown.PointMin;
     target->View.DisplayPointMax = shown.PointMax;
     TimerBlink->stop();
+    window->CrossSectionLine.Using = false;
 
     // A new structure starts without compare results.
     for (TLAYER& layer : TMainFormData::Layers)
