@@ -92,8 +92,6 @@ public:
     // Cuts the shown structure along the line and shows the cross-section; does nothing while
     // another long operation runs or when the cut meets nothing.
     void MakeCrossSectionElements();
-    // The line and its modes switched off.
-    void ClearCrossSectionLine();
 
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;

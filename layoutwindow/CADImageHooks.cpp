@@ -9,6 +9,5 @@ void TCADImageForm::ClearMouseDrags() {}
 void TCADImageForm::ClearRulers() {}
 void TCADImageForm::ClearPolygonData() {}
 void TCADImageForm::DrawCursorMarker() {}
-void TCADImageForm::ClearCrossSectionLine() {}
 void TCADImageForm::ClearWireTrace() {}
 bool TCADImageForm::WireTraceInit() { return false; }
