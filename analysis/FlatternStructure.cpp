@@ -160,28 +160,18 @@ public:
     template <typename Add>
     bool ForEachChild(const TFlatternElementSRef& parent, Add add) const
     {
-        const int16_t depth = static_cast<int16_t>(parent.Hierarchy + 1);
         for (const TELEMENTSREF& ref : Stream.Structures[static_cast<size_t>(parent.StructureIndex)].SRef) {
             const int32_t c = Order.FollowedStructure(parent.StructureIndex, ref);
             if (c < 0)
                 continue;
-            TFlatternElementSRef child;
+            TFlatternElementSRef child = FlatternChildPlacement(parent, ref, 0, 0);
             child.StructureIndex = c;
-            child.Hierarchy = depth;
-            child.MAG = parent.MAG * ref.MAG;
-            bool mirror = false;
-            int angle = 0;
-            CombineOrientation(parent.Mirror, parent.ANGLE, ref, mirror, angle);
-            child.Mirror = mirror;
-            child.ANGLE = static_cast<int16_t>(angle);
-            const TPoint64L at = Orient(ref.XY.X, ref.XY.Y, parent.Mirror, parent.ANGLE);
-            const int64_t baseX = SaturatingAdd(parent.Origin.X, ScaleRounded(at.X, parent.MAG));
-            const int64_t baseY = SaturatingAdd(parent.Origin.Y, ScaleRounded(at.Y, parent.MAG));
+            const TPoint first = child.Origin;
             for (int64_t col = 0; col < ref.COLROW.X; ++col) {
                 for (int64_t row = 0; row < ref.COLROW.Y; ++row) {
-                    const TPoint64L pitch = Orient(ref.XYPitch.X * col, ref.XYPitch.Y * row, mirror, angle);
-                    child.Origin = {ClampToInt32(SaturatingAdd(baseX, ScaleRounded(pitch.X, child.MAG))),
-                                    ClampToInt32(SaturatingAdd(baseY, ScaleRounded(pitch.Y, child.MAG)))};
+                    const TPoint64L pitch = Orient(ref.XYPitch.X * col, ref.XYPitch.Y * row, child.Mirror, child.ANGLE);
+                    child.Origin = {ClampToInt32(SaturatingAdd(first.X, ScaleRounded(pitch.X, child.MAG))),
+                                    ClampToInt32(SaturatingAdd(first.Y, ScaleRounded(pitch.Y, child.MAG)))};
                     if (Region != nullptr && !MayReachRegion(child))
                         continue;
                     if (!add(child))
@@ -275,6 +265,24 @@ bool TFlatternLists::FlatternListsEmpty() const
 {
     return FlatternElementSRef.empty() &&
            std::all_of(FlatternShapesByLayer.begin(), FlatternShapesByLayer.end(), [](const TFlatternElements& l) { return l.empty(); });
+}
+
+TFlatternElementSRef FlatternChildPlacement(const TFlatternElementSRef& parent, const TELEMENTSREF& ref, int64_t col, int64_t row)
+{
+    TFlatternElementSRef child;
+    child.StructureIndex = ref.StructureIndex;
+    child.Hierarchy = static_cast<int16_t>(parent.Hierarchy + 1);
+    child.MAG = parent.MAG * ref.MAG;
+    bool mirror = false;
+    int angle = 0;
+    CombineOrientation(parent.Mirror, parent.ANGLE, ref, mirror, angle);
+    child.Mirror = mirror;
+    child.ANGLE = static_cast<int16_t>(angle);
+    const TPoint64L at = Orient(ref.XY.X, ref.XY.Y, parent.Mirror, parent.ANGLE);
+    const TPoint64L pitch = Orient(ref.XYPitch.X * col, ref.XYPitch.Y * row, mirror, angle);
+    child.Origin = {ClampToInt32(SaturatingAdd(SaturatingAdd(parent.Origin.X, ScaleRounded(at.X, parent.MAG)), ScaleRounded(pitch.X, child.MAG))),
+                    ClampToInt32(SaturatingAdd(SaturatingAdd(parent.Origin.Y, ScaleRounded(at.Y, parent.MAG)), ScaleRounded(pitch.Y, child.MAG)))};
+    return child;
 }
 
 TPoint FlatternPlacePoint(const TFlatternElementSRef& instance, TPoint p)

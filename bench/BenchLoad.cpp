@@ -18,10 +18,6 @@ long PeakResidentKb()
     return usage.ru_maxrss;
 }
 
-namespace {
-
-// Reads FILE and runs the post-load passes with the start-up settings; prints the error and
-// returns false for a refused file.
 bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs)
 {
     const TMainFormData settings;
@@ -38,6 +34,19 @@ bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double
     totalMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     return true;
 }
+
+int32_t LoadBenchStructure(const QStringList& args, TGDS2Stream& stream)
+{
+    double readMs = 0, loadMs = 0;
+    if (!LoadLayout(args[0], stream, readMs, loadMs))
+        return -1;
+    const int32_t structure = args.size() > 1 && !args[1].isEmpty() ? StructureNameToIndex(stream, args[1]) : LargestStructure(stream);
+    if (structure < 0)
+        std::fprintf(stderr, "error: no structure %s\n", qPrintable(args.value(1)));
+    return structure;
+}
+
+namespace {
 
 int64_t ShapeCount(const TGDS2Stream& stream)
 {

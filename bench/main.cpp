@@ -20,6 +20,8 @@ const Command Commands[] = {
     {"load", BenchLoad, "load FILE"},
     {"dump", BenchDump, "dump FILE"},
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
+    {"flatten", BenchFlatten, "flatten FILE [STRUCTURE] [--budget-mb N] [--reference]"},
+    {"cut", BenchCut, "cut FILE [STRUCTURE] [X1 Y1 X2 Y2] [--tec TEC] [--reference] [--text OUT]"},
 };
 }
 
