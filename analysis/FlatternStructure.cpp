@@ -431,19 +431,41 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
             slots.push_back(slot);
     }
     std::array<int64_t, LayerSlotCount> kept{};
-    ParallelFor(0, static_cast<int>(slots.size()) - 1, [&](int k) {
-        const int slot = slots[static_cast<size_t>(k)];
-        TFlatternElements& list = made.FlatternShapesByLayer[static_cast<size_t>(slot)];
-        if (region == nullptr) {
-            list.resize(static_cast<size_t>(perLayer[static_cast<size_t>(slot)]));
-            TFlatternElement* out = list.data();
-            for (const TELEMENTSHAPE& shape : shown.ShapesByLayer(slot))
-                *out++ = {&shape, -1};
+    if (region == nullptr) {
+        // Sized first, then filled by pieces: the structure's own shapes of a layer in blocks,
+        // the instances' shapes of a layer as one piece after them.
+        struct TPiece {
+            int Slot;
+            size_t Begin, End;  // own shapes [Begin, End), or the instances when Begin == End
+        };
+        constexpr size_t block = size_t{1} << 16;
+        std::vector<TPiece> pieces;
+        for (const int slot : slots) {
+            made.FlatternShapesByLayer[static_cast<size_t>(slot)].resize(static_cast<size_t>(perLayer[static_cast<size_t>(slot)]));
+            const size_t own = shown.ShapesByLayer(slot).size();
+            for (size_t b = 0; b < own; b += block)
+                pieces.push_back({slot, b, std::min(own, b + block)});
+            if (!placed.empty())
+                pieces.push_back({slot, own, own});
+        }
+        ParallelFor(0, static_cast<int>(pieces.size()) - 1, [&](int k) {
+            const TPiece& piece = pieces[static_cast<size_t>(k)];
+            const std::span<const TELEMENTSHAPE> own = shown.ShapesByLayer(piece.Slot);
+            TFlatternElement* out = made.FlatternShapesByLayer[static_cast<size_t>(piece.Slot)].data() + piece.Begin;
+            if (piece.Begin != piece.End) {
+                for (size_t i = piece.Begin; i < piece.End; ++i)
+                    *out++ = {&own[i], -1};
+                return;
+            }
             for (size_t j = 0; j < placed.size(); ++j) {
-                for (const TELEMENTSHAPE& shape : stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot))
+                for (const TELEMENTSHAPE& shape : stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(piece.Slot))
                     *out++ = {&shape, static_cast<int32_t>(j)};
             }
-        } else {
+        });
+    } else {
+        ParallelFor(0, static_cast<int>(slots.size()) - 1, [&](int k) {
+            const int slot = slots[static_cast<size_t>(k)];
+            TFlatternElements& list = made.FlatternShapesByLayer[static_cast<size_t>(slot)];
             for (const TELEMENTSHAPE& shape : shown.ShapesByLayer(slot)) {
                 if (expander.ShapeMayReachRegion(nullptr, shape))
                     list.push_back({&shape, -1});
@@ -454,9 +476,9 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
                         list.push_back({&shape, static_cast<int32_t>(j)});
                 }
             }
-        }
-        kept[static_cast<size_t>(slot)] = static_cast<int64_t>(list.size());
-    });
+            kept[static_cast<size_t>(slot)] = static_cast<int64_t>(list.size());
+        });
+    }
     if (region != nullptr) {
         int64_t total = 0;
         for (const int64_t c : kept)
