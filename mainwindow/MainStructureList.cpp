@@ -79,6 +79,8 @@ void TMainForm::SelectAndDrawStructure()
 
     TCADImageForm* birdsEye = CADImages[2];
     if (birdsEye->isVisible() && ActiveImageIndex != 2 && d == 0) {
+        if (birdsEye->StructureIndex != structure)
+            birdsEye->CrossSectionLine.Using = false;
         birdsEye->View.MirrorMode = false;
         birdsEye->View.RotationAngle = 0;
         birdsEye->View.DisplayPointMin = shown.PointMin;
