@@ -15,9 +15,23 @@ int32_t Rnd(double v) { return RoundToInt32(v); }
 // Shapes of one layer cut by one iteration of the parallel loop.
 constexpr size_t ShapesPerChunk = 512;
 
-// Every outline vertex of a flattened shape placed in the flattened structure; a rectangle as
-// its five corners.
-void PlacedOutline(const TSTRUCTURE& owner, const TFlatternElementSRef* instance, const TELEMENTSHAPE& shape, std::vector<TPoint>& outline)
+// One iteration of a layer's parallel cut: the flattened shapes [first, last) of the layer placed
+// and cut; only their stretches are kept, in order.
+void CrossSectionLayerInitBody(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, const TFlatternElements& shapes,
+                               size_t first, size_t last, TPoint B, TPoint E, TPoint L, TPoint R, std::vector<TCrossSectionStretch>& out)
+{
+    std::vector<TPoint> outline, points;
+    for (size_t i = first; i < last; ++i) {
+        const TFlatternElement& e = shapes[i];
+        const TFlatternElementSRef* instance = e.SRefIndex < 0 ? nullptr : &lists.FlatternElementSRef[static_cast<size_t>(e.SRefIndex)];
+        CrossSectionPlacedOutline(FlatternShapeStructure(stream, lists, structureIndex, e), instance, *e.ShapesByLayerPointer, outline);
+        CrossSectionStretches(B, E, L, R, outline, points, out);
+    }
+}
+
+} // namespace
+
+void CrossSectionPlacedOutline(const TSTRUCTURE& owner, const TFlatternElementSRef* instance, const TELEMENTSHAPE& shape, std::vector<TPoint>& outline)
 {
     const auto place = [instance](TPoint p) { return instance == nullptr ? p : FlatternPlacePoint(*instance, p); };
     outline.clear();
@@ -29,8 +43,6 @@ void PlacedOutline(const TSTRUCTURE& owner, const TFlatternElementSRef* instance
     for (const TPoint p : owner.XY(shape))
         outline.push_back(place(p));
 }
-
-} // namespace
 
 TPoint SnapCrossSectionLine(TPoint begin, TPoint end, double unitSecond, double snapGrid)
 {
@@ -173,16 +185,9 @@ TCrossSectionCut CrossSectionCutLists(const TGDS2Stream& stream, int32_t structu
             const size_t chunkCount = (shapes.size() + ShapesPerChunk - 1) / ShapesPerChunk;
             chunks.assign(chunkCount, {});
             ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int k) {
-                std::vector<TPoint> outline, points;
-                std::vector<TCrossSectionStretch>& out = chunks[static_cast<size_t>(k)];
-                const size_t first = static_cast<size_t>(k) * ShapesPerChunk, last = std::min(shapes.size(), first + ShapesPerChunk);
-                for (size_t i = first; i < last; ++i) {
-                    const TFlatternElement& e = shapes[i];
-                    const TFlatternElementSRef* instance =
-                        e.SRefIndex < 0 ? nullptr : &lists.FlatternElementSRef[static_cast<size_t>(e.SRefIndex)];
-                    PlacedOutline(FlatternShapeStructure(stream, lists, structureIndex, e), instance, *e.ShapesByLayerPointer, outline);
-                    CrossSectionStretches(B, E, L, R, outline, points, out);
-                }
+                const size_t first = static_cast<size_t>(k) * ShapesPerChunk;
+                CrossSectionLayerInitBody(stream, structureIndex, lists, shapes, first, std::min(shapes.size(), first + ShapesPerChunk), B, E, L, R,
+                                          chunks[static_cast<size_t>(k)]);
             });
             const auto layer = static_cast<int16_t>(slot + 1);
             covered.clear();

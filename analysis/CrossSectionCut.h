@@ -50,6 +50,11 @@ TCrossSectionInterval AddCrossSectionElement(int16_t layer, TPoint A, TPoint B, 
 // vertical or both horizontal, or when they are parallel.
 bool CrossSectionCrossing(TPoint B, TPoint E, TPoint P, TPoint Q, TPoint& crossing);
 
+// The outline of a flattened shape placed by its instance (none: the flattened structure's own
+// shape); a rectangle as its five corners.
+void CrossSectionPlacedOutline(const TSTRUCTURE& owner, const TFlatternElementSRef* instance, const TELEMENTSHAPE& shape,
+                               std::vector<TPoint>& outline);
+
 // A stretch of the line inside an outline: F the end with the larger Y (the larger X on equal
 // Y), S the other.
 struct TCrossSectionStretch {

@@ -38,19 +38,9 @@ bool PlainCut(const TGDS2Stream& stream, int32_t structure, TPoint b, TPoint e, 
             continue;
         std::vector<TLayerElement> elements;
         for (const TFlatternElement& f : lists.FlatternShapesByLayer[static_cast<size_t>(slot)]) {
-            const TSTRUCTURE& owner = FlatternShapeStructure(stream, lists, structure, f);
-            const TELEMENTSHAPE& shape = *f.ShapesByLayerPointer;
-            const auto place = [&](TPoint p) {
-                return f.SRefIndex < 0 ? p : FlatternPlacePoint(lists.FlatternElementSRef[static_cast<size_t>(f.SRefIndex)], p);
-            };
+            const TFlatternElementSRef* instance = f.SRefIndex < 0 ? nullptr : &lists.FlatternElementSRef[static_cast<size_t>(f.SRefIndex)];
             TLayerElement element;
-            if (shape.IsRectangle) {
-                const TPoint t1 = place(shape.PointMin), t2 = place(shape.PointMax);
-                element.XY = {t1, {t2.X, t1.Y}, t2, {t1.X, t2.Y}, t1};
-            } else {
-                for (const TPoint p : owner.XY(shape))
-                    element.XY.push_back(place(p));
-            }
+            CrossSectionPlacedOutline(FlatternShapeStructure(stream, lists, structure, f), instance, *f.ShapesByLayerPointer, element.XY);
             element.Peaks = static_cast<int32_t>(element.XY.size());
             elements.push_back(std::move(element));
         }
