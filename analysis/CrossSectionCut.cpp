@@ -4,7 +4,6 @@
 #include "common/ParallelFor.h"
 #include "layoutdb/CADFunctions.h"
 
-
 #include <algorithm>
 #include <cmath>
 

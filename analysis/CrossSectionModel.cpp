@@ -81,12 +81,19 @@ private:
     template <typename Body>
     void ForEachPairOfLayer(Body body)
     {
+        // The entries of each layer in index order: only those meet.
+        std::array<std::vector<int>, LayerSlotCount + 1> byLayer;
+        for (int i = 0; i < Count(); ++i) {
+            const TCrossSectionElement& e = E[static_cast<size_t>(i)];
+            if (e.Using)
+                byLayer[static_cast<size_t>(std::clamp<int>(e.Layer, 0, LayerSlotCount))].push_back(i);
+        }
         for (int i = 0; i < Count(); ++i) {
             TCrossSectionElement& ei = E[static_cast<size_t>(i)];
             if (!ei.Using)
                 continue;
             const int32_t c = ei.X0, d = ei.X1;
-            for (int j = 0; j < Count(); ++j) {
+            for (const int j : byLayer[static_cast<size_t>(std::clamp<int>(ei.Layer, 0, LayerSlotCount))]) {
                 TCrossSectionElement& ej = E[static_cast<size_t>(j)];
                 if (j != i && ej.Using && ej.Layer == ei.Layer)
                     body(ei, ej, c, d);
