@@ -9,6 +9,7 @@ class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
 class TCrossSectionForm;
+class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
@@ -22,7 +23,7 @@ extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;
-extern QWidget* VirtualKeyForm;
+extern TVirtualKeyForm* VirtualKeyForm;
 extern QWidget* ConfigForm;
 
 // Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made

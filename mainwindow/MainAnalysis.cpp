@@ -19,3 +19,9 @@ void TMainForm::ShowCrossSection(const TCrossSectionModel& model)
     CrossSectionForm->raise();
     CrossSectionForm->SetCrossSection(model);
 }
+
+void TMainForm::CloseCrossSectionWindow()
+{
+    if (CrossSectionForm != nullptr)
+        CrossSectionForm->hide();
+}

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -373,7 +374,15 @@ TEST_F(MainFormTest, ACutShowsTheCrossSectionWindowAndNothingOpensWhileItRuns)
     EXPECT_EQ(CrossSectionForm->Model.CrossElementList,
               QStringList({"1, 50, 150, ", "2, 50, 150, ", "2, 50, 150, ", "2, 50, 150, ", "3, 550, 650, "}));
 
+    // Turning the tool off closes the window and ends the line.
+    MainForm->Action_CrosssectionViewExecute();
+    ASSERT_TRUE(MainForm->ToolButtonCrossSection->isChecked());
+    MainForm->Action_CrosssectionViewExecute();
+    EXPECT_FALSE(CrossSectionForm->isVisible());
+    EXPECT_FALSE(window->CrossSectionLine.Using);
+
     // A new structure ends the cut line.
+    window->CrossSectionLine.Using = true;
     MainForm->StructureLists[0]->clearSelection();
     MainForm->StructureLists[0]->Row(1)->setSelected(true);
     MainForm->StructureListViewClick(0);

@@ -1,0 +1,5 @@
+// Main-window parts that other windows fill in; each does nothing until its window exists.
+#include "mainwindow/Main.h"
+
+void TMainForm::ShowGDSMemoForm() {}
+void TMainForm::CloseGDSMemoForm() {}
