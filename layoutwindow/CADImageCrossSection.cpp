@@ -53,7 +53,7 @@ void TCADImageForm::ClearCrossSectionLine()
 
 void TCADImageForm::MakeCrossSectionElements()
 {
-    if (ImageIndex < 0 || ImageIndex > 1 || Host().StructureListRowCount(0) <= 0 || BusyGuard::IsBusy())
+    if (ImageIndex < 0 || ImageIndex > 1 || Host().StructureListRowCount(0) <= 0 || !Host().StructureListHasSelection(0) || BusyGuard::IsBusy())
         return;
     const TMainFormData& data = Host().MainFormData();
     const TGDS2Stream& stream = data.GDS2Stream[static_cast<size_t>(DataIndex)];

@@ -51,6 +51,8 @@ public:
     virtual void SetClearRulerEnabled(bool enabled) = 0;
     // A message box with the text and an OK button (a long operation that refused to start).
     virtual void ShowMessageBox(const QString& text) { (void)text; }
+    // Whether the structure list of a data set has a selected row.
+    virtual bool StructureListHasSelection(int dataIndex) { return StructureListRowCount(dataIndex) > 0; }
     // Hands a finished cross-section to the cross-section window and shows it (not modal).
     virtual void ShowCrossSection(const TCrossSectionModel& model) { (void)model; }
 };

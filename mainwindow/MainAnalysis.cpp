@@ -3,6 +3,7 @@
 
 #include "analysis/CrossSectionForm.h"
 #include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/StructureListView.h"
 
 #include <QMessageBox>
 
@@ -24,4 +25,10 @@ void TMainForm::CloseCrossSectionWindow()
 {
     if (CrossSectionForm != nullptr)
         CrossSectionForm->hide();
+}
+
+bool TMainForm::StructureListHasSelection(int dataIndex)
+{
+    return dataIndex >= 0 && dataIndex < 2 && StructureLists[static_cast<size_t>(dataIndex)] != nullptr &&
+           StructureLists[static_cast<size_t>(dataIndex)]->RowCount() > 0 && StructureLists[static_cast<size_t>(dataIndex)]->SelectedRow() != nullptr;
 }

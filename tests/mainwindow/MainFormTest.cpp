@@ -360,6 +360,11 @@ TEST_F(MainFormTest, ACutShowsTheCrossSectionWindowAndNothingOpensWhileItRuns)
     ASSERT_EQ(ShownStructure(0), IndexOf("TOP"));
     TCADImageForm* window = MainForm->CADImages[0];
     window->CrossSectionLine = {{-50, 50}, {700, 50}, true};
+    // Without a selected structure row nothing is cut.
+    MainForm->StructureLists[0]->clearSelection();
+    window->MakeCrossSectionElements();
+    EXPECT_FALSE(CrossSectionForm->isVisible());
+    MainForm->StructureLists[0]->Row(0)->setSelected(true);
     bool busy = false;
     // Runs while the cut lets messages through between layers.
     QTimer::singleShot(0, [&] {
