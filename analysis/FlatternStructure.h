@@ -83,7 +83,9 @@ struct TFlattenRegion {
 struct TFlattenOutcome {
     bool Made = false;      // the lists were replaced by the flattening
     bool Refused = false;   // too large for the budget; the lists were left as they were
-    TFlattenCount Count;    // what was made, or what the refused flattening would have made
+    // What was made, or what the refused flattening would have made (for a region: what it had
+    // counted when it passed the budget).
+    TFlattenCount Count;
     uint64_t BudgetBytes = 0;
     // "The structure is too large to flatten: ..." for a refusal.
     QString RefusalText() const;
