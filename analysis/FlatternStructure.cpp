@@ -534,30 +534,33 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
         }
         ParallelFor(0, static_cast<int>(pieces.size()) - 1, [&](int k) {
             const TPiece& piece = pieces[static_cast<size_t>(k)];
-            const std::span<const TELEMENTSHAPE> own = shown.ShapesByLayer(piece.Slot);
+            const auto own = shown.ShapesByLayer(piece.Slot);
             TFlatternElement* out = made.FlatternShapesByLayer[static_cast<size_t>(piece.Slot)].data() + piece.Begin;
             if (piece.Begin != piece.End) {
                 for (size_t i = piece.Begin; i < piece.End; ++i)
-                    *out++ = {&own[i], -1};
+                    *out++ = {own.Pointer(i), -1};
                 return;
             }
             for (size_t j = 0; j < placed.size(); ++j) {
-                for (const TELEMENTSHAPE& shape : stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(piece.Slot))
-                    *out++ = {&shape, static_cast<int32_t>(j)};
+                const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(piece.Slot);
+                for (size_t i = 0; i < shapes.size(); ++i)
+                    *out++ = {shapes.Pointer(i), static_cast<int32_t>(j)};
             }
         });
     } else {
         ParallelFor(0, static_cast<int>(slots.size()) - 1, [&](int k) {
             const int slot = slots[static_cast<size_t>(k)];
             TFlatternElements& list = made.FlatternShapesByLayer[static_cast<size_t>(slot)];
-            for (const TELEMENTSHAPE& shape : shown.ShapesByLayer(slot)) {
-                if (expander.ShapeMayReachRegion(nullptr, shape))
-                    list.push_back({&shape, -1});
+            const auto own = shown.ShapesByLayer(slot);
+            for (size_t i = 0; i < own.size(); ++i) {
+                if (expander.ShapeMayReachRegion(nullptr, own[i]))
+                    list.push_back({own.Pointer(i), -1});
             }
             for (size_t j = 0; j < placed.size(); ++j) {
-                for (const TELEMENTSHAPE& shape : stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot)) {
-                    if (expander.ShapeMayReachRegion(&placed[j], shape))
-                        list.push_back({&shape, static_cast<int32_t>(j)});
+                const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot);
+                for (size_t i = 0; i < shapes.size(); ++i) {
+                    if (expander.ShapeMayReachRegion(&placed[j], shapes[i]))
+                        list.push_back({shapes.Pointer(i), static_cast<int32_t>(j)});
                 }
             }
             kept[static_cast<size_t>(slot)] = static_cast<int64_t>(list.size());

@@ -18,6 +18,7 @@ int32_t LargestStructure(const TGDS2Stream& stream);
 // Loads args[0] and returns the structure named args[1], or the first row of the structure list
 // when there is no such argument or it is empty; -1 after printing the error.
 int32_t LoadBenchStructure(const QStringList& args, TGDS2Stream& stream);
+int BenchCsv(const QStringList& args);
 
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();

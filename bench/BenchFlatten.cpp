@@ -28,8 +28,9 @@ void ReferenceWalk(const TGDS2Stream& stream, const TChildrenFirstOrder& order, 
 {
     const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(placement.StructureIndex)];
     for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        for (const TELEMENTSHAPE& shape : s.ShapesByLayer(slot))
-            out.Layers[static_cast<size_t>(slot)].push_back({&shape, instance});
+        const auto shapes = s.ShapesByLayer(slot);
+        for (size_t k = 0; k < shapes.size(); ++k)
+            out.Layers[static_cast<size_t>(slot)].push_back({shapes.Pointer(k), instance});
     }
     if (placement.Hierarchy >= MaxPlacementDepth)
         return;
@@ -46,7 +47,7 @@ void ReferenceWalk(const TGDS2Stream& stream, const TChildrenFirstOrder& order, 
     }
 }
 
-using TEntryKey = std::tuple<const TELEMENTSHAPE*, int32_t, int32_t, int32_t, int, bool, double>;
+using TEntryKey = std::tuple<TShapePointer, int32_t, int32_t, int32_t, int, bool, double>;
 
 TEntryKey KeyOf(const TFlatternElement& e, const TFlatternElementSRef* instance)
 {

@@ -22,6 +22,7 @@ const Command Commands[] = {
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
     {"flatten", BenchFlatten, "flatten FILE [STRUCTURE] [--budget-mb N] [--reference]"},
     {"cut", BenchCut, "cut FILE [STRUCTURE] [X1 Y1 X2 Y2] [--tec TEC] [--reference] [--text OUT]"},
+    {"csv", BenchCsv, "csv FILE [--write OUT]"},
 };
 }
 

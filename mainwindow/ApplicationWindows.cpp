@@ -3,6 +3,8 @@
 #include "analysis/CrossSectionForm.h"
 #include "mainwindow/About.h"
 #include "mainwindow/FileErrorMessage.h"
+#include "mainwindow/GDSMemo.h"
+#include "mainwindow/GDSMemoEdit.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
@@ -13,8 +15,8 @@
 
 TMainForm* MainForm = nullptr;
 QWidget* LayerSettingForm = nullptr;
-QWidget* GDSMemoForm = nullptr;
-QWidget* GDSMemoEditForm = nullptr;
+TGDSMemoForm* GDSMemoForm = nullptr;
+TGDSMemoEditForm* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
 TCrossSectionForm* CrossSectionForm = nullptr;
 QWidget* CompareItemSearchForm = nullptr;
@@ -54,8 +56,8 @@ void CreateApplicationWindows()
 {
     Created(MainForm, new TMainForm);
     Created(LayerSettingForm, EmptyWindow(QStringLiteral("Layer Setting")));
-    Created(GDSMemoForm, EmptyWindow(QStringLiteral("Memo")));
-    Created(GDSMemoEditForm, EmptyWindow(QStringLiteral("Memo Edit")));
+    Created(GDSMemoForm, new TGDSMemoForm(*MainForm));
+    Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, new TCrossSectionForm(*MainForm));
     Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));

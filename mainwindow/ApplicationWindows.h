@@ -4,6 +4,8 @@
 #include <QWidget>
 
 class TMainForm;
+class TGDSMemoForm;
+class TGDSMemoEditForm;
 class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
@@ -13,8 +15,8 @@ class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
-extern QWidget* GDSMemoForm;
-extern QWidget* GDSMemoEditForm;
+extern TGDSMemoForm* GDSMemoForm;
+extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern TCrossSectionForm* CrossSectionForm;
 extern QWidget* CompareItemSearchForm;

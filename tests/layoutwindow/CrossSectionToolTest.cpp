@@ -30,6 +30,8 @@ public:
     void EnableToolButtonsAfterDraw() override {}
     void MakeGDSMemoList() override {}
     void UpdateBlinkTimer() override {}
+    void SelectGDSMemoRow(int) override {}
+    bool IsGDSMemoFormVisible() override { return false; }
     void RunCommand(TCommand) override {}
     bool ToolIsOn(TTool) override { return false; }
     void SetToolButton(TTool, bool, bool) override {}
