@@ -18,6 +18,8 @@ long PeakResidentKb()
     return usage.ru_maxrss;
 }
 
+// Reads FILE and runs the post-load passes with the start-up settings; prints the error and
+// returns false for a refused file.
 bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs)
 {
     const TMainFormData settings;

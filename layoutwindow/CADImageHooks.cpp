@@ -9,5 +9,3 @@ void TCADImageForm::ClearMouseDrags() {}
 void TCADImageForm::ClearRulers() {}
 void TCADImageForm::ClearPolygonData() {}
 void TCADImageForm::DrawCursorMarker() {}
-void TCADImageForm::ClearWireTrace() {}
-bool TCADImageForm::WireTraceInit() { return false; }

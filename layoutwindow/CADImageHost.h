@@ -59,4 +59,8 @@ public:
     virtual bool StructureListHasSelection(int dataIndex) { return StructureListRowCount(dataIndex) > 0; }
     // Hands a finished cross-section to the cross-section window and shows it (not modal).
     virtual void ShowCrossSection(const TCrossSectionModel& model) { (void)model; }
+
+    // The wire trace's colour (the pressed trace-colour button) and whether the erase button is down.
+    virtual TColor GetWireColor() { return 0x000000; }
+    virtual bool WireEraseDown() { return false; }
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/ApplicationWindows.h"
 
+#include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
 #include "mainwindow/About.h"
 #include "mainwindow/FileErrorMessage.h"
@@ -19,7 +20,7 @@ TGDSMemoForm* GDSMemoForm = nullptr;
 TGDSMemoEditForm* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
 TCrossSectionForm* CrossSectionForm = nullptr;
-QWidget* CompareItemSearchForm = nullptr;
+TCompareItemSearchForm* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
 QWidget* ConfirmMessageForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
@@ -60,7 +61,7 @@ void CreateApplicationWindows()
     Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, new TCrossSectionForm(*MainForm));
-    Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));
+    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
     Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));

@@ -10,6 +10,7 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TCompareItemSearchForm;
 class TCrossSectionForm;
 class TVirtualKeyForm;
 
@@ -19,7 +20,7 @@ extern TGDSMemoForm* GDSMemoForm;
 extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern TCrossSectionForm* CrossSectionForm;
-extern QWidget* CompareItemSearchForm;
+extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
 extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;

@@ -42,6 +42,7 @@ TMainForm::TMainForm(QWidget* parent)
     BuildPanels();
     BuildMenus();
     BuildToolbars();
+    ConnectCompareButtons();
     FormCreate();
     BuildMoveToControls();
     BuildPlacementAndResizeWatch();

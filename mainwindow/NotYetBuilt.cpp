@@ -18,14 +18,6 @@ constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
     // Settings dialogs.
     TCommand::LayerSetup,           // NOT-YET-BUILT settings-dialogs
     TCommand::Config,               // NOT-YET-BUILT settings-dialogs
-    // Compare and wire trace.
-    TCommand::CompareWindow,        // NOT-YET-BUILT compare-trace
-    TCommand::SimpleCompare,        // NOT-YET-BUILT compare-trace
-    TCommand::BooleanCompareMin,    // NOT-YET-BUILT compare-trace
-    TCommand::BooleanCompare,       // NOT-YET-BUILT compare-trace
-    TCommand::AllLayerCompare,      // NOT-YET-BUILT compare-trace
-    TCommand::AllLayerNotCompare,   // NOT-YET-BUILT compare-trace
-    TCommand::WireTrace,            // NOT-YET-BUILT compare-trace
 });
 
 }  // namespace
