@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutwindow/CADImageForm.h"
+#include "tests/layoutwindow/AnalysisHost.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
 
@@ -15,42 +16,6 @@
 #include <memory>
 
 namespace {
-
-class TCutHost : public TCADImageHost {
-public:
-    TCutHost() { SetStartupLayerValues(LayerTable); }
-
-    TMainFormData& MainFormData() override { return Data; }
-    const TLayerTable& Layers() override { return LayerTable; }
-    TCADImageForm* CADImageForm(int index) override { return index >= 0 && index < 3 ? Windows[static_cast<size_t>(index)] : nullptr; }
-    int StructureListRowCount(int dataIndex) override { return static_cast<int>(Data.GDS2Stream[static_cast<size_t>(dataIndex)].Structures.size()); }
-    void SetStatusText(int, const QString&) override {}
-    bool IsApplicationActive() override { return true; }
-    void HideAscendSelectPanel() override {}
-    void EnableToolButtonsAfterDraw() override {}
-    void MakeGDSMemoList() override {}
-    void UpdateBlinkTimer() override {}
-    void SelectGDSMemoRow(int) override {}
-    bool IsGDSMemoFormVisible() override { return false; }
-    void RunCommand(TCommand) override {}
-    bool ToolIsOn(TTool) override { return false; }
-    void SetToolButton(TTool, bool, bool) override {}
-    void StartKeyPolling() override {}
-    void StopKeyPolling() override {}
-    bool KeyPollingRunning() override { return false; }
-    void StartBlinkTimer() override {}
-    void StopBlinkTimer() override {}
-    bool BlinkTimerRunning() override { return false; }
-    void SetClearRulerEnabled(bool) override {}
-    void ShowMessageBox(const QString& text) override { Messages.push_back(text); }
-    void ShowCrossSection(const TCrossSectionModel& model) override { Shown.push_back(model); }
-
-    TMainFormData Data;
-    TLayerTable LayerTable;
-    std::array<TCADImageForm*, 3> Windows{};
-    std::vector<QString> Messages;
-    std::vector<TCrossSectionModel> Shown;
-};
 
 // TOP: a box on layer 1 from 0 to 1000 and, placed twice, CELL with a box on layer 2.
 QByteArray Layout()
@@ -63,22 +28,23 @@ QByteArray Layout()
 }
 
 struct TCutFixture {
-    TCutHost Host;
-    std::unique_ptr<TCADImageForm> Window, Other;
+    TAnalysisHost Host;
+    TCADImageForm* Window = nullptr;
+    TCADImageForm* Other = nullptr;
 
     TCutFixture()
     {
-        TGDS2Stream& stream = Host.Data.GDS2Stream[0];
+        TGDS2Stream& stream = Host.Data->GDS2Stream[0];
         EXPECT_EQ(ReadGDSBytes(Layout(), stream).Status, TGDSReadStatus::Ok);
         SearchStructureHierarchy(stream);
         SearchStructureSize(stream);
         CountAllElementInStructure(stream);
-        Host.Data.ProcessOrder[0] = 1;  // layer 1, then layer 2
-        Host.Data.ProcessOrder[1] = 2;
-        Window = std::make_unique<TCADImageForm>(Host, 0);
-        Other = std::make_unique<TCADImageForm>(Host, 1);
-        Host.Windows[0] = Window.get();
-        Host.Windows[1] = Other.get();
+        Host.Data->ProcessOrder[0] = 1;  // layer 1, then layer 2
+        Host.Data->ProcessOrder[1] = 2;
+        Host.Windows[0] = std::make_unique<TCADImageForm>(Host, 0);
+        Host.Windows[1] = std::make_unique<TCADImageForm>(Host, 1);
+        Window = Host.Windows[0].get();
+        Other = Host.Windows[1].get();
         Window->StructureIndex = StructureNameToIndex(stream, QStringLiteral("TOP"));
     }
 
@@ -106,8 +72,8 @@ TEST(CrossSectionTool, CutIsHandedToTheCrossSectionWindowAndTheListsAreReleased)
 {
     TCutFixture f;
     f.Cut({-100, 100}, {1100, 100});
-    ASSERT_EQ(f.Host.Shown.size(), 1u);
-    const TCrossSectionModel& m = f.Host.Shown[0];
+    ASSERT_EQ(f.Host.CrossSections.size(), 1u);
+    const TCrossSectionModel& m = f.Host.CrossSections[0];
     EXPECT_EQ(m.Xmax, 1200);
     // Layer 1 over the whole box, layer 2 in both placements (the turned one spans 500..600).
     EXPECT_EQ(Intervals(m), (std::vector<std::tuple<int, int, int>>{{1, 100, 1100}, {2, 300, 400}, {2, 600, 700}}));
@@ -121,9 +87,9 @@ TEST(CrossSectionTool, CutsThatFindNothingLeaveTheWindowAlone)
     TCutFixture f;
     f.Cut({-100, 1000}, {1100, 1000});  // beside everything
     f.Cut({500, 100}, {500, 100});      // a double click: length 0
-    f.Host.LayerTable[0].DataUsing = f.Host.LayerTable[1].DataUsing = false;
+    f.Host.Data->Layers[0].DataUsing = f.Host.Data->Layers[1].DataUsing = false;
     f.Cut({-100, 100}, {1100, 100});    // no layer in use
-    EXPECT_TRUE(f.Host.Shown.empty());
+    EXPECT_TRUE(f.Host.CrossSections.empty());
     EXPECT_TRUE(f.Window->FlatternListsEmpty());
 }
 
@@ -138,8 +104,8 @@ TEST(CrossSectionTool, ABusyCutStartsNoSecondCut)
     });
     f.Cut({-100, 100}, {1100, 100});
     EXPECT_TRUE(busyDuringCut);
-    ASSERT_EQ(f.Host.Shown.size(), 1u);
-    EXPECT_EQ(std::get<1>(Intervals(f.Host.Shown[0])[1]), 300);  // the first cut's, not the second's
+    ASSERT_EQ(f.Host.CrossSections.size(), 1u);
+    EXPECT_EQ(std::get<1>(Intervals(f.Host.CrossSections[0])[1]), 300);  // the first cut's, not the second's
     EXPECT_FALSE(BusyGuard::IsBusy());
 }
 
@@ -148,13 +114,13 @@ TEST(CrossSectionTool, AStructureTooLargeIsRefusedWithAMessage)
     TCutFixture f;
     f.Window->FlattenBudgetBytes = 1;
     f.Cut({-100, 100}, {1100, 100});
-    EXPECT_TRUE(f.Host.Shown.empty());
-    ASSERT_EQ(f.Host.Messages.size(), 1u);
+    EXPECT_TRUE(f.Host.CrossSections.empty());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
     EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("The structure is too large to flatten: ")));
 
     // The entry point of the other analyses: the target window's lists, or a refusal.
     EXPECT_FALSE(f.Window->FlatternStructureInit(0, 1, f.Window->StructureIndex));
-    EXPECT_EQ(f.Host.Messages.size(), 2u);
+    EXPECT_EQ(f.Host.Messages.size(), 2);
     EXPECT_TRUE(f.Other->FlatternListsEmpty());
     f.Window->FlattenBudgetBytes = 0;
     EXPECT_TRUE(f.Window->FlatternStructureInit(0, 1, f.Window->StructureIndex));
@@ -165,8 +131,8 @@ TEST(CrossSectionTool, AStructureTooLargeIsRefusedWithAMessage)
 TEST(CrossSectionTool, SnappedEndAndTheLineOnThePicture)
 {
     TCutFixture f;
-    f.Host.Data.GDS2Stream[0].GDSHeader.UnitSecond = 1e-9;
-    f.Host.Data.SnapGrid = 0.0;  // allowed by the settings file: no grid, the point stays put
+    f.Host.Data->GDS2Stream[0].GDSHeader.UnitSecond = 1e-9;
+    f.Host.Data->SnapGrid = 0.0;  // allowed by the settings file: no grid, the point stays put
     f.Window->CrossSectionLine = {{0, 0}, {1130, 40}, true};
     f.Window->SnapCrossSectionLine();
     EXPECT_EQ(f.Window->CrossSectionLine.EndPoint, (TPoint{1130, 0}));
@@ -175,7 +141,7 @@ TEST(CrossSectionTool, SnappedEndAndTheLineOnThePicture)
     f.Window->CADImage.Brush = {0x000000, TBrushStyle::Solid, QImage()};
     f.Window->CADImage.FillRect(0, 0, 200, 100);
     f.Window->View.DisplayZoomRatio = 1.0f;
-    f.Host.Data.RulerLineColor = 0x00FF00;
+    f.Host.Data->RulerLineColor = 0x00FF00;
     const TPoint a = CanvasToCADPoint(f.Window->View, {20, 50}), b = CanvasToCADPoint(f.Window->View, {180, 50});
     f.Window->DrawCrossSectionLine(a, b);
     const TPoint mid = CADToCanvasPoint(f.Window->View, {(a.X + b.X) / 2, (a.Y + b.Y) / 2});
