@@ -5,4 +5,3 @@
 void TCADImageForm::ClearRulers() {}
 void TCADImageForm::ClearPolygonData() {}
 void TCADImageForm::DrawCursorMarker() {}
-void TCADImageForm::ClearCrossSectionLine() {}

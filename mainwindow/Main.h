@@ -91,6 +91,8 @@ public:
     bool BlinkTimerRunning() override;
     void SetClearRulerEnabled(bool enabled) override;
     void ShowMessageBox(const QString& text) override;
+    void ShowCrossSection(const TCrossSectionModel& model) override;
+    bool StructureListHasSelection(int dataIndex) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
