@@ -16,7 +16,6 @@ struct TCADImageInteraction {
     TPoint ZoomBeginPoint, ZoomEndPoint;  // pixels
     TPoint DragBeginPoint, DragEndPoint;  // pixels of the left press and release
     TPoint DragDiffPoint;                 // release minus press; the preview offset during a pan
-    TPoint DragLineBeginPoint, DragLineEndPoint;  // structure points of a moving mode
     // The cursor.
     TPoint CanvasCusor;     // pixel of the grid-snapped point under the mouse
     TPoint CursorCADPoint;  // snapped structure point under the mouse
@@ -30,12 +29,9 @@ struct TCADImageInteraction {
     TBirdseyeElement AnotherRectMoving = TBirdseyeElement::None;
     TPoint AnotherRectPointMin, AnotherRectPointMax, AnotherRectPointCenter;
     int SelectedRulerIndex = -1;
-    bool CrossSectionLineSelected = false;
-    bool CrossSectionLineMovingMode = false;
-    // Modes of the measuring tools and the cut line that the keys and menus end.
+    // Modes of the measuring tools that the keys and menus end.
     bool RulerMode = false;
     bool RulerUsing = false;
-    bool CrossSectionMode = false;
     // Keys: the window's own modifier flags.
     TKeyModifiers KeyFlags;
     int WheelRemainder = 0;  // wheel delta of partial notches not yet used

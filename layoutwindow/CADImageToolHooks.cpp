@@ -1,18 +1,13 @@
 // The parts of the mouse handling and of the overlay pass that belong to the tools (rulers and
-// snapping, the cut line, polygon data). Each tool replaces its own
+// snapping, polygon data). Each tool replaces its own
 // function here with the real one; until then they do nothing.
 #include "layoutwindow/CADImageForm.h"
 
-void TCADImageForm::ToolClick(TTool, TPoint, int, int) {}
 void TCADImageForm::SnapCursor() {}
 void TCADImageForm::DrawRubberBand(int, int) {}
 void TCADImageForm::DrawDraggingRulers(int, int, TPoint) {}
 int TCADImageForm::RulerIndexAt(TPoint) { return -1; }
 void TCADImageForm::ConfirmRulerDelete(QPoint) {}
-bool TCADImageForm::CrossSectionLineAt(TPoint) { return false; }
-void TCADImageForm::CrossSectionMouseMove(int, int) {}
-void TCADImageForm::EndCrossSectionLineMove() {}
 void TCADImageForm::DrawFixRulers() {}
 void TCADImageForm::DrawRulerOverlays(bool) {}
 void TCADImageForm::DrawPolygonDataOverlays() {}
-void TCADImageForm::DrawCrossSectionOverlay(bool) {}

@@ -565,3 +565,30 @@ TEST(CADImageInteraction, RecompositionDrawsTracedWiresAndDifferences)
     EXPECT_EQ(colourAt({100, 150}), 0xFF0000u) << "the wire in its layer colour";
     EXPECT_NE(colourAt({500, 400}), 0xFF0000u) << "no difference in phase 1";
 }
+
+TEST(CADImageInteraction, CutLineDrawnWithTwoClicksAndDragged)
+{
+    TInteractionFixture f;
+    f.Host.Tools[static_cast<size_t>(TTool::CrossSection)] = true;
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {100, 120});
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {100, 120});
+    EXPECT_TRUE(f.Window->CrossSectionMode);
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {300, 121});
+    EXPECT_TRUE(f.Window->CrossSectionLine.Using);
+    // The second end follows the cursor, turned onto a level line.
+    EXPECT_EQ(f.Window->CrossSectionLine.EndPoint.Y, f.Window->CrossSectionLine.BeginPoint.Y);
+    EXPECT_GT(f.Window->CrossSectionLine.EndPoint.X, f.Window->CrossSectionLine.BeginPoint.X);
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {300, 121});
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {300, 121});
+    EXPECT_FALSE(f.Window->CrossSectionMode);
+    // Hovering the middle of the line selects it; dragging it moves both ends.
+    const TPoint begin = f.Window->CrossSectionLine.BeginPoint, end = f.Window->CrossSectionLine.EndPoint;
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {200, 120});
+    EXPECT_TRUE(f.Window->CrossSectionLineSelected);
+    const TPoint viewMin = f.Window->View.DisplayPointMin;
+    f.Drag(Qt::LeftButton, {200, 120}, {200, 160});
+    EXPECT_EQ(f.Window->View.DisplayPointMin, viewMin) << "moving the line does not pan";
+    EXPECT_EQ(f.Window->CrossSectionLine.BeginPoint.X, begin.X);
+    EXPECT_LT(f.Window->CrossSectionLine.BeginPoint.Y, begin.Y);
+    EXPECT_EQ(f.Window->CrossSectionLine.EndPoint.Y - f.Window->CrossSectionLine.BeginPoint.Y, end.Y - begin.Y);
+}
