@@ -1,0 +1,153 @@
+// The automatic ruler: nearest perpendicular boundaries on the four lines through a click.
+#include "MeasureFixture.h"
+#include "layoutwindow/AutoRuler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct TAutoFixture : TMeasureFixture {
+    template <typename Body>
+    void Setup(Body body, bool mirror = false, int angle = 0)
+    {
+        Image->View.MirrorMode = mirror;
+        Image->View.RotationAngle = angle;
+        Layers[0].Name = QStringLiteral("M1");
+        Layers[1].Name = QStringLiteral("M2");
+        ShowStructure(TopBytes([&](GdsBuilder& b) {
+                          b.Structure("TOP");
+                          body(b);
+                          b.EndStr();
+                      }),
+                      "TOP", {-5000, -5000}, {15000, 15000});
+    }
+    std::vector<TRuler> Click(TPoint cad, int layer = -1)
+    {
+        TSnapPaths paths;
+        return MakeAutoRulers(Context(), Pixel(cad), layer, paths).Rulers;
+    }
+};
+
+void Box(GdsBuilder& b, uint16_t layer, int x1, int y1, int x2, int y2) { b.BoxElement(layer, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}); }
+
+void ExpectRuler(const TRuler& r, TPoint begin, TPoint end, double length, const char* comment)
+{
+    EXPECT_EQ(r.BeginPoint, begin);
+    EXPECT_EQ(r.EndPoint, end);
+    EXPECT_NEAR(r.RulerLength, length, 1e-9);
+    EXPECT_EQ(r.Comment, QString::fromLatin1(comment));
+    EXPECT_TRUE(r.Using);
+}
+
+}  // namespace
+
+TEST(AutoRuler, InsideARectangleInEveryViewOrientation)
+{
+    for (const bool mirror : {false, true})
+        for (const int angle : {0, 90, 180, 270}) {
+            SCOPED_TRACE(::testing::Message() << "mirror " << mirror << " angle " << angle);
+            TAutoFixture f;
+            f.Setup([](GdsBuilder& b) { Box(b, 1, 0, 0, 10000, 8000); }, mirror, angle);
+            const std::vector<TRuler> rulers = f.Click({5000, 5000});
+            ASSERT_EQ(rulers.size(), 2u);  // the diagonals meet the sides at 45 degrees: none
+            ExpectRuler(rulers[0], {0, 5000}, {10000, 5000}, 10.0, "[M1]");
+            EXPECT_EQ(rulers[0].BeginPointLayer, 0);
+            ExpectRuler(rulers[1], {5000, 0}, {5000, 8000}, 8.0, "[M1]");
+            EXPECT_DOUBLE_EQ(rulers[1].Theta, 3 * std::numbers::pi / 2);
+        }
+}
+
+TEST(AutoRuler, GapsUnionsSlantsAndTheBorder)
+{
+    {
+        SCOPED_TRACE("gap between two layers");
+        TAutoFixture f;
+        f.Setup([](GdsBuilder& b) {
+            Box(b, 1, 0, 0, 4000, 10000);
+            Box(b, 2, 6000, 0, 10000, 10000);
+        });
+        const std::vector<TRuler> rulers = f.Click({5000, 5000});
+        ASSERT_EQ(rulers.size(), 1u);
+        ExpectRuler(rulers[0], {4000, 5000}, {6000, 5000}, 2.0, "[M1/M2]");
+        // With layer slot 1 chosen, only its shapes count: nothing on the left.
+        EXPECT_TRUE(f.Click({5000, 5000}, 1).empty());
+    }
+    {
+        SCOPED_TRACE("overlapping shapes of one layer end at their union");
+        TAutoFixture f;
+        f.Setup([](GdsBuilder& b) {
+            Box(b, 1, 0, 0, 6000, 10000);
+            Box(b, 1, 4000, 0, 10000, 10000);
+        });
+        const std::vector<TRuler> rulers = f.Click({5000, 5000});
+        ASSERT_EQ(rulers.size(), 2u);
+        ExpectRuler(rulers[0], {0, 5000}, {10000, 5000}, 10.0, "[M1]");
+    }
+    {
+        SCOPED_TRACE("a nearer slanted boundary: no ruler on that line");
+        TAutoFixture f;
+        f.Setup([](GdsBuilder& b) {
+            Box(b, 1, 0, 0, 10000, 10000);
+            b.BoundaryElement(2, {{7000, 4000}, {9000, 6000}, {9000, 4000}, {7000, 4000}});
+        });
+        const std::vector<TRuler> rulers = f.Click({5000, 5000});
+        ASSERT_EQ(rulers.size(), 1u);
+        ExpectRuler(rulers[0], {5000, 0}, {5000, 10000}, 10.0, "[M1]");
+    }
+    {
+        SCOPED_TRACE("a shape running past the picture's border");
+        TAutoFixture f;
+        f.Setup([](GdsBuilder& b) { Box(b, 1, 0, 0, 30000, 10000); });
+        const std::vector<TRuler> rulers = f.Click({5000, 5000});
+        ASSERT_EQ(rulers.size(), 1u);
+        EXPECT_EQ(rulers[0].BeginPoint, (TPoint{5000, 0}));
+    }
+    {
+        SCOPED_TRACE("a diagonal meeting perpendicular edges");
+        TAutoFixture f;
+        f.Setup([](GdsBuilder& b) { b.BoundaryElement(1, {{0, 4000}, {4000, 0}, {10000, 6000}, {6000, 10000}, {0, 4000}}); });
+        const std::vector<TRuler> rulers = f.Click({5000, 5000});
+        ASSERT_EQ(rulers.size(), 2u);  // both diagonals, no axis line
+        ExpectRuler(rulers[0], {3000, 7000}, {7000, 3000}, 5.657, "[M1]");
+        EXPECT_DOUBLE_EQ(rulers[0].Theta, std::numbers::pi / 4);
+        ExpectRuler(rulers[1], {2000, 2000}, {8000, 8000}, 8.485, "[M1]");
+        EXPECT_DOUBLE_EQ(rulers[1].Theta, 7 * std::numbers::pi / 4);
+    }
+}
+
+TEST(AutoRuler, FullStoreKeepsOnlyTheFirstRuler)
+{
+    TAutoFixture f;
+    f.Setup([](GdsBuilder& b) { Box(b, 1, 0, 0, 10000, 8000); });
+    TRulerStore store;
+    TRuler any;
+    any.EndPoint = {1, 1};
+    for (int i = 0; i < RulerSlotCount - 1; ++i)
+        store.AddRuler(any);
+    for (const TRuler& r : f.Click({5000, 5000}))
+        store.AddRuler(r);
+    EXPECT_EQ(store.FirstFreeSlot(), -1);
+    EXPECT_EQ(store.Rulers[99].Comment, QStringLiteral("[M1]"));
+    EXPECT_EQ(store.Rulers[99].EndPoint, (TPoint{10000, 5000}));
+    EXPECT_EQ(store.RulerCount, 99);
+}
+
+TEST(AutoRuler, HighZoomAtThePictureEdge)
+{
+    // Far more than one pixel per unit: ray ends next to the click round onto it.
+    TMeasureFixture f;
+    f.ShowStructure(TopBytes([](GdsBuilder& b) {
+                        b.Structure("TOP");
+                        Box(b, 1, -1000, -1000, 1000, 1000);
+                        b.EndStr();
+                    }),
+                    "TOP", {0, 0}, {100, 100}, 1000, 1000);
+    for (const TPoint pixel : {TPoint{1, 1}, TPoint{1, 500}, TPoint{999, 998}, TPoint{500, 999}}) {
+        TSnapPaths paths;
+        const TAutoRulerResult r = MakeAutoRulers(f.Context(), pixel, -1, paths);
+        for (const TRuler& ruler : r.Rulers)
+            EXPECT_TRUE(std::isfinite(ruler.RulerLength));
+    }
+}
