@@ -49,6 +49,28 @@ public:
 
     TCADImageHost& Host() { return Host_; }
 
+    // What the main window's commands ask of a layout window; each is filled by the part of the
+    // window it belongs to and does nothing until then.
+    bool DrawPropatiesEnable = true;  // the information block is drawn
+    void AscendHierarchy();           // one level up the view-in-place chain
+    void Menu_Snapshot_Click();       // the snapshot to the clipboard
+    // Moves the view by fractions of its size through the scroll buffer.
+    void ShiftImage(double shiftX, double shiftY);
+    // Ends the mouse drags and the ruler being measured.
+    void ClearMouseDrags();
+    // All rulers gone, none being measured (the caller recomposes).
+    void ClearRulers();
+    // The polygon-data entries not in use, layer -1, no vertices.
+    void ClearPolygonData();
+    // The cursor marker drawn at the last cursor point of the shown data set.
+    void DrawCursorMarker();
+    // The cut line no longer in use.
+    void ClearCrossSectionLine();
+    // The wire-trace lists emptied.
+    void ClearWireTrace();
+    // Sets up the wire trace of the shown structure; false when it cannot be traced.
+    bool WireTraceInit();
+
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;
     QScrollBar* ScrollBarCADImageV = nullptr;
