@@ -5,6 +5,9 @@
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
+#include "layoutwindow/PolygonData.h"
+#include "layoutwindow/RulerStore.h"
+#include "layoutwindow/ShapeSnap.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -70,6 +73,42 @@ public:
     void ClearWireTrace();
     // Sets up the wire trace of the shown structure; false when it cannot be traced.
     bool WireTraceInit();
+
+    // Measuring: rulers, snapping, the cursor marker, the automatic ruler and polygon data. Pixels
+    // are those of the picture, given by the mouse event.
+    TMeasureContext MeasureContext() const;
+    // One ruler (stored, or the rubber band, whose direction-snapped end, length and angles are
+    // written back) on the picture.
+    void DrawRuler(const TRuler& ruler, bool stored);
+    // The fixed rulers ImageTopRuler and ImageLeftRuler.
+    void DrawFixRuler();
+    // Deletes the selected ruler and recomposes the picture.
+    void DeleteRuler();
+    // Deletes `slot` if it still holds `ruler` (the confirmation dialog's OK) and recomposes.
+    void DeleteRulerIfSame(int slot, const TRuler& ruler);
+    TSnapPoint SnapCursorPoint(TPoint pixel);
+    TSnapPoint SnapRulerPoint(TPoint pixel);
+    // The marker at CursorPoint and the cursor position of data set dataIndex in the status bar.
+    void DrawCursorMarker(int dataIndex, TPoint cadPoint);
+    void MakeAutoRuler(TPoint pixel);
+    void GetPolygonData(TPoint pixel);
+    // The ruler steps of a composition (fixed rulers and rubber band only after a redraw) and the
+    // polygon-data highlights.
+    void DrawRulerOverlays(bool fullComposition);
+    void DrawPolygonDataOverlays();
+    // Asks whether to delete the selected ruler, with the dialog's corner at globalPos.
+    void ConfirmDeleteRuler(QPoint globalPos);
+
+    TRulerStore RulerStore;
+    TPoint DragDiffPoint;
+    int16_t CursorLayer = -1;
+    TPoint CursorCADPoint, CursorPoint, CursorCADPointForSnap;
+    TSnapPaths PathsSubjectForSnap;
+    std::array<ClipperLib::Path, 4> PathsClipForAutoRuler;
+    bool AutoRulerBusy = false;
+    bool GDSMemoAppendMode = false;
+    TPolygonDataElements PolygonDataElements;
+    TCanvas ImageTopRuler, ImageLeftRuler;
 
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;

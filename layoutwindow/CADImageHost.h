@@ -5,6 +5,7 @@
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutwindow/Commands.h"
+#include "layoutwindow/PolygonData.h"
 
 #include <QString>
 
@@ -48,4 +49,13 @@ public:
     virtual bool BlinkTimerRunning() = 0;
     // The clear-rulers button and menu item follow whether a window has rulers.
     virtual void SetClearRulerEnabled(bool enabled) = 0;
+
+    // The measuring tools: the layer list's selected row (layer slot + 1, 0 for none) and
+    // unselecting it; whether a structure list has a selected row; the polygon-data output mode;
+    // text for the clipboard. Neutral answers until the main window gives them.
+    virtual int SelectedLayerRow() { return 0; }
+    virtual void UnselectLayerRow() {}
+    virtual bool StructureListHasSelection(int) { return true; }
+    virtual TPolygonDataMode PolygonDataMode() { return TPolygonDataMode::Peaks; }
+    virtual void SetClipboardText(const QString&) {}
 };

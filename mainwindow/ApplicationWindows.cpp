@@ -17,7 +17,6 @@ QWidget* SnapshotSettingForm = nullptr;
 QWidget* CrossSectionForm = nullptr;
 QWidget* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
-QWidget* ConfirmMessageForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TFileErrorMessageForm* FileErrorMessageForm = nullptr;
@@ -59,7 +58,7 @@ void CreateApplicationWindows()
     Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
-    Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));
+    Created(ConfirmMessageForm, new TConfirmMessageForm);
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
     Created(VirtualKeyForm, EmptyWindow(QStringLiteral("Virtual Keyboard")));

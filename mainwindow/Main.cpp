@@ -41,6 +41,7 @@ TMainForm::TMainForm(QWidget* parent)
     BuildPanels();
     BuildMenus();
     BuildToolbars();
+    BuildPolygonDataPanel();
     FormCreate();
 }
 

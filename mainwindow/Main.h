@@ -26,6 +26,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class TCADImageForm;
 class TLayerListView;
+class TPolygonDataPanel;
 class TStructureListView;
 
 // The layout windows reach the layer table through the main window's data.
@@ -67,6 +68,11 @@ public:
     void StopBlinkTimer() override;
     bool BlinkTimerRunning() override;
     void SetClearRulerEnabled(bool enabled) override;
+    int SelectedLayerRow() override;
+    void UnselectLayerRow() override;
+    bool StructureListHasSelection(int dataIndex) override;
+    TPolygonDataMode PolygonDataMode() override;
+    void SetClipboardText(const QString& text) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
@@ -131,6 +137,7 @@ public:
     std::array<TStructureListView*, 2> StructureLists{};
     TLayerListView* ListViewLayer = nullptr;
     QPlainTextEdit* PolygonDataMemo = nullptr;
+    TPolygonDataPanel* PanelGetPolygonData = nullptr;  // output mode of the polygon-data tool
     QTimer* TimerBlink = nullptr;
     QTimer* TimerGetKeyState = nullptr;
     // The check-style tool buttons by tool, and the plain clear-rulers button.
@@ -211,6 +218,7 @@ private:
     void BuildPanels();
     void BuildMenus();
     void BuildToolbars();
+    void BuildPolygonDataPanel();
     void PlaceToolbarPanels();
     void ReadToolbarPlacement();
     void ApplyWindowSettings();
