@@ -20,6 +20,7 @@ const Command Commands[] = {
     {"load", BenchLoad, "load FILE"},
     {"dump", BenchDump, "dump FILE"},
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
+    {"probe", BenchProbe, "probe FILE [STRUCTURE] [WIDTH HEIGHT] [--zoom N] [--at X Y] [--layer L] [--scan]"},
 };
 }
 
