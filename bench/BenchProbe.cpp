@@ -150,16 +150,7 @@ int BenchProbe(const QStringList& arguments)
     std::printf("draw_ms %.1f\n", Milliseconds(timer));
     std::printf("zoom %.9g\n", static_cast<double>(image->View.DisplayZoomRatio));
 
-    TMeasureContext context;
-    context.Stream = &stream;
-    context.Layers = &layers;
-    context.StructureIndex = structure;
-    context.View = image->View;
-    context.SizeLimitInCADSize = image->Limits.SizeLimitInCADSize;
-    context.DisplayHierarchy = image->DisplayHierarchy;
-    context.DisplayFullArray = data->DisplayFullArray;
-    context.LayersDisplayOrder = data->LayersDisplayOrder;
-    context.SnapGrid = data->SnapGrid;
+    const TMeasureContext context = MakeMeasureContext(*image, *data, layers);
 
     TSnapPaths paths;
     TPoint forSnap;

@@ -45,21 +45,7 @@ struct TBusyFlag {
 
 }  // namespace
 
-TMeasureContext TCADImageForm::MeasureContext() const
-{
-    TMainFormData& data = Host_.MainFormData();
-    TMeasureContext c;
-    c.Stream = &data.GDS2Stream[static_cast<size_t>(DataIndex)];
-    c.Layers = &Host_.Layers();
-    c.StructureIndex = StructureIndex;
-    c.View = View;
-    c.SizeLimitInCADSize = Limits.SizeLimitInCADSize;
-    c.DisplayHierarchy = DisplayHierarchy;
-    c.DisplayFullArray = data.DisplayFullArray;
-    c.LayersDisplayOrder = data.LayersDisplayOrder;
-    c.SnapGrid = data.SnapGrid;
-    return c;
-}
+TMeasureContext TCADImageForm::MeasureContext() const { return MakeMeasureContext(*this, Host_.MainFormData(), Host_.Layers()); }
 
 void TCADImageForm::DrawRuler(const TRuler& ruler, bool stored)
 {

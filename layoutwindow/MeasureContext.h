@@ -4,6 +4,7 @@
 // hierarchy settings and the layer table. Built by the window for each call; tests fill it.
 #include "layoutdb/LayerTable.h"
 #include "layoutwindow/ViewGeometry.h"
+#include "layoutdb/MainFormData.h"
 
 #include <array>
 
@@ -31,3 +32,7 @@ struct TMeasureContext {
             && (*Layers)[static_cast<size_t>(slot)].DataUsing;
     }
 };
+
+class TLayoutImage;
+// The context of a layout image showing a structure of data set image.DataIndex.
+TMeasureContext MakeMeasureContext(const TLayoutImage& image, const TMainFormData& data, const TLayerTable& layers);
