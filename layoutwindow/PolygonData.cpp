@@ -218,7 +218,7 @@ private:
             const TPoint64 relMin{QueryMin_.X - c.Tolerance - c.Origin.X, QueryMin_.Y - c.Tolerance - c.Origin.Y};
             const TPoint64 relMax{QueryMax_.X + c.Tolerance - c.Origin.X, QueryMax_.Y + c.Tolerance - c.Origin.Y};
             int xmin = -1, xmax = -1, ymin = -1, ymax = -1;
-            IndexCellsOf(Stream_, s, c.Coefficient, c.Mag, relMin, relMax, xmin, xmax, ymin, ymax);
+            IndexCellsOf(Stream_, s, c.Coefficient, c.Mag, relMin, relMax, xmin, xmax, ymin, ymax, 0);
             if (xmin < 0) {
                 Positions_.clear();
                 for (size_t k = 0; k < shapes.size(); ++k)

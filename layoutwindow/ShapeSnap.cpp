@@ -37,9 +37,27 @@ inline bool Meets(const TBox& b, const TSnapRect& r)
     return !(b.MaxX < r.Left || b.MinX > r.Right || b.MaxY < r.Bottom || b.MinY > r.Top);
 }
 
+// Whether one of the four lines through p (horizontal, vertical, the two diagonals) crosses the box.
+bool CrossedByLines(const TBox& b, TPoint p)
+{
+    if ((b.MinY < p.Y && p.Y < b.MaxY) || (b.MinX < p.X && p.X < b.MaxX))
+        return true;
+    const auto slope = [&](int64_t x, int64_t y) {
+        const double dy = static_cast<double>(y - p.Y);
+        return x == p.X ? dy : dy / static_cast<double>(x - p.X);
+    };
+    const double s1 = slope(b.MinX, b.MaxY), s2 = slope(b.MaxX, b.MinY);
+    if ((s1 > 1 && s2 < 1) || (s1 < 1 && s2 > 1))
+        return true;
+    const double s3 = slope(b.MinX, b.MinY), s4 = slope(b.MaxX, b.MaxY);
+    return (s3 > -1 && s4 < -1) || (s3 < -1 && s4 > -1);
+}
+
 // The placements of the shown structure's instances whose boxes meet rect, level by level down
-// to the display depth, under the renderer's placement cap.
-std::vector<TSnapPlacement> WalkPlacements(const TMeasureContext& context, const TSTRUCTURE& shown, const TSnapRect& rect)
+// to the display depth, under the renderer's placement cap. With Restrict an instance none of
+// the four lines crosses holds no shape they cross: it is left out with what lies below it.
+std::vector<TSnapPlacement> WalkPlacements(const TMeasureContext& context, const TSTRUCTURE& shown, const TSnapRect& rect,
+                                           const TSnapPathsOptions& options)
 {
     const TGDS2Stream& stream = *context.Stream;
     std::vector<TSnapPlacement> placements;
@@ -102,6 +120,8 @@ std::vector<TSnapPlacement> WalkPlacements(const TMeasureContext& context, const
                         const TBox box = Ordered({e.Origin.X + elementMin.X, e.Origin.Y + elementMin.Y}, {e.Origin.X + elementMax.X, e.Origin.Y + elementMax.Y});
                         if (!Meets(box, rect))
                             continue;
+                        if (options.Restrict && !CrossedByLines({box.MinX - 2, box.MinY - 2, box.MaxX + 2, box.MaxY + 2}, options.Through))
+                            continue;
                         e.InsideOfArray = isArray && c != 0 && c != cols - 1 && r != 0 && r != rows - 1;
                         placements.push_back(e);
                         if (lv + 1 < depth)
@@ -113,22 +133,6 @@ std::vector<TSnapPlacement> WalkPlacements(const TMeasureContext& context, const
         parents.swap(next);
     }
     return placements;
-}
-
-// Whether one of the four lines through p (horizontal, vertical, the two diagonals) crosses the box.
-bool CrossedByLines(const TBox& b, TPoint p)
-{
-    if ((b.MinY < p.Y && p.Y < b.MaxY) || (b.MinX < p.X && p.X < b.MaxX))
-        return true;
-    const auto slope = [&](int64_t x, int64_t y) {
-        const double dy = static_cast<double>(y - p.Y);
-        return x == p.X ? dy : dy / static_cast<double>(x - p.X);
-    };
-    const double s1 = slope(b.MinX, b.MaxY), s2 = slope(b.MaxX, b.MinY);
-    if ((s1 > 1 && s2 < 1) || (s1 < 1 && s2 > 1))
-        return true;
-    const double s3 = slope(b.MinX, b.MinY), s4 = slope(b.MaxX, b.MaxY);
-    return (s3 > -1 && s4 < -1) || (s3 < -1 && s4 > -1);
 }
 
 class TPathCollector {
@@ -148,9 +152,10 @@ public:
             return;
         int xmin = -1, xmax = -1, ymin = -1, ymax = -1;
         if (Options_.UseIndex) {
-            const TPoint64 relMin{Rect_.Left - source.Origin.X, Rect_.Bottom - source.Origin.Y};
-            const TPoint64 relMax{Rect_.Right - source.Origin.X, Rect_.Top - source.Origin.Y};
-            IndexCellsOf(*Context_.Stream, s, source.Coefficient, source.Mag, relMin, relMax, xmin, xmax, ymin, ymax);
+            // One unit more each way covers the rounding of magnified coordinates.
+            const TPoint64 relMin{Rect_.Left - source.Origin.X - 1, Rect_.Bottom - source.Origin.Y - 1};
+            const TPoint64 relMax{Rect_.Right - source.Origin.X + 1, Rect_.Top - source.Origin.Y + 1};
+            IndexCellsOf(*Context_.Stream, s, source.Coefficient, source.Mag, relMin, relMax, xmin, xmax, ymin, ymax, 0);
         }
         if (xmin < 0) {
             for (const TELEMENTSHAPE& shape : shapes)
@@ -222,7 +227,7 @@ void MakeSnapSubjectPaths(const TMeasureContext& context, const TSnapRect& rect,
     if (shown == nullptr)
         return;
     const double limit = context.SizeLimitInCADSize;
-    const std::vector<TSnapPlacement> placements = WalkPlacements(context, *shown, rect);
+    const std::vector<TSnapPlacement> placements = WalkPlacements(context, *shown, rect, options);
     const TSnapPlacement root{context.StructureIndex, false, {}, 1.0, 0, false, {}};
     TPathCollector collector(context, rect, options, paths);
     for (int i = 0; i < LayerSlotCount; ++i) {

@@ -151,3 +151,34 @@ TEST(AutoRuler, HighZoomAtThePictureEdge)
             EXPECT_TRUE(std::isfinite(ruler.RulerLength));
     }
 }
+
+TEST(AutoRuler, MeasuresBetweenPlacedInstances)
+{
+    // Boxes of a placed cell in a 3 x 3 array (gaps of 1000) and one turned instance above.
+    TMeasureFixture f;
+    f.Layers[0].Name = QStringLiteral("M1");
+    f.ShowStructure(TopBytes([](GdsBuilder& b) {
+                        b.Structure("CELL");
+                        Box(b, 1, 0, 0, 2000, 1000);
+                        b.EndStr();
+                        b.Structure("TOP");
+                        b.ArefElement("CELL", 3, 3, {0, 0}, {3 * 3000, 0}, {0, 3 * 3000});
+                        b.SrefElement("CELL", {4000, 9500}, 90);
+                        b.EndStr();
+                    }),
+                    "TOP", {-1000, -1000}, {10000, 13000});
+    TSnapPaths paths;
+    // The click lands on the structure point of its pixel.
+    const auto at = [&](TPoint p) { return CanvasToCADPoint(f.Context().View, f.Pixel(p)); };
+    const TPoint a = at({2500, 3500}), b = at({1500, 2000}), c = at({3500, 8500});
+    const std::vector<TRuler> across = MakeAutoRulers(f.Context(), f.Pixel({2500, 3500}), -1, paths).Rulers;
+    ASSERT_EQ(across.size(), 1u);  // nothing above or below in the column gap
+    ExpectRuler(across[0], {2000, a.Y}, {3000, a.Y}, 1.0, "[M1]");
+    const std::vector<TRuler> between = MakeAutoRulers(f.Context(), f.Pixel({1500, 2000}), -1, paths).Rulers;
+    ASSERT_EQ(between.size(), 1u);
+    ExpectRuler(between[0], {b.X, 1000}, {b.X, 3000}, 2.0, "[M1]");
+    // The turned instance spans 3000..4000 in X above the array: measured up to it.
+    const std::vector<TRuler> up = MakeAutoRulers(f.Context(), f.Pixel({3500, 8500}), -1, paths).Rulers;
+    ASSERT_EQ(up.size(), 1u);
+    ExpectRuler(up[0], {c.X, 7000}, {c.X, 9500}, 2.5, "[M1]");
+}
