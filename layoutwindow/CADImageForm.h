@@ -73,6 +73,12 @@ public:
     void ClearWireTrace();
     // Sets up the wire trace of the shown structure; false when it cannot be traced.
     bool WireTraceInit();
+    // Flattens structure StructureIndex of data set DataIndex into the flattened lists of layout
+    // window ImageIndex (replacing what they held). A structure whose lists would pass the memory
+    // budget is refused with a message box and the lists stay as they were. Returns whether the
+    // lists were made.
+    bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex);
+    uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
 
     // Measuring: rulers, snapping, the cursor marker, the automatic ruler and polygon data. Pixels
     // are those of the picture, given by the mouse event.

@@ -73,6 +73,7 @@ public:
     bool StructureListHasSelection(int dataIndex) override;
     TPolygonDataMode PolygonDataMode() override;
     void SetClipboardText(const QString& text) override;
+    void ShowMessageBox(const QString& text) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
