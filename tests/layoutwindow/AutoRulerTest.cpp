@@ -136,14 +136,21 @@ TEST(AutoRuler, FullStoreKeepsOnlyTheFirstRuler)
 
 TEST(AutoRuler, HighZoomAtThePictureEdge)
 {
-    // Far more than one pixel per unit: ray ends next to the click round onto it.
+    // Ten pixels per unit: the end of the ray to the left border rounds onto the click point.
     TMeasureFixture f;
     f.ShowStructure(TopBytes([](GdsBuilder& b) {
                         b.Structure("TOP");
-                        Box(b, 1, -1000, -1000, 1000, 1000);
+                        Box(b, 1, -1000, 20, 1000, 80);
                         b.EndStr();
                     }),
                     "TOP", {0, 0}, {100, 100}, 1000, 1000);
+    {
+        TSnapPaths paths;
+        const TAutoRulerResult r = MakeAutoRulers(f.Context(), {1, 500}, -1, paths);
+        ASSERT_EQ(r.ClickPoint, (TPoint{0, 50}));
+        ASSERT_EQ(r.Rulers.size(), 1u);  // the vertical line, still recognised as such
+        ExpectRuler(r.Rulers[0], {0, 20}, {0, 80}, 0.06, "[L1]");
+    }
     for (const TPoint pixel : {TPoint{1, 1}, TPoint{1, 500}, TPoint{999, 998}, TPoint{500, 999}}) {
         TSnapPaths paths;
         const TAutoRulerResult r = MakeAutoRulers(f.Context(), pixel, -1, paths);
