@@ -155,3 +155,20 @@ TEST(PolygonData, ArrayElementsEachGiveTheirGroup)
     EXPECT_EQ(corners, (std::vector<TPoint>{{0, 700}, {0, 0}, {500, 700}, {500, 0}}));
     EXPECT_EQ(r.Lines, f.Click({700, 800}, 0, TPolygonDataMode::Peaks, true).Lines);
 }
+
+TEST(PolygonData, HugeArrayTriesOnlyTheElementsUnderTheClick)
+{
+    TPolygonFixture f;
+    f.ShowStructure(TopBytes([](GdsBuilder& b) {
+                        b.Structure("CELL");
+                        b.BoxElement(1, {{0, 0}, {600, 0}, {600, 600}, {0, 600}, {0, 0}});
+                        b.EndStr();
+                        b.Structure("TOP");
+                        b.ArefElement("CELL", 30000, 30000, {0, 0}, {30000 * 1000, 0}, {0, 30000 * 1000});
+                        b.EndStr();
+                    }),
+                    "TOP", {500000, 500000}, {520000, 520000});
+    const TPolygonDataResult r = f.Click({510300, 510300}, 0);
+    ASSERT_EQ(r.Polygons.size(), 1u);
+    EXPECT_EQ(r.Polygons[0].Vertices[0], (TPoint{510000, 510000}));
+}

@@ -219,6 +219,22 @@ TEST(RulerLayoutTest, AxisParallelRulersGetTicksAndLongRulersCostOnlyWhatIsVisib
     }
 }
 
+TEST(RulerLayoutTest, LongRulerAtHighZoomDrawsOnlyWhatIsVisible)
+{
+    const TLayerTable layers = Layers();
+    TViewGeometry view = View();
+    view.DisplayZoomRatio = 50.0f;  // 50 px per unit
+    view.DisplayOrigin = {0, 0};
+    TRulerSettings settings = Settings();
+    settings.Step = CalcRulerStep(50.0f, 1e-9);
+    // 10 mm, 10^6 ticks, from just left of the picture: ticks every 500 px.
+    const TRulerLayout a = RulerLayout(Stored({-1, 5}, {9999999, 5}, 10000.0, 0.0), true, view, {}, settings, layers, FixedWidth);
+    ASSERT_TRUE(a.Drawn);
+    EXPECT_EQ(a.TickCount, 1000000);
+    ASSERT_EQ(a.Lines.size(), 2u);  // the line and the one tick inside the picture
+    EXPECT_EQ(a.Lines[1].B, (TPoint{450, 350}));
+}
+
 TEST(RulerLayoutTest, NothingDrawnForDegenerateRulers)
 {
     const TLayerTable layers = Layers();
