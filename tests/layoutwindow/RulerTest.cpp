@@ -127,6 +127,11 @@ TEST(RulerLayoutTest, StoredRulerLabelsAndScale)
     r.Comment.clear();
     r.BeginPointLayer = -1;
     EXPECT_EQ(RulerLayout(r, true, view, {}, Settings(1.0), layers, FixedWidth).Texts[0].Text, QStringLiteral(" 12um"));
+    // A scale no longer than twice the integer digits' width gets no start label.
+    const TRulerLayout shortRuler = RulerLayout(Stored({0, 0}, {110, 0}, 0.11, 0.0), true, view, {}, Settings(1.0), layers, FixedWidth);
+    ASSERT_EQ(shortRuler.TickCount, 1);  // 10 px of scale against "0", 6 px wide
+    ASSERT_EQ(shortRuler.Texts.size(), 1u);
+    EXPECT_EQ(shortRuler.Texts[0].Text, QStringLiteral(" 0um"));
     // A zero length shows only the line and its end ticks.
     r.RulerLength = 0.0;
     const TRulerLayout zero = RulerLayout(r, true, view, {}, Settings(1.0), layers, FixedWidth);
