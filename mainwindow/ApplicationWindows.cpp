@@ -5,6 +5,7 @@
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
+#include "mainwindow/VirtualKey.h"
 
 #include <functional>
 #include <vector>
@@ -20,7 +21,7 @@ TLoadFileForm* LoadFileForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TFileErrorMessageForm* FileErrorMessageForm = nullptr;
-QWidget* VirtualKeyForm = nullptr;
+TVirtualKeyForm* VirtualKeyForm = nullptr;
 QWidget* ConfigForm = nullptr;
 
 namespace {
@@ -61,7 +62,7 @@ void CreateApplicationWindows()
     Created(ConfirmMessageForm, new TConfirmMessageForm);
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
-    Created(VirtualKeyForm, EmptyWindow(QStringLiteral("Virtual Keyboard")));
+    Created(VirtualKeyForm, new TVirtualKeyForm(MainForm->DisplayScale));
     Created(ConfigForm, EmptyWindow(QStringLiteral("Config")));
 }
 

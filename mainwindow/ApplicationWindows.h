@@ -10,6 +10,7 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
@@ -22,7 +23,7 @@ extern TLoadFileForm* LoadFileForm;
 extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;
-extern QWidget* VirtualKeyForm;
+extern TVirtualKeyForm* VirtualKeyForm;
 extern QWidget* ConfigForm;
 
 // Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made
