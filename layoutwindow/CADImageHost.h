@@ -58,6 +58,8 @@ public:
     virtual bool StructureListHasSelection(int) { return true; }
     virtual TPolygonDataMode PolygonDataMode() { return TPolygonDataMode::Peaks; }
     virtual void SetClipboardText(const QString&) {}
+    // The polygon-data text (MainFormData().PolygonDataText) has grown.
+    virtual void PolygonDataTextChanged() {}
     // A message box with the text and an OK button (a long operation that refused to start).
     virtual void ShowMessageBox(const QString& text) { (void)text; }
 };

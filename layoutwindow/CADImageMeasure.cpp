@@ -237,6 +237,7 @@ void TCADImageForm::GetPolygonData(TPoint pixel)
     data.PolygonDataText += result.Lines;
     for (const TPolygonHit& hit : result.Polygons)
         AddPolygonDataElement(PolygonDataElements, hit.Layer, static_cast<int32_t>(hit.Vertices.size()), hit.Vertices);
+    Host_.PolygonDataTextChanged();
     Host_.SetClipboardText(PolygonDataClipboardText(data.PolygonDataText));
 }
 

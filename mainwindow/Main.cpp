@@ -42,7 +42,6 @@ TMainForm::TMainForm(QWidget* parent)
     BuildPanels();
     BuildMenus();
     BuildToolbars();
-    BuildPolygonDataPanel();
     FormCreate();
 }
 
@@ -133,6 +132,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     for (TCADImageForm* window : CADImages)
         window->CanvasClear();
     BuildToolPanels();
+    BuildPolygonDataPanel();
 
     // The structure lists, the second one below the first.
     for (int i = 0; i < 2; ++i) {

@@ -75,6 +75,7 @@ public:
     bool StructureListHasSelection(int dataIndex) override;
     TPolygonDataMode PolygonDataMode() override;
     void SetClipboardText(const QString& text) override;
+    void PolygonDataTextChanged() override;
     void ShowMessageBox(const QString& text) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
@@ -250,7 +251,7 @@ public:
     std::array<TStructureListView*, 2> StructureLists{};
     TLayerListView* ListViewLayer = nullptr;
     QPlainTextEdit* PolygonDataMemo = nullptr;
-    TPolygonDataPanel* PanelGetPolygonData = nullptr;  // output mode of the polygon-data tool
+    TPolygonDataPanel* PolygonDataModeButtons = nullptr;  // output mode, on PanelGetPolygonData
     QTimer* TimerBlink = nullptr;
     QTimer* TimerGetKeyState = nullptr;
     // The check-style tool buttons by tool, and the plain clear-rulers button.

@@ -6,7 +6,9 @@
 #include "mainwindow/StructureListView.h"
 
 #include <QClipboard>
+#include <QBoxLayout>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 
 int TMainForm::SelectedLayerRow()
 {
@@ -29,13 +31,21 @@ bool TMainForm::StructureListHasSelection(int dataIndex)
 
 TPolygonDataMode TMainForm::PolygonDataMode()
 {
-    return PanelGetPolygonData != nullptr ? PanelGetPolygonData->Mode() : TPolygonDataMode::Peaks;
+    return PolygonDataModeButtons != nullptr ? PolygonDataModeButtons->Mode() : TPolygonDataMode::Peaks;
 }
 
 void TMainForm::SetClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
+void TMainForm::PolygonDataTextChanged()
+{
+    if (PolygonDataMemo != nullptr)
+        PolygonDataMemo->setPlainText(PolygonDataText.join(u'\n'));
+}
+
 void TMainForm::BuildPolygonDataPanel()
 {
-    PanelGetPolygonData = new TPolygonDataPanel(PanelMainCilent);
-    PanelGetPolygonData->hide();
+    // The output-mode buttons above the text on the polygon-data panel.
+    PolygonDataModeButtons = new TPolygonDataPanel(PanelGetPolygonData);
+    if (auto* layout = qobject_cast<QBoxLayout*>(PanelGetPolygonData->layout()))
+        layout->insertWidget(0, PolygonDataModeButtons);
 }
