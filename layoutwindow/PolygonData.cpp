@@ -113,7 +113,10 @@ private:
     void Visit(int32_t t, int d, const std::vector<TCandidate>& candidates)
     {
         const TSTRUCTURE& s = Stream_.Structures[static_cast<size_t>(t)];
-        TestShapes(s, d, candidates);
+        if (Literal_)
+            TestEveryShape(s, d);
+        else
+            TestShapes(s, d, candidates);
         if (d + 1 >= Context_.DisplayHierarchy || d + 1 >= static_cast<int>(Chain_->size()))
             return;
         const int64_t parentCount = CalcArrayElementCount(*Chain_, d);
@@ -123,15 +126,7 @@ private:
             (*Chain_)[static_cast<size_t>(d)] = TDrawFactor::Of(ref);
             const int64_t count = CalcArrayElementCount(*Chain_, d + 1);
             std::vector<TCandidate> next;
-            if (Literal_) {
-                // Every element; placements are not needed by the literal walk.
-                next.reserve(static_cast<size_t>(std::min<int64_t>(count, 1 << 20)));
-                for (int64_t e = 1; e <= count; ++e) {
-                    TCandidate c;
-                    c.Element = e;
-                    next.push_back(c);
-                }
-            } else {
+            if (!Literal_) {
                 Expand(ref, parentCount, count, candidates, next);
                 if (next.empty())
                     continue;
@@ -196,8 +191,17 @@ private:
         return SaturatingAdd(SaturatingMul(SaturatingAdd(SaturatingMul(parent, cols), c), rows), r);
     }
 
-    // The shapes of slot Slot_ of s worth testing: all in literal mode or without an index,
-    // else those the index lists near the click for some candidate, back in array order.
+    // The literal walk: every shape of the slot at every array element of the chain.
+    void TestEveryShape(const TSTRUCTURE& s, int d)
+    {
+        const int64_t count = CalcArrayElementCount(*Chain_, d);
+        for (const TELEMENTSHAPE& shape : s.ShapesByLayer(Slot_))
+            for (int64_t e = 1; e <= count; ++e)
+                TestShape(s, shape, d, e);
+    }
+
+    // The shapes of slot Slot_ of s worth testing: all without an index, else those the index
+    // lists near the click for some candidate, back in array order.
     void TestShapes(const TSTRUCTURE& s, int d, const std::vector<TCandidate>& candidates)
     {
         const std::span<const TELEMENTSHAPE> shapes = s.ShapesByLayer(Slot_);
@@ -205,7 +209,7 @@ private:
             return;
         const size_t first = s.LayerStart[static_cast<size_t>(Slot_)];
         const int32_t indexPosition = s.DevidedStructureByLayerIndex;
-        const bool useIndex = !Literal_ && indexPosition >= 0 && indexPosition < static_cast<int32_t>(Stream_.DevidedStructuresByLayer.size());
+        const bool useIndex = indexPosition >= 0 && indexPosition < static_cast<int32_t>(Stream_.DevidedStructuresByLayer.size());
         if (!useIndex) {
             for (const TELEMENTSHAPE& shape : shapes)
                 for (const TCandidate& c : candidates)
