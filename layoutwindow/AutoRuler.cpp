@@ -35,6 +35,24 @@ TBox BoxOf(const ClipperLib::Path& path)
 }
 bool Meet(const TBox& a, const TBox& b) { return !(a.MaxX < b.MinX || b.MaxX < a.MinX || a.MaxY < b.MinY || b.MaxY < a.MinY); }
 
+// Whether a box can reach the band of 10 units (along the axes) about the line through e1 and e2:
+// the signed cross product of the box's corners against the line must reach the band's range.
+bool ReachesBand(const TBox& b, TPoint e1, TPoint e2)
+{
+    const double dx = static_cast<double>(e2.X) - e1.X, dy = static_cast<double>(e2.Y) - e1.Y;
+    const double reach = 11.0 * (std::fabs(dx) + std::fabs(dy));
+    double lo = 0.0, hi = 0.0;
+    bool first = true;
+    for (const double x : {static_cast<double>(b.MinX), static_cast<double>(b.MaxX)})
+        for (const double y : {static_cast<double>(b.MinY), static_cast<double>(b.MaxY)}) {
+            const double f = (y - e1.Y) * dx - (x - e1.X) * dy;
+            lo = first ? f : std::min(lo, f);
+            hi = first ? f : std::max(hi, f);
+            first = false;
+        }
+    return lo <= reach && hi >= -reach;
+}
+
 TPoint ToPoint(const ClipperLib::IntPoint& p) { return {ClampToInt32(static_cast<int64_t>(p.X)), ClampToInt32(static_cast<int64_t>(p.Y))}; }
 
 }  // namespace
@@ -132,9 +150,14 @@ TAutoRulerResult MakeAutoRulers(const TMeasureContext& context, TPoint pixel, in
             if (!have[static_cast<size_t>(line)])
                 continue;
             subject.clear();
-            for (const ClipperLib::Path& path : paths[static_cast<size_t>(slot)])
-                if (!path.empty() && Meet(BoxOf(path), stripBoxes[static_cast<size_t>(line)]))
+            const auto [end1, end2] = lines[static_cast<size_t>(line)];
+            for (const ClipperLib::Path& path : paths[static_cast<size_t>(slot)]) {
+                if (path.empty())
+                    continue;
+                const TBox box = BoxOf(path);
+                if (Meet(box, stripBoxes[static_cast<size_t>(line)]) && ReachesBand(box, end1, end2))
                     subject.push_back(path);
+            }
             if (subject.empty())
                 continue;
             clipper.Clear();
@@ -144,7 +167,6 @@ TAutoRulerResult MakeAutoRulers(const TMeasureContext& context, TPoint pixel, in
             clipper.Clear();
             clipper.AddPaths(clipped, ClipperLib::ptSubject, true);
             clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-            const auto [end1, end2] = lines[static_cast<size_t>(line)];
             for (const ClipperLib::Path& path : united) {
                 const size_t n = path.size();
                 for (size_t e = 0; e < n; ++e) {
