@@ -53,6 +53,37 @@ bool ReachesBand(const TBox& b, TPoint e1, TPoint e2)
     return lo <= reach && hi >= -reach;
 }
 
+// Where an outline's box lies along a line (X, or Y for the vertical line), and the outline.
+struct TSpan {
+    ClipperLib::cInt Low, High;
+    size_t Index;
+};
+
+// Runs of spans that overlap or come within two units of each other along a line, in order along
+// it; each run lists its outlines in their original order. Runs lie apart, so the union of the
+// outlines near one run does not depend on the others.
+std::vector<std::vector<size_t>> SpanRuns(const std::vector<TSpan>& spans, std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>>& extents)
+{
+    std::vector<size_t> order(spans.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].Low < spans[b].Low; });
+    std::vector<std::vector<size_t>> runs;
+    extents.clear();
+    for (const size_t k : order) {
+        if (!runs.empty() && spans[k].Low <= extents.back().second + 2) {
+            extents.back().second = std::max(extents.back().second, spans[k].High);
+        } else {
+            runs.emplace_back();
+            extents.emplace_back(spans[k].Low, spans[k].High);
+        }
+        runs.back().push_back(spans[k].Index);
+    }
+    for (std::vector<size_t>& run : runs)
+        std::sort(run.begin(), run.end());
+    return runs;
+}
+
 TPoint ToPoint(const ClipperLib::IntPoint& p) { return {ClampToInt32(static_cast<int64_t>(p.X)), ClampToInt32(static_cast<int64_t>(p.Y))}; }
 
 }  // namespace
@@ -138,6 +169,8 @@ TAutoRulerResult MakeAutoRulers(const TMeasureContext& context, TPoint pixel, in
 
     ClipperLib::Clipper clipper;
     ClipperLib::Paths subject, clipped, united;
+    std::vector<TSpan> spans;
+    std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> extents;
     std::array<TBox, 4> stripBoxes{};
     for (size_t k = 0; k < 4; ++k)
         stripBoxes[k] = BoxOf(result.Strips[k]);
@@ -149,81 +182,104 @@ TAutoRulerResult MakeAutoRulers(const TMeasureContext& context, TPoint pixel, in
         for (int line = 0; line < 4; ++line) {
             if (!have[static_cast<size_t>(line)])
                 continue;
-            subject.clear();
             const auto [end1, end2] = lines[static_cast<size_t>(line)];
-            for (const ClipperLib::Path& path : paths[static_cast<size_t>(slot)]) {
-                if (path.empty())
+            const ClipperLib::Paths& outlines = paths[static_cast<size_t>(slot)];
+            spans.clear();
+            for (size_t k = 0; k < outlines.size(); ++k) {
+                if (outlines[k].empty())
                     continue;
-                const TBox box = BoxOf(path);
+                const TBox box = BoxOf(outlines[k]);
                 if (Meet(box, stripBoxes[static_cast<size_t>(line)]) && ReachesBand(box, end1, end2))
-                    subject.push_back(path);
+                    spans.push_back(line == 1 ? TSpan{box.MinY, box.MaxY, k} : TSpan{box.MinX, box.MaxX, k});
             }
-            if (subject.empty())
+            if (spans.empty())
                 continue;
-            clipper.Clear();
-            clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-            clipper.AddPath(result.Strips[static_cast<size_t>(line)], ClipperLib::ptClip, true);
-            clipper.Execute(ClipperLib::ctIntersection, clipped, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-            clipper.Clear();
-            clipper.AddPaths(clipped, ClipperLib::ptSubject, true);
-            clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-            for (const ClipperLib::Path& path : united) {
-                const size_t n = path.size();
-                for (size_t e = 0; e < n; ++e) {
-                    const TPoint q1 = ToPoint(path[e]);
-                    const TPoint q2 = ToPoint(path[(e + 1) % n]);
-                    if (!SegmentsCross(end1, end2, q1, q2))
-                        continue;
-                    const double x1 = q1.X, y1 = q1.Y, x2 = q2.X, y2 = q2.Y;
-                    if (line == 0) {
-                        const double y0 = A.Y;
-                        double xi;
-                        bool perpendicular = false;
-                        if (x1 == x2) {
-                            xi = x1;
-                            perpendicular = true;
-                        } else if (y1 == y2) {
+            // The runs outward from the click: the run covering it, then on each side the nearest
+            // runs until one of them crosses the line on that side. Farther runs cannot hold a
+            // nearer crossing.
+            const std::vector<std::vector<size_t>> runs = SpanRuns(spans, extents);
+            const ClipperLib::cInt t0 = line == 1 ? p.Y : p.X;
+            bool lowSeen = false, highSeen = false;
+            const auto seen = [&](bool lowerSide) { (lowerSide ? lowSeen : highSeen) = true; };
+            const auto crossRun = [&](const std::vector<size_t>& members) {
+                subject.clear();
+                for (const size_t k : members)
+                    subject.push_back(outlines[k]);
+                clipper.Clear();
+                clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+                clipper.AddPath(result.Strips[static_cast<size_t>(line)], ClipperLib::ptClip, true);
+                clipper.Execute(ClipperLib::ctIntersection, clipped, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+                clipper.Clear();
+                clipper.AddPaths(clipped, ClipperLib::ptSubject, true);
+                clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+                for (const ClipperLib::Path& path : united) {
+                    const size_t n = path.size();
+                    for (size_t e = 0; e < n; ++e) {
+                        const TPoint q1 = ToPoint(path[e]);
+                        const TPoint q2 = ToPoint(path[(e + 1) % n]);
+                        if (!SegmentsCross(end1, end2, q1, q2))
                             continue;
-                        } else {
-                            xi = RoundHalfEven(((y0 - y1) / 10000) * (x2 - x1) / (y2 - y1) * 10000 + x1);
-                        }
-                        offer(0, xi < C.X, xi, xi, y0, s16, perpendicular);
-                    } else if (line == 1) {
-                        const double x0 = C.X;
-                        double yi;
-                        bool perpendicular = false;
-                        if (y1 == y2) {
-                            yi = y1;
-                            perpendicular = true;
-                        } else if (x1 == x2) {
-                            continue;
-                        } else {
-                            yi = RoundHalfEven(((x0 - x1) / 10000) * (y2 - y1) / (x2 - x1) * 10000 + y1);
-                        }
-                        offer(2, yi < A.Y, yi, x0, yi, s16, perpendicular);
-                    } else {
-                        const TPoint first = line == 2 ? E : G;
-                        const TPoint second = line == 2 ? F : H;
-                        const double a0 = (static_cast<double>(second.Y) - first.Y) / (static_cast<double>(second.X) - first.X);
-                        const double b0 = first.Y - first.X * a0;
-                        double xi, yi;
-                        bool perpendicular = false;
-                        if (x1 == x2) {
-                            xi = x1;
-                            yi = x1 * a0 + b0;
-                        } else {
-                            const double a1 = (y2 - y1) / (x2 - x1);
-                            const double b1 = y1 - x1 * a1;
-                            if (a1 == a0)
+                        const double x1 = q1.X, y1 = q1.Y, x2 = q2.X, y2 = q2.Y;
+                        if (line <= 1) {
+                            // Along the axis line: u runs along it, v across it (X and Y for the
+                            // horizontal line, Y and X for the vertical one). An edge across the
+                            // line is perpendicular, one along it gives nothing.
+                            const bool horizontal = line == 0;
+                            const double u1 = horizontal ? x1 : y1, v1 = horizontal ? y1 : x1;
+                            const double u2 = horizontal ? x2 : y2, v2 = horizontal ? y2 : x2;
+                            const double v0 = horizontal ? A.Y : C.X;
+                            const double pivot = horizontal ? C.X : A.Y;
+                            double ui;
+                            bool perpendicular = false;
+                            if (u1 == u2) {
+                                ui = u1;
+                                perpendicular = true;
+                            } else if (v1 == v2) {
                                 continue;
-                            xi = (b0 - b1) / (a1 - a0);
-                            yi = (b0 - b1) * a0 / (a1 - a0) + b0;
-                            perpendicular = line == 2 ? a1 == 1.0 : a1 == -1.0;
+                            } else {
+                                ui = RoundHalfEven(((v0 - v1) / 10000) * (u2 - u1) / (v2 - v1) * 10000 + u1);
+                            }
+                            seen(ui < pivot);
+                            offer(horizontal ? 0 : 2, ui < pivot, ui, horizontal ? ui : v0, horizontal ? v0 : ui, s16, perpendicular);
+                        } else {
+                            const TPoint first = line == 2 ? E : G;
+                            const TPoint second = line == 2 ? F : H;
+                            const double a0 = (static_cast<double>(second.Y) - first.Y) / (static_cast<double>(second.X) - first.X);
+                            const double b0 = first.Y - first.X * a0;
+                            double xi, yi;
+                            bool perpendicular = false;
+                            if (x1 == x2) {
+                                xi = x1;
+                                yi = x1 * a0 + b0;
+                            } else {
+                                const double a1 = (y2 - y1) / (x2 - x1);
+                                const double b1 = y1 - x1 * a1;
+                                if (a1 == a0)
+                                    continue;
+                                xi = (b0 - b1) / (a1 - a0);
+                                yi = (b0 - b1) * a0 / (a1 - a0) + b0;
+                                perpendicular = line == 2 ? a1 == 1.0 : a1 == -1.0;
+                            }
+                            seen(xi < (line == 2 ? C.X : D.X));
+                            offer(line == 2 ? 4 : 6, xi < (line == 2 ? C.X : D.X), xi, xi, yi, s16, perpendicular);
                         }
-                        offer(line == 2 ? 4 : 6, xi < (line == 2 ? C.X : D.X), xi, xi, yi, s16, perpendicular);
                     }
                 }
+
+            };
+            // First run past the click (Low above t0); the one before it may cover the click.
+            size_t right = 0;
+            while (right < runs.size() && extents[right].first <= t0)
+                ++right;
+            size_t left = right;  // runs [0, left) lie before the click
+            if (right > 0 && extents[right - 1].second >= t0) {
+                crossRun(runs[right - 1]);
+                left = right - 1;
             }
+            for (size_t k = left; k > 0 && !lowSeen; --k)
+                crossRun(runs[k - 1]);
+            for (size_t k = right; k < runs.size() && !highSeen; ++k)
+                crossRun(runs[k]);
         }
     }
 
