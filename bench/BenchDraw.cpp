@@ -16,7 +16,11 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
 double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+}  // namespace
 
 int32_t LargestStructure(const TGDS2Stream& stream)
 {
@@ -25,39 +29,6 @@ int32_t LargestStructure(const TGDS2Stream& stream)
         if (best < 0 || stream.Structures[static_cast<size_t>(i)].TotalElementCount > stream.Structures[static_cast<size_t>(best)].TotalElementCount)
             best = i;
     return best;
-}
-
-bool LoadLayoutForBench(const QString& file, TMainFormData& data, int32_t& maxStringWidth)
-{
-    TGDS2Stream& stream = data.GDS2Stream[0];
-    const TGDSReadResult result = ReadGDSFile(file, stream);
-    if (result.Status != TGDSReadStatus::Ok) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(result.Message.isEmpty() ? QStringLiteral("cannot read %1").arg(file) : result.Message));
-        return false;
-    }
-    CutReferenceCycles(stream);
-    SearchStructureHierarchy(stream);
-    SearchStructureSize(stream);
-    CountAllElementInStructure(stream);
-    MakeDevidedStructure(stream, data.ElementCountLimitToMakeAddressIndex);
-    maxStringWidth = CalcStructureFontSize(stream, data.DisplayFontName, data.DisplayFontSize);
-    stream.UnitFactor = stream.GDSHeader.UnitSecond * 1e6;
-    return true;
-}
-
-int32_t BenchStructure(const TGDS2Stream& stream, const QString& name)
-{
-    int32_t structure = LargestStructure(stream);
-    if (!name.isEmpty()) {
-        structure = StructureNameToIndex(stream, name);
-        if (structure < 0) {
-            std::fprintf(stderr, "error: no structure named %s\n", qPrintable(name));
-            return -1;
-        }
-    }
-    if (structure < 0)
-        std::fprintf(stderr, "error: the file holds no structure\n");
-    return structure;
 }
 
 int BenchDraw(const QStringList& arguments)
@@ -93,14 +64,32 @@ int BenchDraw(const QStringList& arguments)
     TGDS2Stream& stream = data->GDS2Stream[0];
     QElapsedTimer timer;
     timer.start();
-    int32_t maxStringWidth = 0;
-    if (!LoadLayoutForBench(args[0], *data, maxStringWidth))
+    const TGDSReadResult result = ReadGDSFile(args[0], stream);
+    if (result.Status != TGDSReadStatus::Ok) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(result.Message.isEmpty() ? QStringLiteral("cannot read %1").arg(args[0]) : result.Message));
         return 1;
+    }
+    CutReferenceCycles(stream);
+    SearchStructureHierarchy(stream);
+    SearchStructureSize(stream);
+    CountAllElementInStructure(stream);
+    MakeDevidedStructure(stream, data->ElementCountLimitToMakeAddressIndex);
+    const int32_t maxStringWidth = CalcStructureFontSize(stream, data->DisplayFontName, data->DisplayFontSize);
+    stream.UnitFactor = stream.GDSHeader.UnitSecond * 1e6;
     std::printf("load_ms %.1f\n", Milliseconds(timer));
 
-    const int32_t structure = BenchStructure(stream, args.size() >= 2 ? args[1] : QString());
-    if (structure < 0)
+    int32_t structure = LargestStructure(stream);
+    if (args.size() >= 2 && !args[1].isEmpty()) {
+        structure = StructureNameToIndex(stream, args[1]);
+        if (structure < 0) {
+            std::fprintf(stderr, "error: no structure named %s\n", qPrintable(args[1]));
+            return 1;
+        }
+    }
+    if (structure < 0) {
+        std::fprintf(stderr, "error: the file holds no structure\n");
         return 1;
+    }
     TLayerTable layers;
     SetStartupLayerValues(layers);
     const TSTRUCTURE& shown = stream.Structures[static_cast<size_t>(structure)];

@@ -5,10 +5,14 @@
 #include "bench/BenchCommands.h"
 
 #include "layoutdb/LayerTable.h"
+#include "layoutdb/MainFormData.h"
+#include "layoutdb/StructurePasses.h"
 #include "layoutwindow/AutoRuler.h"
 #include "layoutwindow/LayoutImage.h"
 #include "layoutwindow/PolygonData.h"
 #include "layoutwindow/ShapeSnap.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +23,8 @@
 namespace {
 
 constexpr const char* ProbeUsage = "usage: quillane_bench probe FILE [STRUCTURE] [WIDTH HEIGHT] [--zoom N] [--at X Y] [--layer L] [--scan]\n";
+
+double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 template <typename Body>
 double MedianMs(Body body)
@@ -105,13 +111,17 @@ int BenchProbe(const QStringList& arguments)
     }
 
     auto data = std::make_unique<TMainFormData>();
-    int32_t maxStringWidth = 0;
-    if (!LoadLayoutForBench(args[0], *data, maxStringWidth))
+    double readMs = 0.0, loadMs = 0.0;
+    if (!LoadLayout(args[0], data->GDS2Stream[0], readMs, loadMs))
         return 1;
     const TGDS2Stream& stream = data->GDS2Stream[0];
-    const int32_t structure = BenchStructure(stream, args.size() >= 2 ? args[1] : QString());
-    if (structure < 0)
+    const int32_t maxStringWidth = CalcStructureFontSize(data->GDS2Stream[0], data->DisplayFontName, data->DisplayFontSize);
+    const QString name = args.size() >= 2 ? args[1] : QString();
+    const int32_t structure = name.isEmpty() ? LargestStructure(stream) : StructureNameToIndex(stream, name);
+    if (structure < 0) {
+        std::fprintf(stderr, "error: %s\n", name.isEmpty() ? "the file holds no structure" : qPrintable(QStringLiteral("no structure named %1").arg(name)));
         return 1;
+    }
     const TSTRUCTURE& shown = stream.Structures[static_cast<size_t>(structure)];
     int slot = 0;
     if (hasLayer) {

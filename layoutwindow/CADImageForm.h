@@ -2,19 +2,24 @@
 // A layout window: the picture of one structure of one data set, drawn tile by tile, with the
 // two scroll bars, and the navigation that changes its view (fit, zoom steps, scroll bars,
 // move-to, wheel pan). What belongs to the main window is reached through TCADImageHost.
+#include "analysis/LayerCompare.h"
+#include "analysis/WireTrace.h"
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
 #include "layoutwindow/PolygonData.h"
 #include "layoutwindow/RulerStore.h"
 #include "layoutwindow/ShapeSnap.h"
+#include "layoutwindow/MessageOverlay.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
 class QScrollBar;
 
-class TCADImageForm : public QWidget, public TLayoutImage {
+// Windows 0 and 1 hold the differences of the last compare (TCompareResultLists); window 0 holds
+// the wire-trace lists (TWireTraceLists).
+class TCADImageForm : public QWidget, public TLayoutImage, public TCompareResultLists, public TWireTraceLists {
     Q_OBJECT
 public:
     TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* parent = nullptr);
@@ -27,6 +32,8 @@ public:
     void CADImageRefresh();
     // Empties the picture; the window shows nothing.
     void CanvasClear();
+    // Up to six centred lines on the picture (the welcome text of an empty window).
+    void DrawMessage(const TMessageLines& lines, const TMessageSizes& pointSizes);
 
     void DrawZoomIn();
     void DrawZoomOut();
@@ -112,9 +119,18 @@ public:
     TSnapPaths PathsSubjectForSnap;
     std::array<ClipperLib::Path, 4> PathsClipForAutoRuler;
     bool AutoRulerBusy = false;
-    bool GDSMemoAppendMode = false;
     TPolygonDataElements PolygonDataElements;
     TCanvas ImageTopRuler, ImageLeftRuler;
+    // Layer compare of the structures shown in windows 0 and 1, run on window 0: each window gets
+    // the differences of the other data set. Databases of different units are not compared (a
+    // message names both units). Holds the busy guard while the progress passes messages; the
+    // caller makes sure no other long operation runs.
+    // beforeLayers runs once both structures are flattened, just before the layers are compared
+    // (the driver clears the previous results there, so a refused compare changes nothing).
+    TCompareOutcome CompareStructure(TCompareProgress& progress, const std::function<void()>& beforeLayers = {});
+    // A click of the wire-trace tool at picture pixel P: traces, continues or erases the net there.
+    void WireTraceStart(int32_t StructureIndex, TPoint P);
+    bool ChangeCursorEnable = true;
 
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;
@@ -125,6 +141,7 @@ public:
     bool XMirrorMode = false;  // the mirror-about-Y command's state; the view uses MirrorMode and the turn
     TDisplayDrawFactor DisplayDrawFactor{};
     int16_t ViewInPlaceHierarchy = 0;
+    bool GDSMemoAppendMode = false;  // the next click places a memo (set by the memo window)
     qint64 ms = 0;  // milliseconds of the last full redraw's start
     double TotalShiftX = 0.0, TotalShiftY = 0.0;
     int32_t TotalDrawShiftX = 0, TotalDrawShiftY = 0;

@@ -7,5 +7,3 @@ void TCADImageForm::Menu_Snapshot_Click() {}
 void TCADImageForm::ShiftImage(double, double) {}
 void TCADImageForm::ClearMouseDrags() {}
 void TCADImageForm::ClearCrossSectionLine() {}
-void TCADImageForm::ClearWireTrace() {}
-bool TCADImageForm::WireTraceInit() { return false; }

@@ -34,6 +34,10 @@ public:
     virtual void MakeGDSMemoList() = 0;
     virtual void UpdateBlinkTimer() = 0;
 
+    // The memo window: selects the row of memo slot `memoIndex` (a click on its label), and
+    // whether the window is shown (then the picture does not take the keyboard focus).
+    virtual void SelectGDSMemoRow(int memoIndex) = 0;
+    virtual bool IsGDSMemoFormVisible() = 0;
     // Runs a main-window command as its menu item would (nothing while the program is busy).
     virtual void RunCommand(TCommand command) = 0;
     // Whether a tool's button is down; setting it runs the button's handler only when asked.
@@ -62,4 +66,8 @@ public:
     virtual void PolygonDataTextChanged() {}
     // A message box with the text and an OK button (a long operation that refused to start).
     virtual void ShowMessageBox(const QString& text) { (void)text; }
+
+    // The wire trace's colour (the pressed trace-colour button) and whether the erase button is down.
+    virtual TColor GetWireColor() { return 0x000000; }
+    virtual bool WireEraseDown() { return false; }
 };

@@ -204,10 +204,10 @@ private:
     // lists near the click for some candidate, back in array order.
     void TestShapes(const TSTRUCTURE& s, int d, const std::vector<TCandidate>& candidates)
     {
-        const std::span<const TELEMENTSHAPE> shapes = s.ShapesByLayer(Slot_);
+        const TShapeList::Range shapes = s.ShapesByLayer(Slot_);
         if (shapes.empty() || candidates.empty())
             return;
-        const size_t first = s.LayerStart[static_cast<size_t>(Slot_)];
+        const size_t first = shapes.FirstPosition();
         const int32_t indexPosition = s.DevidedStructureByLayerIndex;
         const bool useIndex = indexPosition >= 0 && indexPosition < static_cast<int32_t>(Stream_.DevidedStructuresByLayer.size());
         if (!useIndex) {
@@ -243,7 +243,7 @@ private:
             if (position < first || position >= first + shapes.size())
                 continue;
             for (const TCandidate& c : candidates)
-                TestShape(s, s.Shapes[position], d, c.Element);
+                TestShape(s, s.Shapes.At(position, Slot_), d, c.Element);
         }
     }
 

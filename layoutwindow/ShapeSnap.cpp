@@ -147,7 +147,7 @@ public:
     void Collect(const TSnapPlacement& source, int slot, double limit)
     {
         const TSTRUCTURE& s = Context_.Stream->Structures[static_cast<size_t>(source.StructureIndex)];
-        const std::span<const TELEMENTSHAPE> shapes = s.ShapesByLayer(slot);
+        const TShapeList::Range shapes = s.ShapesByLayer(slot);
         if (shapes.empty())
             return;
         int xmin = -1, xmax = -1, ymin = -1, ymax = -1;
@@ -171,13 +171,12 @@ public:
                     const uint32_t position = index.Entries[k];
                     if (position >= s.Shapes.size())
                         continue;
-                    const TELEMENTSHAPE& shape = s.Shapes[position];
-                    if (!(shape.SideMax > limit))
+                    if (!(s.Shapes.SideMaxAt(position) > limit))
                         break;  // a cell lists its shapes largest first
                     const uint8_t first = k < index.FirstCell.size() ? index.FirstCell[k] : 0;
                     if (cx != std::max<int>(first >> 4, xmin) || cy != std::max<int>(first & 15, ymin))
                         continue;
-                    Take(source, s, shape, limit);
+                    Take(source, s, s.Shapes.At(position, slot), limit);
                 }
             }
         }

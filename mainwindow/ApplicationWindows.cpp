@@ -1,7 +1,11 @@
 #include "mainwindow/ApplicationWindows.h"
 
+#include "analysis/CompareItemSearch.h"
+
 #include "mainwindow/About.h"
 #include "mainwindow/FileErrorMessage.h"
+#include "mainwindow/GDSMemo.h"
+#include "mainwindow/GDSMemoEdit.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
@@ -12,11 +16,11 @@
 
 TMainForm* MainForm = nullptr;
 QWidget* LayerSettingForm = nullptr;
-QWidget* GDSMemoForm = nullptr;
-QWidget* GDSMemoEditForm = nullptr;
+TGDSMemoForm* GDSMemoForm = nullptr;
+TGDSMemoEditForm* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
 QWidget* CrossSectionForm = nullptr;
-QWidget* CompareItemSearchForm = nullptr;
+TCompareItemSearchForm* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
@@ -52,11 +56,11 @@ void CreateApplicationWindows()
 {
     Created(MainForm, new TMainForm);
     Created(LayerSettingForm, EmptyWindow(QStringLiteral("Layer Setting")));
-    Created(GDSMemoForm, EmptyWindow(QStringLiteral("Memo")));
-    Created(GDSMemoEditForm, EmptyWindow(QStringLiteral("Memo Edit")));
+    Created(GDSMemoForm, new TGDSMemoForm(*MainForm));
+    Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, EmptyWindow(QStringLiteral("Cross Section")));
-    Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));
+    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
     Created(ConfirmMessageForm, new TConfirmMessageForm);

@@ -6,19 +6,22 @@
 #include <QWidget>
 
 class TMainForm;
+class TGDSMemoForm;
+class TGDSMemoEditForm;
 class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TCompareItemSearchForm;
 class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
 extern QWidget* LayerSettingForm;
-extern QWidget* GDSMemoForm;
-extern QWidget* GDSMemoEditForm;
+extern TGDSMemoForm* GDSMemoForm;
+extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern QWidget* CrossSectionForm;
-extern QWidget* CompareItemSearchForm;
+extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
 extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;

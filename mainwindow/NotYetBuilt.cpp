@@ -13,27 +13,8 @@ constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
     // Settings dialogs.
     TCommand::LayerSetup,           // NOT-YET-BUILT settings-dialogs
     TCommand::Config,               // NOT-YET-BUILT settings-dialogs
-    // Memos, preset points, window placement.
-    TCommand::Memo,                 // NOT-YET-BUILT memos-placement
-    TCommand::MoveTo,               // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_TopLeft,      // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_TopRight,     // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_BottomLeft,   // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_BottomRight,  // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_LeftHarf,     // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_RighttHarf,   // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_TopHarf,      // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_BottomHarf,   // NOT-YET-BUILT memos-placement
     // Cross-section.
     TCommand::CrosssectionView,     // NOT-YET-BUILT cross-section
-    // Compare and wire trace.
-    TCommand::CompareWindow,        // NOT-YET-BUILT compare-trace
-    TCommand::SimpleCompare,        // NOT-YET-BUILT compare-trace
-    TCommand::BooleanCompareMin,    // NOT-YET-BUILT compare-trace
-    TCommand::BooleanCompare,       // NOT-YET-BUILT compare-trace
-    TCommand::AllLayerCompare,      // NOT-YET-BUILT compare-trace
-    TCommand::AllLayerNotCompare,   // NOT-YET-BUILT compare-trace
-    TCommand::WireTrace,            // NOT-YET-BUILT compare-trace
 });
 
 }  // namespace
