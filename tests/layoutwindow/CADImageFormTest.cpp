@@ -344,3 +344,24 @@ TEST(CADImageFormMeasure, SnapAndCursorMarker)
     w.DrawCursorMarker();
     EXPECT_EQ(f.Host.StatusTexts[1], QStringLiteral("(1um, 0.25um) "));
 }
+
+TEST(CADImageFormMeasure, FixedRulerStripsArePaintedWithTheFullComposition)
+{
+    TWindowFixture f;
+    f.Host.Data->DisplayFixRuler = true;
+    f.Fit();
+    const TCADImageForm& w = *f.Window;
+    ASSERT_EQ(w.ImageTopRuler.Width(), w.CADImage.Width() + 20);
+    ASSERT_EQ(w.ImageTopRuler.Height(), 20);
+    ASSERT_EQ(w.ImageLeftRuler.Width(), 20);
+    ASSERT_EQ(w.ImageLeftRuler.Height(), w.CADImage.Height());
+    // Black ticks on the base line of each strip, over the button-face background.
+    int topTicks = 0, leftTicks = 0;
+    for (int x = 20; x < w.ImageTopRuler.Width(); ++x)
+        topTicks += w.ImageTopRuler.Pixel(x, 15) == 0 ? 1 : 0;
+    for (int y = 0; y < w.ImageLeftRuler.Height(); ++y)
+        leftTicks += w.ImageLeftRuler.Pixel(15, y) == 0 ? 1 : 0;
+    EXPECT_GT(topTicks, 5);
+    EXPECT_GT(leftTicks, 5);
+    EXPECT_NE(w.ImageTopRuler.Pixel(5, 5), 0u);  // the corner above the left strip stays blank
+}
