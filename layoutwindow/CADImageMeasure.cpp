@@ -149,9 +149,9 @@ TSnapPoint TCADImageForm::SnapCursorPoint(TPoint pixel)
     const TSnapRequest request = SnapRequestOf(*this, Host_, pixel, false);
     if (!request.SearchAllowed)
         return SnapPoint(MeasureContext(), request, PathsSubjectForSnap, CursorCADPointForSnap);
-    ImageScrollEnable = false;
+    ImageScrollEnable = ChangeCursorEnable = false;
     const TSnapPoint r = SnapPoint(MeasureContext(), request, PathsSubjectForSnap, CursorCADPointForSnap);
-    ImageScrollEnable = true;
+    ImageScrollEnable = ChangeCursorEnable = true;
     return r;
 }
 

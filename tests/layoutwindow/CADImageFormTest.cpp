@@ -337,7 +337,8 @@ TEST(CADImageFormMeasure, SnapAndCursorMarker)
     const TSnapPoint r = w.SnapCursorPoint(near);
     EXPECT_EQ(r.Layer, 0);
     EXPECT_EQ(r.Point.X, 1000);
-    EXPECT_TRUE(w.ImageScrollEnable);
+    EXPECT_TRUE(w.ImageScrollEnable);  // a finished search leaves both switched on
+    EXPECT_TRUE(w.ChangeCursorEnable);
     w.CursorCADPoint = r.Point;
     w.CursorPoint = CADToCanvasPoint(w.View, r.Point);
     w.CursorLayer = r.Layer;
