@@ -121,6 +121,21 @@ public:
     bool AutoRulerBusy = false;
     TPolygonDataElements PolygonDataElements;
     TCanvas ImageTopRuler, ImageLeftRuler;
+    // The cut line of the cross-section tool (driven by the mouse handling and the tool button).
+    TCrossSectionLine CrossSectionLine;
+    bool CrossSectionMode = false;            // the first end is placed, the second is being chosen
+    bool CrossSectionLineSelected = false;
+    bool CrossSectionLineMovingMode = false;
+    bool CrossSectionCopyToClipboard = false;
+    TPoint DragLineBeginPoint, DragLineEndPoint;  // where a drag of the line started and the cursor is now
+    // Turns CrossSectionLine.EndPoint onto 45-degree directions and the snap grid.
+    void SnapCrossSectionLine();
+    // Draws a cut line from structure point P1 to P2 on the picture, and the line moved by the drag.
+    void DrawCrossSectionLine(TPoint P1, TPoint P2);
+    void DrawMovingCrossSectionLine();
+    // Cuts the shown structure along the line and shows the cross-section; does nothing while
+    // another long operation runs or when the cut meets nothing.
+    void MakeCrossSectionElements();
     // Layer compare of the structures shown in windows 0 and 1, run on window 0: each window gets
     // the differences of the other data set. Databases of different units are not compared (a
     // message names both units). Holds the busy guard while the progress passes messages; the

@@ -6,4 +6,3 @@ void TCADImageForm::AscendHierarchy() {}
 void TCADImageForm::Menu_Snapshot_Click() {}
 void TCADImageForm::ShiftImage(double, double) {}
 void TCADImageForm::ClearMouseDrags() {}
-void TCADImageForm::ClearCrossSectionLine() {}

@@ -13,6 +13,7 @@ class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
 class TCompareItemSearchForm;
+class TCrossSectionForm;
 class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
@@ -20,7 +21,7 @@ extern QWidget* LayerSettingForm;
 extern TGDSMemoForm* GDSMemoForm;
 extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
-extern QWidget* CrossSectionForm;
+extern TCrossSectionForm* CrossSectionForm;
 extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
 extern TSelectWindowForm* SelectWindowForm;

@@ -83,11 +83,12 @@ public:
     void SetClearRulerEnabled(bool enabled) override;
     int SelectedLayerRow() override;
     void UnselectLayerRow() override;
-    bool StructureListHasSelection(int dataIndex) override;
     TPolygonDataMode PolygonDataMode() override;
     void SetClipboardText(const QString& text) override;
     void PolygonDataTextChanged() override;
     void ShowMessageBox(const QString& text) override;
+    void ShowCrossSection(const TCrossSectionModel& model) override;
+    bool StructureListHasSelection(int dataIndex) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;

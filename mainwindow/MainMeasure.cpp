@@ -22,13 +22,6 @@ void TMainForm::UnselectLayerRow()
         ListViewLayer->clearSelection();
 }
 
-bool TMainForm::StructureListHasSelection(int dataIndex)
-{
-    if (dataIndex < 0 || dataIndex > 1 || StructureLists[static_cast<size_t>(dataIndex)] == nullptr)
-        return false;
-    return StructureLists[static_cast<size_t>(dataIndex)]->SelectedRow() != nullptr;
-}
-
 TPolygonDataMode TMainForm::PolygonDataMode()
 {
     return PolygonDataModeButtons != nullptr ? PolygonDataModeButtons->Mode() : TPolygonDataMode::Peaks;

@@ -13,8 +13,6 @@ constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
     // Settings dialogs.
     TCommand::LayerSetup,           // NOT-YET-BUILT settings-dialogs
     TCommand::Config,               // NOT-YET-BUILT settings-dialogs
-    // Cross-section.
-    TCommand::CrosssectionView,     // NOT-YET-BUILT cross-section
 });
 
 }  // namespace
