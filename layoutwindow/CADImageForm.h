@@ -9,6 +9,9 @@
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
 #include "layoutwindow/ViewInPlace.h"
+#include "layoutwindow/PolygonData.h"
+#include "layoutwindow/RulerStore.h"
+#include "layoutwindow/ShapeSnap.h"
 #include "layoutwindow/MessageOverlay.h"
 
 #include <QElapsedTimer>
@@ -93,6 +96,40 @@ public:
     bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex);
     uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
 
+    // Measuring: rulers, snapping, the cursor marker, the automatic ruler and polygon data. Pixels
+    // are those of the picture, given by the mouse event.
+    TMeasureContext MeasureContext() const;
+    // One ruler (stored, or the rubber band, whose direction-snapped end, length and angles are
+    // written back) on the picture.
+    void DrawRuler(const TRuler& ruler, bool stored);
+    // The fixed rulers ImageTopRuler and ImageLeftRuler.
+    void DrawFixRuler();
+    // Deletes the selected ruler and recomposes the picture.
+    void DeleteRuler();
+    // Deletes `slot` if it still holds `ruler` (the confirmation dialog's OK) and recomposes.
+    void DeleteRulerIfSame(int slot, const TRuler& ruler);
+    TSnapPoint SnapCursorPoint(TPoint pixel);
+    TSnapPoint SnapRulerPoint(TPoint pixel);
+    // The marker at CursorPoint and the cursor position of data set dataIndex in the status bar.
+    void DrawCursorMarker(int dataIndex, TPoint cadPoint);
+    void MakeAutoRuler(TPoint pixel);
+    void GetPolygonData(TPoint pixel);
+    // The ruler steps of a composition (fixed rulers and rubber band only after a redraw) and the
+    // polygon-data highlights.
+    void DrawRulerOverlays(bool fullComposition);
+    void DrawPolygonDataOverlays();
+    // Asks whether to delete the selected ruler, with the dialog's corner at globalPos.
+    void ConfirmDeleteRuler(QPoint globalPos);
+
+    TRulerStore RulerStore;
+    TPoint DragDiffPoint;
+    int16_t CursorLayer = -1;
+    TPoint CursorCADPoint, CursorPoint, CursorCADPointForSnap;
+    TSnapPaths PathsSubjectForSnap;
+    std::array<ClipperLib::Path, 4> PathsClipForAutoRuler;
+    bool AutoRulerBusy = false;
+    TPolygonDataElements PolygonDataElements;
+    TCanvas ImageTopRuler, ImageLeftRuler;
     // The cut line of the cross-section tool (driven by the mouse handling and the tool button).
     TCrossSectionLine CrossSectionLine;
     bool CrossSectionMode = false;            // the first end is placed, the second is being chosen
@@ -175,9 +212,7 @@ public:
     void CrossSectionMouseMove(int X, int Y);
     void EndCrossSectionLineMove();
     void DrawFixRulers();
-    void DrawRulerOverlays(bool fullComposition);
     void DrawTraceOverlays();
-    void DrawPolygonDataOverlays();
     void DrawMemoOverlays();
     void DrawCompareOverlays();
     void DrawCrossSectionOverlay(bool fullComposition);

@@ -2,6 +2,3 @@
 // of the window replaces its own function here with the real one.
 #include "layoutwindow/CADImageForm.h"
 
-void TCADImageForm::ClearRulers() {}
-void TCADImageForm::ClearPolygonData() {}
-void TCADImageForm::DrawCursorMarker() {}

@@ -15,12 +15,8 @@ struct TCADImageInteraction {
     bool MouseRightDragging = false;  // a right press started a zoom box
     TPoint ZoomBeginPoint, ZoomEndPoint;  // pixels
     TPoint DragBeginPoint, DragEndPoint;  // pixels of the left press and release
-    TPoint DragDiffPoint;                 // release minus press; the preview offset during a pan
     // The cursor.
     TPoint CanvasCusor;     // pixel of the grid-snapped point under the mouse
-    TPoint CursorCADPoint;  // snapped structure point under the mouse
-    TPoint CursorPoint;     // its pixel
-    int16_t CursorLayer = -1;
     bool ChangeCursorEnable = true;
     int MoveTargetMemoIndex = -1;
     // Hover selections and moving modes. The bird's-eye rectangle's centre, edges and corners
@@ -28,10 +24,6 @@ struct TCADImageInteraction {
     TBirdseyeElement AnotherRectSelected = TBirdseyeElement::None;
     TBirdseyeElement AnotherRectMoving = TBirdseyeElement::None;
     TPoint AnotherRectPointMin, AnotherRectPointMax, AnotherRectPointCenter;
-    int SelectedRulerIndex = -1;
-    // Modes of the measuring tools that the keys and menus end.
-    bool RulerMode = false;
-    bool RulerUsing = false;
     // Keys: the window's own modifier flags.
     TKeyModifiers KeyFlags;
     int WheelRemainder = 0;  // wheel delta of partial notches not yet used

@@ -28,8 +28,8 @@ void TCADImageForm::FormKeyUp(uint16_t key, TKeyModifiers modifiers)
     KeyFlags.Cmd = KeyFlags.Cmd || modifiers.Cmd;
     if (PanelMainCilent->hasFocus() && StructureIndex >= 0) {
         if (key == VirtualKeyEscape) {
-            if (RulerMode) {
-                RulerMode = false;
+            if (RulerStore.RulerMode) {
+                RulerStore.RulerMode = false;
             } else if (Host_.ToolIsOn(TTool::Ruler)) {
                 Host_.SetToolButton(TTool::Ruler, false, true);
             } else if (Host_.ToolIsOn(TTool::AutoRuler)) {
@@ -42,7 +42,7 @@ void TCADImageForm::FormKeyUp(uint16_t key, TKeyModifiers modifiers)
             GDSMemoAppendMode = false;
             DrawStructure(StructureIndex);
         } else if (key == 8) {
-            RulerMode = false;
+            RulerStore.RulerMode = false;
             CrossSectionMode = false;
             DrawStructure(StructureIndex);
         }

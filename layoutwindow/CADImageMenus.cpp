@@ -115,8 +115,8 @@ void TCADImageForm::PopupMenu_CADImagePopup()
         MenuItem(PopupMenu_CADImage, name)->setEnabled(shows);
     MenuItem(PopupMenu_CADImage, "CADMenu_BirdseyeView")->setEnabled(false);
     if (shows) {
-        MenuItem(PopupMenu_CADImage, "CADMenu_RulerCancel")->setEnabled(RulerMode && Host_.ToolIsOn(TTool::Ruler));
-        MenuItem(PopupMenu_CADImage, "CADMenu_ClearAllRuler")->setEnabled(RulerUsing);
+        MenuItem(PopupMenu_CADImage, "CADMenu_RulerCancel")->setEnabled(RulerStore.RulerMode && Host_.ToolIsOn(TTool::Ruler));
+        MenuItem(PopupMenu_CADImage, "CADMenu_ClearAllRuler")->setEnabled(RulerStore.RulerUsing);
     }
     MenuItem(PopupMenu_CADImage, "CADMenu_Ruler")->setChecked(Host_.ToolIsOn(TTool::Ruler));
     MenuItem(PopupMenu_CADImage, "CADMenu_AutoRuler")->setChecked(Host_.ToolIsOn(TTool::AutoRuler));
@@ -134,7 +134,7 @@ void TCADImageForm::CADMenu_ToolItemClick(TTool tool, bool checked) { Host_.SetT
 
 void TCADImageForm::CADMenu_RulerCancelClick()
 {
-    RulerMode = false;
+    RulerStore.RulerMode = false;
     CrossSectionMode = false;
     DrawStructure(StructureIndex);
 }

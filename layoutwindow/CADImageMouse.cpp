@@ -267,7 +267,7 @@ void TCADImageForm::CADImageDblClick(int X, int Y)
             if (Host_.ToolIsOn(tool))
                 return;
         const QPoint global = PanelMainCilent->mapToGlobal(QPoint(X, Y));
-        if (SelectedRulerIndex < 0) {
+        if (RulerStore.SelectedRulerIndex < 0) {
             MakeStructuresUnderCursorMenu({X, Y});
             if (StructureMenuCount > 0)
                 PopupMenu_StructuresUnderCursor->popup(global);
@@ -302,10 +302,10 @@ void TCADImageForm::UpdateCursorSelection()
     const TPoint c = CanvasCusor;
     CrossSectionLineSelected = Host_.ToolIsOn(TTool::CrossSection) && CrossSectionLineAt(c);
     bool selected = CrossSectionLineSelected;
-    SelectedRulerIndex = -1;
+    RulerStore.SelectedRulerIndex = -1;
     if (!Host_.ToolIsOn(TTool::CrossSection) && !CrossSectionMode && !Host_.ToolIsOn(TTool::Ruler))
-        SelectedRulerIndex = RulerIndexAt(c);
-    selected = selected || SelectedRulerIndex >= 0;
+        RulerStore.SelectedRulerIndex = RulerIndexAt(c);
+    selected = selected || RulerStore.SelectedRulerIndex >= 0;
     if (selected)
         ApplyCursor(THoverCursor::Hand);
     AnotherRectSelected = TBirdseyeElement::None;
@@ -330,5 +330,5 @@ void TCADImageForm::ClearMouseDrags()
 {
     MouseLeftDragging = false;
     MouseRightDragging = false;
-    RulerMode = false;
+    RulerStore.RulerMode = false;
 }

@@ -9,5 +9,3 @@ void TCADImageForm::DrawDraggingRulers(int, int, TPoint) {}
 int TCADImageForm::RulerIndexAt(TPoint) { return -1; }
 void TCADImageForm::ConfirmRulerDelete(QPoint) {}
 void TCADImageForm::DrawFixRulers() {}
-void TCADImageForm::DrawRulerOverlays(bool) {}
-void TCADImageForm::DrawPolygonDataOverlays() {}

@@ -22,7 +22,6 @@ QWidget* SnapshotSettingForm = nullptr;
 TCrossSectionForm* CrossSectionForm = nullptr;
 TCompareItemSearchForm* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
-QWidget* ConfirmMessageForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TFileErrorMessageForm* FileErrorMessageForm = nullptr;
@@ -64,7 +63,7 @@ void CreateApplicationWindows()
     Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
-    Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));
+    Created(ConfirmMessageForm, new TConfirmMessageForm);
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
     Created(VirtualKeyForm, new TVirtualKeyForm(MainForm->DisplayScale));

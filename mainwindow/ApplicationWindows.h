@@ -1,6 +1,8 @@
 #pragma once
 // The windows the program creates at start-up, each once, as global instances. Windows whose
 // features are not built yet are empty hidden windows with their captions.
+#include "layoutwindow/ConfirmMessage.h"
+
 #include <QWidget>
 
 class TMainForm;
@@ -22,7 +24,6 @@ extern QWidget* SnapshotSettingForm;
 extern TCrossSectionForm* CrossSectionForm;
 extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
-extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;

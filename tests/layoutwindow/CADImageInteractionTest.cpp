@@ -245,10 +245,10 @@ TEST(CADImageInteraction, EscapeEndsTheMeasurementThenTheTool)
     TInteractionFixture f;
     f.Host.Tools[static_cast<size_t>(TTool::Ruler)] = true;
     f.Host.Tools[static_cast<size_t>(TTool::WireTrace)] = true;
-    f.Window->RulerMode = true;
+    f.Window->RulerStore.RulerMode = true;
     f.Key(QEvent::KeyPress, Qt::Key_Escape);
     f.Key(QEvent::KeyRelease, Qt::Key_Escape);
-    EXPECT_FALSE(f.Window->RulerMode);
+    EXPECT_FALSE(f.Window->RulerStore.RulerMode);
     EXPECT_TRUE(f.Host.Tools[static_cast<size_t>(TTool::Ruler)]) << "the first Esc only ends the measurement";
     EXPECT_FALSE(f.Host.Tools[static_cast<size_t>(TTool::WireTrace)]);
     f.Key(QEvent::KeyPress, Qt::Key_Escape);

@@ -46,6 +46,9 @@ public:
     void StopBlinkTimer() override { Blinking = false; }
     bool BlinkTimerRunning() override { return Blinking; }
     void SetClearRulerEnabled(bool enabled) override { ClearRulerEnabled = enabled; }
+    int SelectedLayerRow() override { return LayerRow; }
+    void UnselectLayerRow() override { LayerRow = 0; }
+    void SetClipboardText(const QString& text) override { ClipboardText = text; }
     bool SelectStructureRowByName(int dataIndex, const QString& name, bool) override
     {
         const int32_t s = StructureNameToIndex(Data->GDS2Stream[static_cast<size_t>(dataIndex)], name);
@@ -75,6 +78,8 @@ public:
     bool KeyPolling = false;
     bool Blinking = false;
     bool ClearRulerEnabled = false;
+    int LayerRow = 0;
+    QString ClipboardText = QStringLiteral("before");
     QStringList ShownByName;
     QStringList Breadcrumb;
     std::vector<int> RecentOpened;

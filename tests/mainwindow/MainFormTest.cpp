@@ -350,6 +350,16 @@ TEST_F(MainFormTest, ClickingTheVisibilityBoxHidesTheLayerAndLetsTheRowGo)
     EXPECT_TRUE(MainForm->TimerListViewUnSelect->isActive());
     MainForm->TimerListViewUnSelectTimer();
     EXPECT_EQ(list->SelectedSlot(), -1);
+
+    // With the polygon-data tool on, a clicked row stays selected: the tool reads it.
+    MainForm->SetToolButton(TTool::PolygonData, true, false);
+    list->topLevelItem(1)->setSelected(true);
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, nameX);
+    EXPECT_FALSE(MainForm->TimerListViewUnSelect->isActive());
+    EXPECT_EQ(MainForm->SelectedLayerRow(), 2);
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, boxX);
+    EXPECT_EQ(MainForm->SelectedLayerRow(), 2);
+    EXPECT_TRUE(MainForm->Layers[1].Visible);  // the box still toggles visibility
 }
 
 TEST_F(MainFormTest, ACutShowsTheCrossSectionWindowAndNothingOpensWhileItRuns)
