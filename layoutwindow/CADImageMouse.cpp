@@ -332,3 +332,21 @@ void TCADImageForm::ClearMouseDrags()
     MouseRightDragging = false;
     RulerStore.RulerMode = false;
 }
+
+void TCADImageForm::SnapCursor()
+{
+    if (!Host_.MainFormData().SnapCursorToShape)
+        return;
+    TSnapPoint snapped;
+    if (Host_.ToolIsOn(TTool::Ruler)) {
+        snapped = SnapRulerPoint(CanvasCusor);
+    } else {
+        for (TTool tool : {TTool::AutoRuler, TTool::CrossSection, TTool::WireTrace, TTool::PolygonData})
+            if (Host_.ToolIsOn(tool))
+                return;
+        snapped = SnapCursorPoint(CanvasCusor);
+    }
+    CursorCADPoint = snapped.Point;
+    CursorLayer = snapped.Layer;
+    CursorPoint = CADToCanvasPoint(View, CursorCADPoint);
+}

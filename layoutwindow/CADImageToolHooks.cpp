@@ -3,7 +3,6 @@
 // function here with the real one; until then they do nothing.
 #include "layoutwindow/CADImageForm.h"
 
-void TCADImageForm::SnapCursor() {}
 void TCADImageForm::DrawRubberBand(int, int) {}
 void TCADImageForm::DrawDraggingRulers(int, int, TPoint) {}
 int TCADImageForm::RulerIndexAt(TPoint) { return -1; }
