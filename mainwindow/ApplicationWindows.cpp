@@ -2,6 +2,7 @@
 
 #include "mainwindow/About.h"
 #include "mainwindow/FileErrorMessage.h"
+#include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
@@ -10,7 +11,7 @@
 #include <vector>
 
 TMainForm* MainForm = nullptr;
-QWidget* LayerSettingForm = nullptr;
+TLayerSettingForm* LayerSettingForm = nullptr;
 QWidget* GDSMemoForm = nullptr;
 QWidget* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
@@ -51,7 +52,7 @@ QWidget* EmptyWindow(const QString& caption)
 void CreateApplicationWindows()
 {
     Created(MainForm, new TMainForm);
-    Created(LayerSettingForm, EmptyWindow(QStringLiteral("Layer Setting")));
+    Created(LayerSettingForm, new TLayerSettingForm(*MainForm));
     Created(GDSMemoForm, EmptyWindow(QStringLiteral("Memo")));
     Created(GDSMemoEditForm, EmptyWindow(QStringLiteral("Memo Edit")));
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));

@@ -8,9 +8,10 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TLayerSettingForm;
 
 extern TMainForm* MainForm;
-extern QWidget* LayerSettingForm;
+extern TLayerSettingForm* LayerSettingForm;
 extern QWidget* GDSMemoForm;
 extern QWidget* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;

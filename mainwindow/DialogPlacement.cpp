@@ -1,5 +1,8 @@
 #include "mainwindow/DialogPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 
 QPoint DialogPositionByCursor(QPoint cursor, QSize dialog, QRect screen)
@@ -13,4 +16,12 @@ QPoint DialogPositionByCursor(QPoint cursor, QSize dialog, QRect screen)
     top = std::max(std::min(top, H - dialog.height()), 0);
     left = std::max(std::min(left, W - dialog.width()), 0);
     return {screen.left() + left, screen.top() + top};
+}
+
+QRect ScreenGeometryAt(QPoint point)
+{
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
 }

@@ -11,3 +11,6 @@
 // lower half. Then it is moved inside the screen; a dialog larger than the screen keeps its
 // top-left corner on it.
 QPoint DialogPositionByCursor(QPoint cursor, QSize dialog, QRect screen);
+
+// The geometry of the screen that holds point (the primary screen when none does).
+QRect ScreenGeometryAt(QPoint point);

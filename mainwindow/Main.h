@@ -115,6 +115,16 @@ public:
     void ListViewLayerMouseUp(Qt::MouseButton button, int x);
     void TimerListViewUnSelectTimer();
     void MainMenu_LayerClick();
+    // Loads a technology file into the layer table; nothing changes, TecFileName included, unless
+    // the whole file reads (the error names file and line).
+    void LoadTechnologyFile(const QString& fileName);
+    // Caption, SetLayers and SearchViaHole after a technology-file load.
+    void AfterTechnologyFileLoad();
+    // A double-click on the layer list at x: the layer setup dialog opens on that layer.
+    void ListViewLayerDblClick(int x);
+    // The layer setup and configuration dialogs, placed beside the cursor.
+    void ToolButtonLayerSettingClick();
+    void Action_ConfigExecute();
 
     // Widgets (names as the other windows refer to them).
     std::array<TCADImageForm*, 3> CADImages{};
@@ -211,10 +221,6 @@ private:
     void SetMaxStringWidth(int dataIndex, int32_t maxStringWidth);
     QString TechnologyCaption() const;
     void LoadTechnologyFileOnOpen();
-    // Loads TecFileName into the layer table.
-    void LoadTechnologyFile();
-    // Caption, SetLayers and SearchViaHole after a technology-file load.
-    void AfterTechnologyFileLoad();
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);

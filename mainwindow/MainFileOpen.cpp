@@ -177,8 +177,7 @@ void TMainForm::DropFile(const QString& fileName)
         return;
     }
     if (IsTechnologyFileName(fileName)) {
-        TecFileName = fileName;
-        LoadTechnologyFile();
+        LoadTechnologyFile(fileName);
         AfterTechnologyFileLoad();
     }
     // Memo files are read by the memo window, which is not part of this build yet.
@@ -269,13 +268,10 @@ void TMainForm::LoadTechnologyFileOnOpen()
         const QString sole = SoleTechnologyFileInFolder(DataFileDir[0]);
         if (sole.isEmpty())
             return;
-        TecFileName = sole;
-        ListViewLayer->clear();
-        LoadTechnologyFile();
+        LoadTechnologyFile(sole);
         RecentTecFiles[0] = TecFileName;
     } else if (QFileInfo(TecFileName).isFile()) {
-        ListViewLayer->clear();
-        LoadTechnologyFile();
+        LoadTechnologyFile(TecFileName);
         RecentTecFiles[0] = TecFileName;
     }
 }

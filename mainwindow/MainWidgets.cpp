@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -158,6 +159,8 @@ void TMainForm::BuildPanels()
     connect(SpeedButtonStructureListVisible, &QToolButton::clicked, this, &TMainForm::SpeedButtonStructureListVisibleClick);
     connect(ButtonSearchBoxClear, &QPushButton::clicked, EditStructureSearch, &QLineEdit::clear);
     connect(ListViewLayer, &QTreeWidget::itemSelectionChanged, this, &TMainForm::ListViewLayerSelectItem);
+    connect(ListViewLayer, &QTreeWidget::itemDoubleClicked, this,
+            [this] { ListViewLayerDblClick(ListViewLayer->viewport()->mapFromGlobal(QCursor::pos()).x()); });
     connect(ListViewLayer, &TLayerListView::MouseReleased, this, &TMainForm::ListViewLayerMouseUp);
     connect(ListViewLayer, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu_LayerList->popup(ListViewLayer->viewport()->mapToGlobal(at));
@@ -199,7 +202,7 @@ void TMainForm::BuildMenus()
     Action_AllLayerCompare = LaterAction(MainMenu_Layer, QStringLiteral("All Layer Compare(&C)"));
     Action_AllLayerNotCompare = LaterAction(MainMenu_Layer, QStringLiteral("All Layer Not Compare(&O)"));
     MainMenu_Layer->addSeparator();
-    LaterAction(MainMenu_Layer, QStringLiteral("Layer Setup(&L)..."));
+    action(MainMenu_Layer, QStringLiteral("Layer Setup(&L)..."), &TMainForm::ToolButtonLayerSettingClick);
     Action_InitializeLayerListWidth =
         action(MainMenu_Layer, QStringLiteral("Initialize LayerList Width(&W)"), &TMainForm::InitLayerListWidth);
     Action_HideLayerList = action(MainMenu_Layer, QStringLiteral("Hide LayerList(&H)"), &TMainForm::SpeedButtonLayerListVisibleClick);
