@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QScrollBar;
+class QTimer;
 
 class TCADImageForm : public QWidget, public TLayoutImage {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;
     QScrollBar* ScrollBarCADImageV = nullptr;
+    QTimer* TimerCADImageDraw = nullptr;  // single shot, 100 ms: redraws the shown structure
     TScrollBarSetting HorizontalBar;
     TScrollBarSetting VerticalBar;
 
