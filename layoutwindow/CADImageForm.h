@@ -50,6 +50,34 @@ public:
 
     TCADImageHost& Host() { return Host_; }
 
+    // What the main window's commands ask of a layout window; each is filled by the part of the
+    // window it belongs to and does nothing until then.
+    bool DrawPropatiesEnable = true;  // the information block is drawn
+    void AscendHierarchy();           // one level up the view-in-place chain
+    void Menu_Snapshot_Click();       // the snapshot to the clipboard
+    // Moves the view by fractions of its size through the scroll buffer.
+    void ShiftImage(double shiftX, double shiftY);
+    // Ends the mouse drags and the ruler being measured.
+    void ClearMouseDrags();
+    // All rulers gone, none being measured (the caller recomposes).
+    void ClearRulers();
+    // The polygon-data entries not in use, layer -1, no vertices.
+    void ClearPolygonData();
+    // The cursor marker drawn at the last cursor point of the shown data set.
+    void DrawCursorMarker();
+    // The cut line no longer in use.
+    void ClearCrossSectionLine();
+    // The wire-trace lists emptied.
+    void ClearWireTrace();
+    // Sets up the wire trace of the shown structure; false when it cannot be traced.
+    bool WireTraceInit();
+    // Flattens structure StructureIndex of data set DataIndex into the flattened lists of layout
+    // window ImageIndex (replacing what they held). A structure whose lists would pass the memory
+    // budget is refused with a message box and the lists stay as they were. Returns whether the
+    // lists were made.
+    bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex);
+    uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
+
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;
     QScrollBar* ScrollBarCADImageV = nullptr;

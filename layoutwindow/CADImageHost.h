@@ -4,6 +4,7 @@
 // it; tests implement it with a fake.
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
+#include "layoutwindow/Commands.h"
 
 #include <QString>
 
@@ -31,4 +32,22 @@ public:
     virtual void EnableToolButtonsAfterDraw() = 0;
     virtual void MakeGDSMemoList() = 0;
     virtual void UpdateBlinkTimer() = 0;
+
+    // Runs a main-window command as its menu item would (nothing while the program is busy).
+    virtual void RunCommand(TCommand command) = 0;
+    // Whether a tool's button is down; setting it runs the button's handler only when asked.
+    virtual bool ToolIsOn(TTool tool) = 0;
+    virtual void SetToolButton(TTool tool, bool down, bool runHandler) = 0;
+    // The timer that pans while a move key is held.
+    virtual void StartKeyPolling() = 0;
+    virtual void StopKeyPolling() = 0;
+    virtual bool KeyPollingRunning() = 0;
+    // The timer that makes snapped shapes, traced wires and the bird's-eye rectangle blink.
+    virtual void StartBlinkTimer() = 0;
+    virtual void StopBlinkTimer() = 0;
+    virtual bool BlinkTimerRunning() = 0;
+    // The clear-rulers button and menu item follow whether a window has rulers.
+    virtual void SetClearRulerEnabled(bool enabled) = 0;
+    // A message box with the text and an OK button (a long operation that refused to start).
+    virtual void ShowMessageBox(const QString& text) { (void)text; }
 };

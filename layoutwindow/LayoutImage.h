@@ -3,6 +3,7 @@
 // limits of the last full redraw and the picture the tiles are composed on. A redraw prepares
 // the tiles on the user-interface thread, renders them on worker threads through a read-only
 // render context, and composes them.
+#include "analysis/FlatternStructure.h"
 #include "common/Canvas.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
@@ -11,7 +12,9 @@
 
 #include <functional>
 
-class TLayoutImage {
+// The flattened lists (TFlatternLists) belong to the window: an analysis flattens the shown
+// structure into them and clears them when it is done.
+class TLayoutImage : public TFlatternLists {
 public:
     TLayoutImage() = default;
     TLayoutImage(const TLayoutImage&) = delete;

@@ -3,6 +3,7 @@
 // whose shapes are painted, the frames whose outline and name are drawn, and the outlines of
 // whole arrays at the deepest level. Instances too small for the zoom, or whose box misses the
 // tile, are culled with everything below them.
+#include "layoutdb/Placement.h"
 #include "layoutwindow/RenderContext.h"
 
 #include <QString>
@@ -53,9 +54,6 @@ constexpr size_t MaxFramesPerTile = size_t{1} << 16;
 TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile);
 // The same into walk, whose buffers are reused (a worker keeps one for all its tiles).
 void WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile, TTileWalk& walk);
-
-// Accumulated orientation of a reference placed under a parent of the given orientation.
-void CombineOrientation(bool parentMirror, int parentAngle, const TELEMENTSREF& ref, bool& mirror, int& angle);
 
 // The index cells (each 0..15) of structure `placed` that a view box relative to a placement's
 // origin can touch; all -1 when the structure has no index.

@@ -60,6 +60,8 @@ void TMainForm::FormCreate()
     ViaLayerIndex.fill(0);
     TimerBlink = new QTimer(this);
     TimerBlink->setInterval(500);
+    TimerGetKeyState = new QTimer(this);
+    TimerGetKeyState->setInterval(10);
     TimerListViewUnSelect = new QTimer(this);
     TimerListViewUnSelect->setSingleShot(true);
     connect(TimerListViewUnSelect, &QTimer::timeout, this, &TMainForm::TimerListViewUnSelectTimer);

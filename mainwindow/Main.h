@@ -57,6 +57,17 @@ public:
     void EnableToolButtonsAfterDraw() override;
     void MakeGDSMemoList() override;
     void UpdateBlinkTimer() override;
+    void RunCommand(TCommand command) override;
+    bool ToolIsOn(TTool tool) override;
+    void SetToolButton(TTool tool, bool down, bool runHandler) override;
+    void StartKeyPolling() override;
+    void StopKeyPolling() override;
+    bool KeyPollingRunning() override;
+    void StartBlinkTimer() override;
+    void StopBlinkTimer() override;
+    bool BlinkTimerRunning() override;
+    void SetClearRulerEnabled(bool enabled) override;
+    void ShowMessageBox(const QString& text) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
@@ -132,6 +143,10 @@ public:
     TLayerListView* ListViewLayer = nullptr;
     QPlainTextEdit* PolygonDataMemo = nullptr;
     QTimer* TimerBlink = nullptr;
+    QTimer* TimerGetKeyState = nullptr;
+    // The check-style tool buttons by tool, and the plain clear-rulers button.
+    std::array<QToolButton*, ToolCount> ToolButtons{};
+    QToolButton* ToolButtonClearRuler = nullptr;
     QTimer* TimerListViewUnSelect = nullptr;
     std::array<QAction*, RecentFileCount> RecentFilesMenuItem{};
     std::array<QLabel*, 3> StatusBarPanels{};

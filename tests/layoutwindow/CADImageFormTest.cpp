@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,16 @@ public:
     }
     void MakeGDSMemoList() override {}
     void UpdateBlinkTimer() override {}
+    void RunCommand(TCommand command) override { Commands.push_back(command); }
+    bool ToolIsOn(TTool tool) override { return Tools[static_cast<size_t>(tool)]; }
+    void SetToolButton(TTool tool, bool down, bool) override { Tools[static_cast<size_t>(tool)] = down; }
+    void StartKeyPolling() override { KeyPolling = true; }
+    void StopKeyPolling() override { KeyPolling = false; }
+    bool KeyPollingRunning() override { return KeyPolling; }
+    void StartBlinkTimer() override { Blinking = true; }
+    void StopBlinkTimer() override { Blinking = false; }
+    bool BlinkTimerRunning() override { return Blinking; }
+    void SetClearRulerEnabled(bool enabled) override { ClearRulerEnabled = enabled; }
 
     std::unique_ptr<TMainFormData> Data = std::make_unique<TMainFormData>();
     TLayerTable LayerTable;
@@ -42,6 +53,11 @@ public:
     std::map<int, QString> StatusTexts;
     int Compositions = 0;
     std::function<void()> OnComposition;
+    std::vector<TCommand> Commands;
+    std::array<bool, ToolCount> Tools{};
+    bool KeyPolling = false;
+    bool Blinking = false;
+    bool ClearRulerEnabled = false;
 };
 
 void Load(TGDS2Stream& stream, const QByteArray& bytes)

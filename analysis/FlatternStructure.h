@@ -1,0 +1,102 @@
+#pragma once
+// The flattened view of a structure that the cut, the compare and the wire trace work on: every
+// placed instance below it (each array element separately) with its accumulated placement, and
+// per layer slot a reference to every shape of the structure and of those instances. No vertex
+// is copied; a consumer places the points it needs with FlatternPlacePoint.
+#include "common/UninitialisedAllocator.h"
+#include "layoutdb/GDSConst.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// One placed instance. A point p of the placed structure lies in the flattened structure at
+// Origin + MAG x R(p), R mirroring about the X axis when Mirror is set and then turning
+// counter-clockwise by ANGLE (quarter turns only; any other angle leaves p unturned).
+struct TFlatternElementSRef {
+    TPoint Origin;
+    double MAG = 1.0;
+    int32_t StructureIndex = -1;
+    int16_t Hierarchy = 0;  // depth below the flattened structure; its own references have 1
+    int16_t ANGLE = 0;      // degrees, 0..359
+    bool Mirror = false;
+};
+static_assert(sizeof(TFlatternElementSRef) == 32, "instance records must stay compact");
+
+// One flattened shape: the database record and the instance it belongs to (-1: the flattened
+// structure's own shape). The record lives in the structure given by the instance.
+struct TFlatternElement {
+    const TELEMENTSHAPE* ShapesByLayerPointer = nullptr;
+    int32_t SRefIndex = -1;
+};
+static_assert(sizeof(TFlatternElement) == 16, "flattened shape records must stay compact");
+
+using TFlatternElementSRefs = std::vector<TFlatternElementSRef, TUninitialisedAllocator<TFlatternElementSRef>>;
+using TFlatternElements = std::vector<TFlatternElement, TUninitialisedAllocator<TFlatternElement>>;
+
+// The result of one flattening, held by a layout window until its analysis is done.
+struct TFlatternLists {
+    TFlatternElementSRefs FlatternElementSRef;
+    std::array<TFlatternElements, LayerSlotCount> FlatternShapesByLayer;
+
+    // Empties every list and gives its memory back.
+    void ClearFlatternLists();
+    bool FlatternListsEmpty() const;
+};
+
+// The structure of a flattened shape: the instance's, or the flattened structure's own.
+inline const TSTRUCTURE& FlatternShapeStructure(const TGDS2Stream& stream, const TFlatternLists& lists, int32_t flattenedStructure,
+                                                const TFlatternElement& element)
+{
+    const int32_t s = element.SRefIndex < 0 ? flattenedStructure
+                                            : lists.FlatternElementSRef[static_cast<size_t>(element.SRefIndex)].StructureIndex;
+    return stream.Structures[static_cast<size_t>(s)];
+}
+
+// A point of a placed structure in the flattened structure's coordinates: turned, magnified and
+// rounded (half to even) when MAG is not exactly 1, moved to Origin; computed in 64 bits and
+// held within the 32-bit range.
+TPoint FlatternPlacePoint(const TFlatternElementSRef& instance, TPoint p);
+
+// Sizes a flattening would have, counted in 64 bits without making it.
+struct TFlattenCount {
+    int64_t Instances = 0;
+    int64_t Shapes = 0;
+    uint64_t NeedBytes() const;
+};
+
+// A cut line: a flattening for it leaves out the instances and shapes that cannot touch the
+// segment Begin-End (structure coordinates). Consumers that test shapes against the segment get
+// the same answers as from the whole flattening.
+struct TFlattenRegion {
+    TPoint Begin;
+    TPoint End;
+};
+
+struct TFlattenOutcome {
+    bool Made = false;      // the lists were replaced by the flattening
+    bool Refused = false;   // too large for the budget; the lists were left as they were
+    TFlattenCount Count;    // what was made, or what the refused flattening would have made
+    uint64_t BudgetBytes = 0;
+    // "The structure is too large to flatten: ..." for a refusal.
+    QString RefusalText() const;
+};
+
+// Half of the memory the system reports available now: what one flattening, together with the
+// working lists of the analysis that asked for it, may take.
+uint64_t FlattenMemoryBudget();
+
+// The counts of the whole flattening of a structure (the passes' totals, in 64 bits).
+TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structureIndex);
+
+// Flattens structure structureIndex of stream into lists. The instances are listed breadth
+// first (depth 1, then depth 2 ...; within a depth by parent, then by reference, arrays column
+// by column, rows inner); each layer list holds the structure's own shapes in ShapesOrder and
+// then those of the instances in instance order. References are followed as the post-load
+// passes follow them, down to MaxPlacementDepth. When the lists would need more than
+// budgetBytes, nothing is allocated and lists keep what they held. An index out of range makes
+// nothing. With a region, only what can touch the region's segment is listed.
+TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIndex, uint64_t budgetBytes, TFlatternLists& lists,
+                                  const TFlattenRegion* region = nullptr);

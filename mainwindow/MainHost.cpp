@@ -1,0 +1,42 @@
+// What the main window does for the layout windows: commands, tool buttons, the two timers and
+// the clear-rulers button.
+#include "mainwindow/Main.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QToolButton>
+
+bool TMainForm::ToolIsOn(TTool tool)
+{
+    const QToolButton* button = ToolButtons[static_cast<size_t>(tool)];
+    return button != nullptr && button->isChecked();
+}
+
+void TMainForm::SetToolButton(TTool tool, bool down, bool runHandler)
+{
+    QToolButton* button = ToolButtons[static_cast<size_t>(tool)];
+    if (button == nullptr)
+        return;
+    button->setChecked(down);
+    // Handlers listen to clicked() only, so setting the state runs nothing by itself.
+    if (runHandler)
+        Q_EMIT button->clicked(down);
+}
+
+void TMainForm::StartKeyPolling()
+{
+    TimerGetKeyState->setInterval(10);
+    TimerGetKeyState->start();
+}
+
+void TMainForm::StopKeyPolling() { TimerGetKeyState->stop(); }
+bool TMainForm::KeyPollingRunning() { return TimerGetKeyState->isActive(); }
+void TMainForm::StartBlinkTimer() { TimerBlink->start(); }
+void TMainForm::StopBlinkTimer() { TimerBlink->stop(); }
+bool TMainForm::BlinkTimerRunning() { return TimerBlink->isActive(); }
+
+void TMainForm::SetClearRulerEnabled(bool enabled)
+{
+    if (ToolButtonClearRuler != nullptr)
+        ToolButtonClearRuler->setEnabled(enabled);
+}
