@@ -1,6 +1,7 @@
 #include "mainwindow/ApplicationWindows.h"
 
 #include "mainwindow/About.h"
+#include "mainwindow/Config.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
@@ -23,7 +24,7 @@ TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TFileErrorMessageForm* FileErrorMessageForm = nullptr;
 QWidget* VirtualKeyForm = nullptr;
-QWidget* ConfigForm = nullptr;
+TConfigForm* ConfigForm = nullptr;
 
 namespace {
 
@@ -64,7 +65,7 @@ void CreateApplicationWindows()
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
     Created(VirtualKeyForm, EmptyWindow(QStringLiteral("Virtual Keyboard")));
-    Created(ConfigForm, EmptyWindow(QStringLiteral("Config")));
+    Created(ConfigForm, new TConfigForm(*MainForm));
 }
 
 void DestroyApplicationWindows()

@@ -9,6 +9,7 @@ class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
 class TLayerSettingForm;
+class TConfigForm;
 
 extern TMainForm* MainForm;
 extern TLayerSettingForm* LayerSettingForm;
@@ -23,7 +24,7 @@ extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;
 extern QWidget* VirtualKeyForm;
-extern QWidget* ConfigForm;
+extern TConfigForm* ConfigForm;
 
 // Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made
 // just before the loading window, which holds it.

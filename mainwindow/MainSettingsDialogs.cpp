@@ -2,6 +2,7 @@
 #include "mainwindow/Main.h"
 
 #include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/Config.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 
@@ -26,4 +27,10 @@ void TMainForm::ToolButtonLayerSettingClick()
 {
     if (LayerSettingForm != nullptr)
         LayerSettingForm->ShowByCursor(QCursor::pos());
+}
+
+void TMainForm::Action_ConfigExecute()
+{
+    if (ConfigForm != nullptr)
+        ConfigForm->ShowByCursor(QCursor::pos());
 }

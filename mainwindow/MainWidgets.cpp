@@ -264,7 +264,7 @@ void TMainForm::BuildMenus()
         LaterAction(alignment, QString::fromUtf8(caption));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help(&H)"));
-    LaterAction(help, QStringLiteral("Config(&C)..."));
+    action(help, QStringLiteral("Config(&C)..."), &TMainForm::Action_ConfigExecute);
     Action_About = help->addAction(QStringLiteral("About(&A)..."));
     connect(Action_About, &QAction::triggered, this, [this] {
         if (AboutForm != nullptr)
