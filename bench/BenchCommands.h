@@ -5,6 +5,8 @@
 int BenchLoad(const QStringList& args);
 int BenchDump(const QStringList& args);
 int BenchDraw(const QStringList& args);
+int BenchConfig(const QStringList& args);
+int BenchTec(const QStringList& args);
 
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();

@@ -20,6 +20,8 @@ const Command Commands[] = {
     {"load", BenchLoad, "load FILE"},
     {"dump", BenchDump, "dump FILE"},
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
+    {"config", BenchConfig, "config INI [NAME=TEXT ...]"},
+    {"tec", BenchTec, "tec IN.tec OUT.tec"},
 };
 }
 
