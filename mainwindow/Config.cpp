@@ -166,9 +166,9 @@ void TConfigForm::BuildDisplayPage(QWidget* page)
     RadioGroupBackgroundColor = RadioGroup(QStringLiteral("Background"), {QStringLiteral("White"), QStringLiteral("Black")}, page,
                                            QRect(254, 158, 96, 84));
     RadioGroupInformation = RadioGroup(QStringLiteral("Information"),
-                                       {QStringLiteral("Allways Full"), QStringLiteral("Simple at Zooming")}, page, QRect(6, 246, 170, 64));
+                                       {QStringLiteral("Allways Full"), QStringLiteral("Simple at Zooming")}, page, QRect(6, 246, 150, 64));
     RadioGroupCompareWindow = RadioGroup(QStringLiteral("Compare Window"), {QStringLiteral("Vertical"), QStringLiteral("Horizontal")},
-                                         page, QRect(180, 246, 170, 44), 2);
+                                         page, QRect(160, 246, 190, 44), 2);
     connect(RadioGroupBackgroundColor, &QButtonGroup::idClicked, this, [this] { BackgroundChanged(); });
 
     Heading(QStringLiteral("Other"), page, 6, 316, 344);
@@ -184,30 +184,33 @@ void TConfigForm::BuildDisplayPage(QWidget* page)
     field(TConfigField::SnapCoefficientOfCursor, QStringLiteral("8"), 184, 410, 40);
     Caption(QStringLiteral("Pixcel"), page, 228, 412);
 
-    Heading(QStringLiteral("Display Skip Text"), page, 360, 4, 352);
+    Heading(QStringLiteral("Display Skip Text"), page, 356, 4, 360);
     RadioGroupAutoSkipMode = RadioGroup(QStringLiteral("Text Auto Skip Mode"),
                                         {QStringLiteral("None"), QStringLiteral("by ZoomRatio"), QStringLiteral("Behind Text"),
                                          QStringLiteral("Overlapping Text")},
-                                        page, QRect(360, 26, 170, 104));
+                                        page, QRect(356, 26, 170, 100));
     connect(RadioGroupAutoSkipMode, &QButtonGroup::idClicked, this, [this] { SetTextSkipFieldEnabled(); });
-    Caption(QStringLiteral("by Zoom Ratio >"), page, 536, 30)->setObjectName(QStringLiteral("LabelTextSkip1"));
-    QLineEdit* skip = field(TConfigField::TextSkipZoomRatio, QStringLiteral("0.001"), 536, 50, 80);
-    Caption(QStringLiteral("um / Pixel"), page, 620, 52)->setObjectName(QStringLiteral("LabelTextSkip2"));
+    Caption(QStringLiteral("by Zoom Ratio >"), page, 532, 28)->setObjectName(QStringLiteral("LabelTextSkip1"));
+    QLineEdit* skip = field(TConfigField::TextSkipZoomRatio, QStringLiteral("0.001"), 532, 46, 80);
+    Caption(QStringLiteral("um / Pixel"), page, 616, 48)->setObjectName(QStringLiteral("LabelTextSkip2"));
     skip->installEventFilter(this);
     MemoDisplaySkipStrings = new QPlainTextEdit(page);
-    MemoDisplaySkipStrings->setGeometry(536, 80, 176, 50);
+    MemoDisplaySkipStrings->setGeometry(532, 72, 184, 54);
     MemoDisplaySkipStrings->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoDisplaySkipStrings->setToolTip(QStringLiteral("- Display Skip StringList (max 100) -"));
 
-    Heading(QStringLiteral("Draw Color Setting"), page, 360, 136, 352);
+    Heading(QStringLiteral("Draw Color Setting"), page, 356, 130, 360);
     ListBoxLineColor = new QListWidget(page);
-    ListBoxLineColor->setGeometry(360, 158, 120, 240);
+    ListBoxLineColor->setGeometry(356, 152, 360, 62);
+    ListBoxLineColor->setFlow(QListView::LeftToRight);
+    ListBoxLineColor->setWrapping(true);
+    ListBoxLineColor->setGridSize(QSize(88, 20));
     for (int i = 0; i < LineColorItemCount; ++i)
         ListBoxLineColor->addItem(LineColorItemCaption(i));
     connect(ListBoxLineColor, &QListWidget::itemClicked, this, [this] { ShowLineColor(); });
     PanelLineColor = new QWidget(page);
     const int swatch = RoundToInt32(20 * s);
-    PanelLineColor->setGeometry(484, 158, 18 * swatch, 12 * swatch);
+    PanelLineColor->setGeometry(356, 220, 18 * swatch, 12 * swatch);
     for (int i = 1; i <= ConfigColorSwatchCount; ++i) {
         auto* image = new TImageButton(PanelLineColor, i);
         image->setObjectName(QStringLiteral("ImageBrushColor%1").arg(i));
@@ -264,7 +267,7 @@ void TConfigForm::BuildFontPage(QWidget* page)
     for (int i = 1; i <= ConfigColorSwatchCount; ++i) {
         QPixmap sample(16, 16);
         sample.fill(ColorOf(SwatchColor(i)));
-        ColorBoxFont->addItem(QIcon(sample), QStringLiteral("#%1").arg(SwatchColor(i), 6, 16, QLatin1Char('0')));
+        ColorBoxFont->addItem(QIcon(sample), ColorOf(SwatchColor(i)).name());
     }
     connect(ColorBoxFont, &QComboBox::activated, this, &TConfigForm::FontColorChosen);
 }

@@ -42,14 +42,15 @@ struct TShapeImage {
     int Role;
     QRect Bounds;
     const char* Label;
+    char LabelSide = 'R';  // beside the image: R right, L left, B below
 };
 const TShapeImage ShapeImages[] = {
     {13, {256, 8, 128, 28}, "Metal5"},   {12, {286, 36, 48, 30}, "Via4"},     {11, {256, 66, 148, 28}, "Metal4"},
     {10, {322, 94, 48, 30}, "Via3"},     {9, {287, 124, 148, 28}, "Metal3"},  {8, {364, 152, 48, 30}, "Via2"},
     {7, {344, 182, 148, 28}, "Metal2"},  {6, {412, 210, 48, 30}, "Via1"},     {5, {250, 240, 340, 28}, "Metal1"},
-    {1, {264, 268, 33, 106}, "Contact"}, {1, {326, 268, 33, 68}, nullptr},    {1, {440, 268, 33, 28}, nullptr},
-    {3, {418, 296, 72, 28}, "Poly2"},    {2, {313, 336, 166, 28}, "Poly1"},   {4, {518, 322, 116, 54}, "High-resi"},
-    {2, {538, 336, 76, 28}, nullptr},    {0, {554, 11, 80, 60}, "None"},
+    {1, {264, 268, 33, 106}, "Contact", 'B'}, {1, {326, 268, 33, 68}, nullptr},    {1, {440, 268, 33, 28}, nullptr},
+    {3, {418, 296, 72, 28}, "Poly2", 'L'},    {2, {313, 336, 166, 28}, "Poly1"},   {4, {518, 322, 116, 54}, "High-resi", 'B'},
+    {2, {538, 336, 76, 28}, nullptr},    {0, {554, 11, 80, 60}, "None", 'B'},
 };
 
 QString ListFontFamily() { return QStringLiteral("ＭＳ Ｐゴシック"); }
@@ -342,7 +343,12 @@ void TLayerSettingForm::BuildWirePage(QWidget* page)
         label->setAutoFillBackground(shape.Role != 4);
         label->setStyleSheet(shape.Role != 4 ? QStringLiteral("background: white; color: black;") : QString());
         label->adjustSize();
-        label->move(shape.Role == 0 ? shape.Bounds.left() : shape.Bounds.right() + 4, shape.Role == 0 ? shape.Bounds.bottom() + 4 : shape.Bounds.top() + 4);
+        if (shape.LabelSide == 'B')
+            label->move(shape.Bounds.left(), shape.Bounds.bottom() + 4);
+        else if (shape.LabelSide == 'L')
+            label->move(shape.Bounds.left() - label->width() - 4, shape.Bounds.top() + 4);
+        else
+            label->move(shape.Bounds.right() + 4, shape.Bounds.top() + 4);
         connect(label, &TImageButton::Released, this, &TLayerSettingForm::ImageShapeClick);
     }
     auto* notWire = new QLabel(QStringLiteral("(Poly1 -> not wire)"), page);
