@@ -696,6 +696,13 @@ void TLayerSettingForm::SetLayerKindStates(int kind)
     CheckBoxFlatBottom->setEnabled(on[k][5]);
     EditLayerTaper->setEnabled(false);
     EditLayerProcessOrder->setEnabled(true);
+    // The labels follow their edits; Side Diffusion's label stays on for the wire kind.
+    for (QLineEdit* edit : {EditLayerProcessOrder, EditLayerOriginY, EditLayerDepth, EditLayerSideDiffution, EditLayerDepthHeight, EditLayerTaper}) {
+        for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (label->buddy() == edit)
+                label->setEnabled(edit->isEnabled() || (edit == EditLayerSideDiffution && k == 4));
+        }
+    }
 }
 
 void TLayerSettingForm::ListViewCrossSectionSelectItem()
