@@ -204,7 +204,7 @@ void TConfigForm::BuildDisplayPage(QWidget* page)
     ListBoxLineColor->setGeometry(356, 152, 360, 62);
     ListBoxLineColor->setFlow(QListView::LeftToRight);
     ListBoxLineColor->setWrapping(true);
-    ListBoxLineColor->setGridSize(QSize(88, 20));
+    ListBoxLineColor->setGridSize(QSize(118, 20));
     for (int i = 0; i < LineColorItemCount; ++i)
         ListBoxLineColor->addItem(LineColorItemCaption(i));
     connect(ListBoxLineColor, &QListWidget::itemClicked, this, [this] { ShowLineColor(); });

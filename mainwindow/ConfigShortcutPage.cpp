@@ -77,7 +77,7 @@ void TConfigForm::BuildShortcutPage(QWidget* page)
     ListViewShortcutKey->setItemsExpandable(false);
     ListViewShortcutKey->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewShortcutKey->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListViewShortcutKey->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"));
+    ListViewShortcutKey->setAlternatingRowColors(true);
     connect(ListViewShortcutKey, &QTreeWidget::itemDoubleClicked, this,
             [this] { ListViewShortcutKeyDblClick(ListViewShortcutKey->viewport()->mapFromGlobal(QCursor::pos()).x()); });
     connect(ListViewShortcutKey, &QTreeWidget::itemSelectionChanged, this, &TConfigForm::HideShortcutEditors);
