@@ -177,6 +177,7 @@ struct TMainFormData {
     bool ControlKeyPressed = false;
     bool AltKeyPressed = false;
     bool CmdKeyPressed = false;
+    int32_t BlinkPhase = 0;  // 0 or 1, flipped by every blink tick; blinking overlays choose colours by it
 
     static constexpr std::array<int16_t, LayerSlotCount> IdentityLayerOrder()
     {

@@ -7,6 +7,7 @@
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
+#include "mainwindow/VirtualKey.h"
 
 #include <functional>
 #include <vector>
@@ -23,7 +24,7 @@ QWidget* ConfirmMessageForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TFileErrorMessageForm* FileErrorMessageForm = nullptr;
-QWidget* VirtualKeyForm = nullptr;
+TVirtualKeyForm* VirtualKeyForm = nullptr;
 TConfigForm* ConfigForm = nullptr;
 
 namespace {
@@ -64,7 +65,7 @@ void CreateApplicationWindows()
     Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
-    Created(VirtualKeyForm, EmptyWindow(QStringLiteral("Virtual Keyboard")));
+    Created(VirtualKeyForm, new TVirtualKeyForm(MainForm->DisplayScale));
     Created(ConfigForm, new TConfigForm(*MainForm));
 }
 

@@ -10,6 +10,7 @@ class TAboutForm;
 class TFileErrorMessageForm;
 class TLayerSettingForm;
 class TConfigForm;
+class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
 extern TLayerSettingForm* LayerSettingForm;
@@ -23,7 +24,7 @@ extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;
-extern QWidget* VirtualKeyForm;
+extern TVirtualKeyForm* VirtualKeyForm;
 extern TConfigForm* ConfigForm;
 
 // Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made

@@ -6,7 +6,6 @@
 #include "common/Numbers.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
-#include "mainwindow/DialogPlacement.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerSettingCore.h"
 #include "mainwindow/Main.h"
@@ -393,14 +392,6 @@ void TConfigForm::ButtonResetClick()
     Main.EditSnapgrid->setText(GeneralNumberText(Main.SnapGrid));
     Main.ComboBoxDirection->setCurrentIndex(Main.Direction);
     FormShow();
-}
-
-void TConfigForm::ShowByCursor(QPoint cursor)
-{
-    move(DialogPositionByCursor(cursor, frameGeometry().size(), ScreenGeometryAt(cursor)));
-    show();
-    raise();
-    activateWindow();
 }
 
 void TConfigForm::DrawColorPalette()

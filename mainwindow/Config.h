@@ -5,6 +5,7 @@
 #include "mainwindow/ConfigValues.h"
 #include "mainwindow/LayerSettingCore.h"
 #include "mainwindow/ShortcutPage.h"
+#include "mainwindow/VirtualKeyState.h"
 
 #include <QWidget>
 
@@ -27,7 +28,7 @@ class QTreeWidget;
 class TImageButton;
 class TMainForm;
 
-class TConfigForm : public QWidget {
+class TConfigForm : public QWidget, public TVirtualKeyTarget {
     Q_OBJECT
 public:
     explicit TConfigForm(TMainForm& mainForm, QWidget* parent = nullptr);
@@ -45,8 +46,6 @@ public:
     void ButtonApplyClick();
     void ButtonCancelClick();
     void ButtonResetClick();
-    // Placed by the cursor rule and shown.
-    void ShowByCursor(QPoint cursor);
 
     void DrawColorPalette();
     void SelectPaletteColor(int index);
@@ -68,8 +67,12 @@ public:
     void ComboBoxShortcutKey1Change(int entry);
     void ComboBoxShortcutKey3Change(int entry);
     void ButtonInitializeClick();
-    // Where the on-screen keyboard's Enter stores its combination (into the cell being edited).
-    void StoreVirtualKey(bool shift, bool control, bool alt, uint16_t key);
+    // TVirtualKeyTarget: where the on-screen keyboard's Enter writes.
+    int ShortcutKeyType() const override { return ShortcutCell.ShortcutKeyType; }
+    int MenuIndex() const override { return ShortcutCell.MenuIndex; }
+    int StringsIndex() const override { return ShortcutCell.StringsIndex; }
+    TShortcutKey* WorkingShortcutKey(int type, int index) override;
+    void SetSelectedItemCell(int alternative, const QString& text) override;
     // Hides the wheel panel and the on-screen keyboard.
     void HideShortcutEditors();
     QTreeWidget* ListViewShortcutKey = nullptr;

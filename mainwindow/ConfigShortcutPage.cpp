@@ -3,8 +3,8 @@
 #include "mainwindow/Config.h"
 
 #include "mainwindow/ApplicationWindows.h"
-#include "mainwindow/DialogPlacement.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/VirtualKey.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +12,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -159,9 +161,15 @@ void TConfigForm::ListViewShortcutKeyDblClick(int x)
         PanelShortcutKeyEdit->raise();
     } else if (ShortcutCell.ShortcutKeyType != ShortcutTableNone && VirtualKeyForm != nullptr) {
         const QPoint corner = PanelShortcutKeyEdit->mapToGlobal(QPoint(0, 0));
-        VirtualKeyForm->move(KeyboardPosition(corner, VirtualKeyForm->frameGeometry().size(), ScreenGeometryAt(corner)));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        VirtualKeyForm->move(KeyboardPosition(corner, VirtualKeyForm->frameGeometry().size(),
+                                              screen != nullptr ? screen->geometry() : QRect(corner, QSize(1, 1))));
         VirtualKeyForm->show();
         VirtualKeyForm->raise();
+        const TShortcutKey* row = ShortcutRow(ShortcutTables(), ShortcutCell.ShortcutKeyType, ShortcutCell.MenuIndex);
+        VirtualKeyForm->Target = this;
+        VirtualKeyForm->Preset(ModifiersOf(*row, ShortcutCell.StringsIndex), row->Key[static_cast<size_t>(ShortcutCell.StringsIndex)],
+                               ShortcutCell.StringsIndex);
     }
     Values.ShortcutKeyModified = true;
 }
@@ -197,10 +205,15 @@ void TConfigForm::ComboBoxShortcutKey3Change(int entry)
         SetShortcutCellText(cell.ListRow, cell.Alternative, cell.Text);
 }
 
-void TConfigForm::StoreVirtualKey(bool shift, bool control, bool alt, uint16_t key)
+TShortcutKey* TConfigForm::WorkingShortcutKey(int type, int index)
 {
-    if (const std::optional<TShortcutCellText> cell = StoreKeyboardCombination(ShortcutTables(), ShortcutCell, shift, control, alt, key))
-        SetShortcutCellText(cell->ListRow, cell->Alternative, cell->Text);
+    return type >= ShortcutTableMain && type <= ShortcutTableMove ? ShortcutRow(ShortcutTables(), type, index) : nullptr;
+}
+
+void TConfigForm::SetSelectedItemCell(int alternative, const QString& text)
+{
+    if (QTreeWidgetItem* item = ListViewShortcutKey->currentItem())
+        item->setText(alternative + 1, text);
 }
 
 void TConfigForm::ButtonInitializeClick()

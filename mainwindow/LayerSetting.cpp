@@ -4,7 +4,6 @@
 #include "common/NumberParse.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
-#include "mainwindow/DialogPlacement.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
@@ -15,6 +14,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -813,18 +814,10 @@ void TLayerSettingForm::ButtonSaveSetupClick()
         Main.TecFileName = file;
 }
 
-void TLayerSettingForm::ShowByCursor(QPoint cursor)
-{
-    move(DialogPositionByCursor(cursor, frameGeometry().size(), ScreenGeometryAt(cursor)));
-    PageControl1->setCurrentIndex(0);
-    show();
-    raise();
-    activateWindow();
-}
-
 void TLayerSettingForm::OpenOnLayer(int slot, QPoint cursor)
 {
-    const QRect area = ScreenGeometryAt(cursor);
+    const QScreen* screen = QGuiApplication::screenAt(cursor);
+    const QRect area = screen != nullptr ? screen->geometry() : QGuiApplication::primaryScreen()->geometry();
     int top = cursor.y() + 10;
     if (top + frameGeometry().height() > area.bottom() + 1)
         top = area.bottom() + 1 - frameGeometry().height();

@@ -66,8 +66,6 @@ public:
     void LoadFromMainWindow();
     // The double-click on a layer of the main window's list: the dialog opens on that layer.
     void OpenOnLayer(int slot, QPoint cursor);
-    // The layer-setup command: placed by the cursor rule, first page.
-    void ShowByCursor(QPoint cursor);
     // Repaints the three lists (visibility or colours changed elsewhere).
     void RepaintLists();
 

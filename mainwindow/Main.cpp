@@ -14,6 +14,7 @@
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
+#include "mainwindow/ToolIcons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +66,7 @@ void TMainForm::FormCreate()
     TimerListViewUnSelect = new QTimer(this);
     TimerListViewUnSelect->setSingleShot(true);
     connect(TimerListViewUnSelect, &QTimer::timeout, this, &TMainForm::TimerListViewUnSelectTimer);
+    InstallKeyPreview();
     // The snap-grid box is 100 pixels wide at 96 dots per inch.
     DisplayScale = static_cast<float>(logicalDpiX()) / 96.0f;
     raise();
@@ -80,6 +82,7 @@ void TMainForm::FormDestroy()
     if (IniFileName.isEmpty())
         return;
     CollectWindowSettings();
+    EncodeShortcurKey(*this);
     try {
         SaveIniFile(*this, WindowSettings, SettingsFilePath());
     } catch (const std::exception& error) {
@@ -129,6 +132,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     }
     for (TCADImageForm* window : CADImages)
         window->CanvasClear();
+    BuildToolPanels();
 
     // The structure lists, the second one below the first.
     for (int i = 0; i < 2; ++i) {
@@ -170,6 +174,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     InitializeShortcurKey(*this);
     IniFileName = IniFileNameOf(executablePath);
     LoadIniFile(*this, WindowSettings, SettingsFilePath(), false);
+    DecodeShortcurKey(*this);
     ApplyWindowSettings();
 
     resize(MainFormWidth, MainFormHeight);
@@ -181,6 +186,9 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     ToolButtonShowText->setChecked(TextVisible);
     ToolButtonHatchEnable->setChecked(HatchEnable);
     ToolButtonSnapCursor->setChecked(SnapCursorToShape);
+    ToolButtonDrawSrefInside->setChecked(DisplayHierarchy != 0);
+    ToolButtonDrawSrefInside->setIcon(ToolIcon(TToolIcon::SrefInside, DisplayHierarchy));
+    UpdateShortcutTexts();
 
     LoadDefaultTecFilelist();
     SetBkColor();
@@ -297,9 +305,8 @@ void TMainForm::SetStatusText(int panel, const QString& text)
 
 bool TMainForm::IsApplicationActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
-// The breadcrumb panel, the tool buttons, the memo list and the blink timer come with the
-// hierarchy navigation, the tools, the memos and the overlays.
+// The breadcrumb panel, the memo list and the blink timer's trace and compare state come with the
+// hierarchy navigation, the memos, the wire trace and the compare.
 void TMainForm::HideAscendSelectPanel() {}
-void TMainForm::EnableToolButtonsAfterDraw() {}
 void TMainForm::MakeGDSMemoList() {}
 void TMainForm::UpdateBlinkTimer() {}

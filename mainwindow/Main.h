@@ -2,6 +2,7 @@
 // The main window: start-up and exit, opening layout files, the structure lists, the layer list
 // and the choice of technology file. Its data lives in TMainFormData; the widgets mirror it.
 #include "layoutdb/MainFormData.h"
+#include "common/KeyCodes.h"
 #include "layoutwindow/CADImageHost.h"
 #include "mainwindow/SettingsFile.h"
 
@@ -14,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -133,9 +135,116 @@ public:
     void AfterTechnologyFileLoad();
     // A double-click on the layer list at x: the layer setup dialog opens on that layer.
     void ListViewLayerDblClick(int x);
-    // The layer setup and configuration dialogs, placed beside the cursor.
+
+    // Commands, tool modes, tool bars and timers.
+    void Action_FitToScreenExecute();
+    void SpeedButtonFitToScreenClick() { Action_FitToScreenExecute(); }
+    void Action_ZoomInExecute();
+    void SpeedButtonZoomInClick() { Action_ZoomInExecute(); }
+    void Action_ZoomOutExecute();
+    void SpeedButtonZoomOutClick() { Action_ZoomOutExecute(); }
+    void Action_RotateExecute();
+    void Action_MirrorToXAxisExecute();
+    void Action_MirrortoYAxisExecute();
+    void Action_RedrawExecute();
+    void Action_AscendHierarchyExecute();
+    void Action_SnapShotExecute();
+    void Action_DrawInformationExecute();
+    void ToolButtonInformationClick();
+    void Action_DrawSrefInsideExecute();
+    void Action_ShowSrefInsideExecute();
+    void Action_HideSrefInsideExecute();
+    void ToolButtonDrawSrefInsideClick();
+    // Action_DisplayHierarchy0Execute ... Action_DisplayHierarchy9Execute.
+    void Action_DisplayHierarchyExecute(int depth);
+    void Action_DrawTextExecute();
+    void ToolButtonShowTextClick();
+    void Action_DrawqGridExecute();
+    void ToolButtonDrawGridClick();
+    void Action_DrawHatchBtushExecute();
+    void ToolButtonHatchEnableClick();
+    void Action_DrawArefInsideExecute();
+    void Action_CursorSnapToShapeExecute();
+    void ToolButtonSnapCursorClick();
+    void ComboBoxDirectionChange();
+    void Action_RulerExecute();
+    void ToolButtonRulerClick();
+    void Action_AutoRulerExecute();
+    void ToolButtonAutoRulerClick();
+    void Action_WireTraceExecute();
+    void ToolButtonWireTraceClick();
+    void Action_GetPolygonDataExecute();
+    void ToolButtonGetPolygonDataClick();
+    void Action_MemoExecute();
+    void ToolButtonMemoClick();
+    void Action_CrosssectionViewExecute();
+    void ToolButtonCrossSectionClick();
+    void Action_ClearAllRulerExecute();
+    void ToolButtonClearRulerClick() { Action_ClearAllRulerExecute(); }
+    void Action_BirdseyeViewWindowExecute();
+    void ToolButtonBirdseyeViewClick();
+    void Action_DisplayFontSizeUpExecute();
+    void Action_DisplayFontSizeDownExecute();
+    void Action_InformationFontSizeUpExecute();
+    void Action_InformationFontSizeDownExecute();
+    void Action_RulerFontSizeUpExecute();
+    void Action_RulerFontSizeDownExecute();
+    // Action_Toolbar_FileExecute ... Action_Toolbar_WindowExecute.
+    void Action_ToolbarExecute(TToolbarPanel panel);
+    void PopupMenu_ToolbarPopup();
+    void Action_AboutExecute();
+    // The layer-setup and configuration dialogs, placed by the cursor and shown non-modally.
     void ToolButtonLayerSettingClick();
     void Action_ConfigExecute();
+    void Action_ExitQuillaneExecute();
+    void MainMenu_ToolClick();
+    void MainMenu_ViewClick();
+    void TimerBlinkTimer();
+    void TimerGetKeyStateTimer();
+    // Redraw or clear every layout window.
+    void RedrawOrClearLayoutWindows();
+    // Menu items show the first key string of their command's shortcut row.
+    void UpdateShortcutTexts();
+    // The menu item of a command, nullptr when it has none.
+    QAction* CommandAction(TCommand command) const { return CommandActions[static_cast<size_t>(command)]; }
+    // The main window's key events (key preview of every control inside it).
+    void FormKeyDown(const QKeyEvent& event);
+    void FormKeyUp(const QKeyEvent& event);
+    // The modifiers a key release holds join the recorded ones.
+    void RecordReleaseModifiers(const QKeyEvent& event);
+    // Places a dialog by the mouse cursor on the screen under it (configuration, layer setup).
+    static void PlaceDialogByCursor(QWidget* dialog);
+    // Main-window parts that other windows fill in: the cross-section window and the memo window.
+    void CloseCrossSectionWindow();
+    void ShowGDSMemoForm();
+    void CloseGDSMemoForm();
+
+    std::array<QAction*, CommandCount> CommandActions{};
+    THeldKeys HeldKeys;  // keys down now, in any window of the program
+    std::function<Qt::MouseButtons()> MouseButtonsNow;  // the mouse buttons held now
+    QToolButton* ToolButtonRuler = nullptr;
+    QToolButton* ToolButtonAutoRuler = nullptr;
+    QToolButton* ToolButtonWireTrace = nullptr;
+    QToolButton* ToolButtonGetPolygonData = nullptr;
+    QToolButton* ToolButtonMemo = nullptr;
+    QToolButton* ToolButtonCrossSection = nullptr;
+    QToolButton* ToolButtonMoveTo = nullptr;
+    QToolButton* ToolButtonLayerSetting = nullptr;
+    QToolButton* ToolButtonBirdseyeView = nullptr;
+    QToolButton* ToolButtonRotate = nullptr;
+    QToolButton* ToolButtonXMirror = nullptr;  // mirror about the Y axis
+    QToolButton* ToolButtonYMirror = nullptr;  // mirror about the X axis
+    QToolButton* ToolButtonInformation = nullptr;
+    QToolButton* ToolButtonSnapShot = nullptr;
+    QToolButton* SpeedButtonFitToScreen = nullptr;
+    QToolButton* SpeedButtonZoomIn = nullptr;
+    QToolButton* SpeedButtonZoomOut = nullptr;
+    QWidget* PanelHighlighter = nullptr;      // wire-trace colours, over window 0
+    QWidget* PanelGetPolygonData = nullptr;   // polygon-data results, over window 0
+    QMenu* MainMenu_View = nullptr;
+    QMenu* MainMenu_Tool = nullptr;
+    QMenu* PopupMenu_Toolbar = nullptr;
+    std::array<QAction*, ToolbarPanelCount> ToolbarMenuItems{};  // View > Toolbar, by panel
 
     // Widgets (names as the other windows refer to them).
     std::array<TCADImageForm*, 3> CADImages{};
@@ -217,6 +326,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tool modes: the tools a tool turns off, a tool button's handler by tool, the end of the
+    // cross-section, the common steps of both ruler tools, and whether a window-0 tool may start.
+    void TurnOffOtherTools(TTool tool);
+    void RunToolButtonHandler(TTool tool);
+    void RunToolCommand(TCommand command);
+    void EndCrossSection();
+    // A newly chosen structure: unturned and unmirrored buttons; the window's rulers, trace,
+    // polygon data and cut line gone with their tool buttons up.
+    void ResetTurnAndMirrorButtons();
+    void ClearToolsOfStructure(TCADImageForm* window);
+    void RulerToolTurnedOn(TTool tool);
+    bool ToolMayTurnOn() const;
+    // Tool bars, menus and the panels over window 0.
+    void BuildCommandMenus();
+    QAction* CommandMenuItem(QMenu* menu, const QString& caption, TCommand command, bool checkable = false);
+    void BuildToolPanels();
+    void SetCommandButtonEnabled(QToolButton* button, TCommand command, bool enabled);
+    void InstallKeyPreview();
     void FormCreate();
     void FormDestroy();
     void BuildPanels();

@@ -2,13 +2,30 @@
 #include "mainwindow/Main.h"
 
 #include "common/BusyGuard.h"
+#include "layoutwindow/CADImageForm.h"
+#include "mainwindow/NotYetBuilt.h"
+
+#include <QToolButton>
+
+#include <utility>
 
 void TMainForm::RunCommand(TCommand command)
 {
-    if (BusyGuard::IsBusy())
+    if (BusyGuard::IsBusy() || IsNotYetBuilt(command))
         return;
+    const int hierarchy = static_cast<int>(command) - static_cast<int>(TCommand::DisplayHierarchy0);
+    if (hierarchy >= 0 && hierarchy <= 9) {
+        Action_DisplayHierarchyExecute(hierarchy);
+        return;
+    }
+    const int toolbar = static_cast<int>(command) - static_cast<int>(TCommand::Toolbar_File);
+    if (toolbar >= 0 && toolbar < ToolbarPanelCount) {
+        Action_ToolbarExecute(static_cast<TToolbarPanel>(toolbar));
+        return;
+    }
     switch (command) {
     case TCommand::FileOpen: ToolButtonGDSFileOpenClick(); break;
+    case TCommand::SnapShot: Action_SnapShotExecute(); break;
     case TCommand::LoadTechnologyFile: Action_LoadTechnologyFileExecute(); break;
     case TCommand::InitializeLayerSetting: Action_InitializeLayerSettingExecute(); break;
     case TCommand::AllLayerVisible: Action_AllLayerVisibleExecute(); break;
@@ -22,6 +39,69 @@ void TMainForm::RunCommand(TCommand command)
     case TCommand::StructureListSortbyElementCount: SortStructureLists(-4); break;
     case TCommand::InitializeStructureListWidth: Action_InitializeStructureListWidthExecute(); break;
     case TCommand::HideStructureList: SpeedButtonStructureListVisibleClick(); break;
-    default: break;
+    case TCommand::BirdseyeViewWindow: Action_BirdseyeViewWindowExecute(); break;
+    case TCommand::About: Action_AboutExecute(); break;
+    case TCommand::LayerSetup: ToolButtonLayerSettingClick(); break;
+    case TCommand::Config: Action_ConfigExecute(); break;
+    case TCommand::ExitQuillane: Action_ExitQuillaneExecute(); break;
+    case TCommand::DisplayFontSizeUp: Action_DisplayFontSizeUpExecute(); break;
+    case TCommand::DisplayFontSizeDown: Action_DisplayFontSizeDownExecute(); break;
+    case TCommand::InformationFontSizeUp: Action_InformationFontSizeUpExecute(); break;
+    case TCommand::InformationFontSizeDown: Action_InformationFontSizeDownExecute(); break;
+    case TCommand::RulerFontSizeUp: Action_RulerFontSizeUpExecute(); break;
+    case TCommand::RulerFontSizeDown: Action_RulerFontSizeDownExecute(); break;
+    case TCommand::FitToScreen: Action_FitToScreenExecute(); break;
+    case TCommand::ZoomIn: Action_ZoomInExecute(); break;
+    case TCommand::ZoomOut: Action_ZoomOutExecute(); break;
+    case TCommand::Rotate:
+    case TCommand::MirrorToXAxis:
+    case TCommand::MirrortoYAxis:
+        // Turning and mirroring act on a shown structure; selecting one resets them.
+        if (CADImages[0]->StructureIndex < 0)
+            break;
+        if (command == TCommand::Rotate)
+            Action_RotateExecute();
+        else if (command == TCommand::MirrorToXAxis)
+            Action_MirrorToXAxisExecute();
+        else
+            Action_MirrortoYAxisExecute();
+        break;
+    case TCommand::Redraw: Action_RedrawExecute(); break;
+    case TCommand::AscendHierarchy: Action_AscendHierarchyExecute(); break;
+    case TCommand::DrawInformation: Action_DrawInformationExecute(); break;
+    case TCommand::DrawSrefInside: Action_DrawSrefInsideExecute(); break;
+    case TCommand::ShowSrefInside: Action_ShowSrefInsideExecute(); break;
+    case TCommand::HideSrefInside: Action_HideSrefInsideExecute(); break;
+    case TCommand::DrawText: Action_DrawTextExecute(); break;
+    case TCommand::DrawqGrid: Action_DrawqGridExecute(); break;
+    case TCommand::DrawHatchBtush: Action_DrawHatchBtushExecute(); break;
+    case TCommand::DrawArefInside: Action_DrawArefInsideExecute(); break;
+    case TCommand::CursorSnapToShape: Action_CursorSnapToShapeExecute(); break;
+    // A tool's command acts as its button does: not while the button is off (no structure drawn
+    // yet, or a window-0 tool in two-window mode).
+    case TCommand::Ruler:
+    case TCommand::AutoRuler:
+    case TCommand::WireTrace:
+    case TCommand::GetPolygonData:
+    case TCommand::Memo:
+    case TCommand::CrosssectionView: RunToolCommand(command); break;
+    case TCommand::ClearAllRuler: Action_ClearAllRulerExecute(); break;
+    default: break;  // the commands of windows that fill them in themselves
+    }
+}
+
+void TMainForm::RunToolCommand(TCommand command)
+{
+    const std::pair<TCommand, std::pair<QToolButton*, void (TMainForm::*)()>> tools[] = {
+        {TCommand::Ruler, {ToolButtonRuler, &TMainForm::Action_RulerExecute}},
+        {TCommand::AutoRuler, {ToolButtonAutoRuler, &TMainForm::Action_AutoRulerExecute}},
+        {TCommand::WireTrace, {ToolButtonWireTrace, &TMainForm::Action_WireTraceExecute}},
+        {TCommand::GetPolygonData, {ToolButtonGetPolygonData, &TMainForm::Action_GetPolygonDataExecute}},
+        {TCommand::Memo, {ToolButtonMemo, &TMainForm::Action_MemoExecute}},
+        {TCommand::CrosssectionView, {ToolButtonCrossSection, &TMainForm::Action_CrosssectionViewExecute}},
+    };
+    for (const auto& [tool, action] : tools) {
+        if (tool == command && action.first->isEnabled())
+            (this->*action.second)();
     }
 }

@@ -2,6 +2,8 @@
 // the clear-rulers button.
 #include "mainwindow/Main.h"
 
+#include "mainwindow/NotYetBuilt.h"
+
 #include <QAction>
 #include <QTimer>
 #include <QToolButton>
@@ -12,10 +14,20 @@ bool TMainForm::ToolIsOn(TTool tool)
     return button != nullptr && button->isChecked();
 }
 
+namespace {
+
+// The command of each tool, by TTool.
+constexpr TCommand ToolCommands[ToolCount] = {TCommand::Ruler,          TCommand::AutoRuler, TCommand::WireTrace,
+                                              TCommand::GetPolygonData, TCommand::Memo,      TCommand::CrosssectionView,
+                                              TCommand::BirdseyeViewWindow};
+
+}  // namespace
+
 void TMainForm::SetToolButton(TTool tool, bool down, bool runHandler)
 {
     QToolButton* button = ToolButtons[static_cast<size_t>(tool)];
-    if (button == nullptr)
+    // A tool whose feature is not in the program cannot be turned on from a layout window either.
+    if (button == nullptr || (down && IsNotYetBuilt(ToolCommands[static_cast<int>(tool)])))
         return;
     button->setChecked(down);
     // Handlers listen to clicked() only, so setting the state runs nothing by itself.
@@ -35,8 +47,4 @@ void TMainForm::StartBlinkTimer() { TimerBlink->start(); }
 void TMainForm::StopBlinkTimer() { TimerBlink->stop(); }
 bool TMainForm::BlinkTimerRunning() { return TimerBlink->isActive(); }
 
-void TMainForm::SetClearRulerEnabled(bool enabled)
-{
-    if (ToolButtonClearRuler != nullptr)
-        ToolButtonClearRuler->setEnabled(enabled);
-}
+void TMainForm::SetClearRulerEnabled(bool enabled) { SetCommandButtonEnabled(ToolButtonClearRuler, TCommand::ClearAllRuler, enabled); }

@@ -1,8 +1,7 @@
-// The main window's commands that open the layer setup and configuration dialogs.
+// The main window's layer-list double-click that opens the layer setup dialog on a layer.
 #include "mainwindow/Main.h"
 
 #include "mainwindow/ApplicationWindows.h"
-#include "mainwindow/Config.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 
@@ -21,16 +20,4 @@ void TMainForm::ListViewLayerDblClick(int x)
     if (x >= compareColumnsLeft)
         return;
     LayerSettingForm->OpenOnLayer(slot, QCursor::pos());
-}
-
-void TMainForm::ToolButtonLayerSettingClick()
-{
-    if (LayerSettingForm != nullptr)
-        LayerSettingForm->ShowByCursor(QCursor::pos());
-}
-
-void TMainForm::Action_ConfigExecute()
-{
-    if (ConfigForm != nullptr)
-        ConfigForm->ShowByCursor(QCursor::pos());
 }

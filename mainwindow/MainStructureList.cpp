@@ -54,7 +54,9 @@ void TMainForm::SelectAndDrawStructure()
         return;
     TCADImageForm* window = CADImages[static_cast<size_t>(d)];
     window->View.MirrorMode = false;
+    window->XMirrorMode = false;
     window->View.RotationAngle = 0;
+    ResetTurnAndMirrorButtons();
     DisplayHierarchy = ToolButtonDrawSrefInside->isChecked() ? 1023 : 0;
 
     const TGDS2Stream& stream = GDS2Stream[static_cast<size_t>(d)];
@@ -68,6 +70,7 @@ void TMainForm::SelectAndDrawStructure()
     target->View.DisplayPointMin = shown.PointMin;
     target->View.DisplayPointMax = shown.PointMax;
     TimerBlink->stop();
+    ClearToolsOfStructure(window);
 
     // A new structure starts without compare results.
     for (TLAYER& layer : TMainFormData::Layers)
@@ -79,7 +82,10 @@ void TMainForm::SelectAndDrawStructure()
     TCADImageForm* birdsEye = CADImages[2];
     if (birdsEye->isVisible() && ActiveImageIndex != 2 && d == 0) {
         birdsEye->View.MirrorMode = false;
+        birdsEye->XMirrorMode = false;
         birdsEye->View.RotationAngle = 0;
+        if (birdsEye->StructureIndex != structure)
+            ClearToolsOfStructure(birdsEye);
         birdsEye->View.DisplayPointMin = shown.PointMin;
         birdsEye->View.DisplayPointMax = shown.PointMax;
         birdsEye->DrawStructure(structure);

@@ -52,15 +52,6 @@ QToolButton* FoldButton(const QString& hint, QStyle::StandardPixmap icon, QWidge
     return button;
 }
 
-// A command whose feature is not built yet: listed, but it cannot be chosen.
-QAction* LaterAction(QMenu* menu, const QString& caption, bool checkable = false)
-{
-    QAction* action = menu->addAction(caption);
-    action->setCheckable(checkable);
-    action->setEnabled(false);
-    return action;
-}
-
 }  // namespace
 
 void TMainForm::BuildPanels()
@@ -182,10 +173,10 @@ void TMainForm::BuildMenus()
         RecentFilesMenuItem[static_cast<size_t>(i)] = new QAction(this);
         connect(RecentFilesMenuItem[static_cast<size_t>(i)], &QAction::triggered, this, [this, i] { RecentFileMenuItemClick(i); });
     }
-    MainMenu_SnapShot = LaterAction(MainMenu_File, QStringLiteral("SnapShot(&S)"));
+    MainMenu_SnapShot = CommandMenuItem(MainMenu_File, QStringLiteral("SnapShot(&S)"), TCommand::SnapShot);
     MainMenu_File->addSeparator();
     Action_ExitQuillane = MainMenu_File->addAction(QStringLiteral("Exit(&X)"));
-    connect(Action_ExitQuillane, &QAction::triggered, this, &QWidget::close);
+    connect(Action_ExitQuillane, &QAction::triggered, this, &TMainForm::Action_ExitQuillaneExecute);
     connect(MainMenu_File, &QMenu::aboutToShow, this, &TMainForm::MainMenu_FileClick);
 
     MainMenu_Layer = menuBar()->addMenu(QStringLiteral("Layer(&L)"));
@@ -199,10 +190,11 @@ void TMainForm::BuildMenus()
     Action_AllLayerVisible = action(MainMenu_Layer, QStringLiteral("All Layer Visible(&A)"), &TMainForm::Action_AllLayerVisibleExecute);
     Action_AllLayerNotVisible =
         action(MainMenu_Layer, QStringLiteral("All Layer Not Visible(&N)"), &TMainForm::Action_AllLayerNotVisibleExecute);
-    Action_AllLayerCompare = LaterAction(MainMenu_Layer, QStringLiteral("All Layer Compare(&C)"));
-    Action_AllLayerNotCompare = LaterAction(MainMenu_Layer, QStringLiteral("All Layer Not Compare(&O)"));
+    Action_AllLayerCompare = CommandMenuItem(MainMenu_Layer, QStringLiteral("All Layer Compare(&C)"), TCommand::AllLayerCompare);
+    Action_AllLayerNotCompare =
+        CommandMenuItem(MainMenu_Layer, QStringLiteral("All Layer Not Compare(&O)"), TCommand::AllLayerNotCompare);
     MainMenu_Layer->addSeparator();
-    action(MainMenu_Layer, QStringLiteral("Layer Setup(&L)..."), &TMainForm::ToolButtonLayerSettingClick);
+    CommandMenuItem(MainMenu_Layer, QStringLiteral("Layer Setup(&L)..."), TCommand::LayerSetup);
     Action_InitializeLayerListWidth =
         action(MainMenu_Layer, QStringLiteral("Initialize LayerList Width(&W)"), &TMainForm::InitLayerListWidth);
     Action_HideLayerList = action(MainMenu_Layer, QStringLiteral("Hide LayerList(&H)"), &TMainForm::SpeedButtonLayerListVisibleClick);
@@ -231,45 +223,7 @@ void TMainForm::BuildMenus()
     Action_HideStructureList->setCheckable(true);
     connect(MainMenu_Structure, &QMenu::aboutToShow, this, &TMainForm::MainMenu_StructureClick);
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View(&V)"));
-    for (const char* caption : {"Fit to Screen(&F)", "Zoom In(&I)", "Zoom Out(&O)", "Rotate(&R)", "Mirror to X-Axis(&X)",
-                                "Mirror to Y-Axis(&Y)", "Redraw(&D)"})
-        LaterAction(view, QString::fromUtf8(caption));
-    view->addSeparator();
-    for (const char* caption : {"Draw Information", "Draw SREF Inside", "Draw Text Data", "Draw Grid", "Draw Hatch Btush",
-                                "Draw Aref Inside"})
-        LaterAction(view, QString::fromUtf8(caption), true);
-    view->addSeparator();
-    QMenu* toolbars = view->addMenu(QStringLiteral("Toolbar(&T)"));
-    for (const char* caption : {"File", "Compare", "Tool", "View", "OnOff", "Window"})
-        LaterAction(toolbars, QString::fromUtf8(caption), true);
-    LaterAction(view, QStringLiteral("Bird's-eye View Window(&B)"), true);
-    for (const char* caption : {"Display Font Size Up", "Display Font Size Down", "Information Font Size Up",
-                                "Information Font Size Down", "Ruler Font Size Up", "Ruler Font Size Down"})
-        LaterAction(view, QString::fromUtf8(caption));
-
-    QMenu* tool = menuBar()->addMenu(QStringLiteral("Tool(&T)"));
-    for (const char* caption : {"Ruler(&R)", "AutoRuler(&A)", "Wire Trace(&W)", "Get Polygon Data(&P)", "Memo(&M)",
-                                "Crosssection View(&C)", "Snap Cursor to Shape(&S)", "Move To(&V)"})
-        LaterAction(tool, QString::fromUtf8(caption), true);
-    LaterAction(tool, QStringLiteral("Clear All Ruler(&L)"));
-    tool->addSeparator();
-    LaterAction(tool, QStringLiteral("Compare Window(&O)"), true);
-    for (const char* caption : {"Simple Compare", "Compare and Boolean [< 1000 diff]", "Compare and Boolean [no Limit]"})
-        LaterAction(tool, QString::fromUtf8(caption));
-
-    QMenu* window = menuBar()->addMenu(QStringLiteral("Window(&W)"));
-    QMenu* alignment = window->addMenu(QStringLiteral("Window Alignment"));
-    for (const char* caption : {"TopLeft", "TopRight", "BottomLeft", "BottomRight", "LeftHalf", "RigthHalf", "TopHalft", "BottomHalf"})
-        LaterAction(alignment, QString::fromUtf8(caption));
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help(&H)"));
-    action(help, QStringLiteral("Config(&C)..."), &TMainForm::Action_ConfigExecute);
-    Action_About = help->addAction(QStringLiteral("About(&A)..."));
-    connect(Action_About, &QAction::triggered, this, [this] {
-        if (AboutForm != nullptr)
-            AboutForm->ShowCentredOn(this);
-    });
+    BuildCommandMenus();
 
     PopupMenu_StructureList = new QMenu(this);
     PopupMenu_StructureList->addAction(Action_CopyStructureName);
@@ -288,72 +242,6 @@ void TMainForm::BuildMenus()
     PopupMenu_LayerList->addAction(Action_AllLayerNotCompare);
     PopupMenu_LayerList->addSeparator();
     PopupMenu_LayerList->addAction(QStringLiteral("Initialize LayerList Width"), this, &TMainForm::InitLayerListWidth);
-}
-
-void TMainForm::BuildToolbars()
-{
-    struct TButton {
-        const char* Text;
-        const char* Hint;
-        bool Checkable;
-        QToolButton** Field;
-    };
-    auto toolbar = [this](TToolbarPanel which, std::initializer_list<TButton> buttons) {
-        auto* panel = new QWidget(ControlBar_ToolButton);
-        auto* layout = new QHBoxLayout(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* bar = new QToolBar(panel);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->setStyleSheet(QStringLiteral("QToolButton { padding: 1px 2px; }"));
-        layout->addWidget(bar);
-        for (const TButton& b : buttons) {
-            auto* button = new QToolButton(bar);
-            button->setText(QString::fromUtf8(b.Text));
-            button->setToolTip(QString::fromUtf8(b.Hint));
-            button->setCheckable(b.Checkable);
-            button->setEnabled(false);
-            bar->addWidget(button);
-            if (b.Field != nullptr)
-                *b.Field = button;
-        }
-        ToolbarPanels[static_cast<size_t>(which)] = panel;
-    };
-    toolbar(TToolbarPanel::File, {{"Open", "FileOpen...", false, &ToolButtonGDSFileOpen}, {"Snap", "SnapShot", false, nullptr}});
-    toolbar(TToolbarPanel::Compare, {{"Cmp", "Compare Window", true, nullptr},
-                                     {"Simple", "Simple Compare", false, nullptr},
-                                     {"Bool", "Compare and Boolean", false, nullptr}});
-    toolbar(TToolbarPanel::Tool, {{"Ruler", "Ruler", true, nullptr},
-                                  {"Clr", "Clear All Ruler", false, nullptr},
-                                  {"Auto", "AutoRuler", true, nullptr},
-                                  {"Trace", "Wire Trace", true, nullptr},
-                                  {"Poly", "Get Polygon Data", true, nullptr},
-                                  {"Memo", "Memo", true, nullptr},
-                                  {"Cut", "Crosssection View", true, nullptr},
-                                  {"Layer", "Layer Setup", false, nullptr},
-                                  {"Move", "Move To", true, nullptr}});
-    toolbar(TToolbarPanel::View, {{"Eye", "Bird's-eye View Window", true, nullptr},
-                                  {"Rot", "Rotate", false, nullptr},
-                                  {"MirY", "Mirror to Y-Axis", true, nullptr},
-                                  {"MirX", "Mirror to X-Axis", true, nullptr}});
-    toolbar(TToolbarPanel::OnOff, {{"Info", "Draw Information", true, nullptr},
-                                   {"Sref", "Draw SREF Inside", true, &ToolButtonDrawSrefInside},
-                                   {"Text", "Draw Text Data", true, &ToolButtonShowText},
-                                   {"Grid", "Draw Grid", true, &ToolButtonDrawGrid},
-                                   {"Hatch", "Draw Hatch Btush", true, &ToolButtonHatchEnable},
-                                   {"Snap", "Snap Cursor to Shape", true, &ToolButtonSnapCursor}});
-    toolbar(TToolbarPanel::Window, {{"TL", "Window Size -> Screen TopLeft Quarter", false, nullptr},
-                                    {"TR", "Window Size -> Screen TopRight Quarter", false, nullptr},
-                                    {"BL", "Window Size -> Screen BottomLeft Quarter", false, nullptr},
-                                    {"BR", "Window Size -> Screen BottomRight Quarter", false, nullptr},
-                                    {"L", "Window Size -> Screen Left Half", false, nullptr},
-                                    {"R", "Window Size -> Screen Right Half", false, nullptr},
-                                    {"T", "Window Size -> Screen Top Half", false, nullptr},
-                                    {"B", "Window Size -> Screen Bottom Half", false, nullptr}});
-    ToolButtonGDSFileOpen->setEnabled(true);
-    connect(ToolButtonGDSFileOpen, &QToolButton::clicked, this, &TMainForm::ToolButtonGDSFileOpenClick);
-    ToolButtonDrawSrefInside->setChecked(true);
-    ToolButtonDrawSrefInside->setEnabled(false);
-    PlaceToolbarPanels();
 }
 
 void TMainForm::PlaceToolbarPanels()

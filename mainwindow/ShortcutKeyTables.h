@@ -1,5 +1,20 @@
 #pragma once
-// The default rows of the four shortcut tables: command names and key strings.
+// The four shortcut tables: their default rows, decoding the key strings into codes and flags,
+// writing the strings back from them, and which command each main-table row runs.
 #include "layoutdb/MainFormData.h"
+#include "layoutwindow/Commands.h"
 
+// Loads the default rows. Alternatives without a default (the third of a main row, the second
+// and third of a pan or wheel row) keep their strings; all codes and flags are cleared.
 void InitializeShortcurKey(TMainFormData& data);
+// Decodes every key string of the four tables into its code and flags.
+void DecodeShortcurKey(TMainFormData& data);
+// Rewrites every key string from its code and flags (wheel rows: alternative 1 only).
+void EncodeShortcurKey(TMainFormData& data);
+
+// The command of each row of the main-window table.
+extern const std::array<TCommand, MainShortcutKeyCount> MainShortcutCommands;
+
+// The first key string of the row that runs `command` in the main or layout-window table, empty
+// when there is none; menus show it beside the command.
+QString FirstShortcutText(const TMainFormData& data, TCommand command);

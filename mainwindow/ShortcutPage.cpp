@@ -49,25 +49,6 @@ QString WheelRowText(const TShortcutKey& row)
 
 bool ValidWheelRow(int row) { return row >= 0 && row < CADWheelShortcutKeyCount; }
 
-// Decodes every key string of a table into its keys and flags; wheel rows decode their first
-// alternative into the flags and the wheel pair only.
-template <size_t N>
-void DecodeTable(std::array<TShortcutKey, N>& table, bool wheel)
-{
-    for (TShortcutKey& row : table) {
-        for (int a = 0; a < (wheel ? 1 : AlternativeCount); ++a) {
-            const TShortcutKey decoded = DecodeShortcurKeyString(row.ShortcutKeyString[a]);
-            SetModifiers(row, a, ModifiersOf(decoded, 0));
-            if (wheel) {
-                row.MouseWheelUp = decoded.MouseWheelUp;
-                row.MouseWheelDown = decoded.MouseWheelDown;
-            } else {
-                row.Key[a] = decoded.Key[0];
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void MakeShortcutWorkingCopy(const TMainFormData& data, TShortcutTables& tables)
@@ -193,10 +174,10 @@ std::vector<TShortcutCellText> SetWheelRowDirection(TShortcutTables& tables, int
 
 TShortcutCellText DeleteShortcutAlternative(TShortcutTables& tables, const TShortcutCell& cell)
 {
-    const std::span<TShortcutKey> table = Table(tables, cell.ShortcutKeyType);
-    if (cell.MenuIndex < 0 || static_cast<size_t>(cell.MenuIndex) >= table.size())
+    TShortcutKey* found = ShortcutRow(tables, cell.ShortcutKeyType, cell.MenuIndex);
+    if (found == nullptr)
         return {-1, 0, QString()};
-    TShortcutKey& row = table[static_cast<size_t>(cell.MenuIndex)];
+    TShortcutKey& row = *found;
     const int a = cell.ShortcutKeyType == ShortcutTableWheel ? 0 : std::clamp(cell.StringsIndex, 0, AlternativeCount - 1);
     row.Key[static_cast<size_t>(a)] = 0;
     SetModifiers(row, a, TKeyModifiers{});
@@ -208,22 +189,10 @@ TShortcutCellText DeleteShortcutAlternative(TShortcutTables& tables, const TShor
     return {ShortcutListRowOf(cell.ShortcutKeyType, cell.MenuIndex), a, QString()};
 }
 
-std::optional<TShortcutCellText> StoreKeyboardCombination(TShortcutTables& tables, const TShortcutCell& cell, bool shift,
-                                                          bool control, bool alt, uint16_t key)
+TShortcutKey* ShortcutRow(TShortcutTables& tables, int shortcutKeyType, int menuIndex)
 {
-    if (cell.ShortcutKeyType < ShortcutTableMain || cell.ShortcutKeyType > ShortcutTableMove)
-        return std::nullopt;
-    const std::span<TShortcutKey> table = Table(tables, cell.ShortcutKeyType);
-    if (cell.MenuIndex < 0 || static_cast<size_t>(cell.MenuIndex) >= table.size())
-        return std::nullopt;
-    TShortcutKey& row = table[static_cast<size_t>(cell.MenuIndex)];
-    const int a = std::clamp(cell.StringsIndex, 0, AlternativeCount - 1);
-    SetModifiers(row, a, TKeyModifiers{shift, control, alt, false});
-    row.MouseWheelUp = false;
-    row.MouseWheelDown = false;
-    row.Key[static_cast<size_t>(a)] = key;
-    row.ShortcutKeyString[static_cast<size_t>(a)] = EncodeShortcurKeyString(shift, control, alt, false, false, false, key);
-    return TShortcutCellText{ShortcutListRowOf(cell.ShortcutKeyType, cell.MenuIndex), a, row.ShortcutKeyString[static_cast<size_t>(a)]};
+    const std::span<TShortcutKey> table = Table(tables, shortcutKeyType);
+    return menuIndex >= 0 && static_cast<size_t>(menuIndex) < table.size() ? &table[static_cast<size_t>(menuIndex)] : nullptr;
 }
 
 void CopyBackShortcutKeys(const TShortcutTables& tables, TMainFormData& data)
@@ -237,8 +206,5 @@ void CopyBackShortcutKeys(const TShortcutTables& tables, TMainFormData& data)
 void InitializeShortcutTables(TMainFormData& data)
 {
     InitializeShortcurKey(data);
-    DecodeTable(data.ShortcutKeys, false);
-    DecodeTable(data.CADShortcutKeys, false);
-    DecodeTable(data.CADMoveShortcutKeys, false);
-    DecodeTable(data.CADWheelShortcutKeys, true);
+    DecodeShortcurKey(data);
 }

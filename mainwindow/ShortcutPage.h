@@ -83,11 +83,8 @@ std::vector<TShortcutCellText> SetWheelRowDirection(TShortcutTables& tables, int
 // Delete over a cell: that alternative emptied (a wheel row also loses its direction).
 TShortcutCellText DeleteShortcutAlternative(TShortcutTables& tables, const TShortcutCell& cell);
 
-// Where the on-screen keyboard's Enter stores its combination: for a main, layout-window or pan
-// row, the alternative takes the modifiers (no Cmd) and the key, loses any wheel direction, and
-// its key string is re-encoded. Nothing for another table.
-std::optional<TShortcutCellText> StoreKeyboardCombination(TShortcutTables& tables, const TShortcutCell& cell, bool shift,
-                                                          bool control, bool alt, uint16_t key);
+// Row index of table type (1 main .. 4 wheel) of the working copies; nullptr when there is none.
+TShortcutKey* ShortcutRow(TShortcutTables& tables, int shortcutKeyType, int menuIndex);
 
 // Apply: every row's wheel flags and its alternatives' strings, flags and keys go back into the
 // main window's tables (command names stay).

@@ -4,6 +4,7 @@
 #include "mainwindow/Config.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/VirtualKey.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -179,13 +180,20 @@ TEST_F(ConfigFormTest, ShortcutPageEditsReachTheMainWindowOnApply)
     EXPECT_TRUE(list->topLevelItem(36)->text(3).isEmpty());
     EXPECT_EQ(MainForm->CADShortcutKeys[1].ShortcutKeyString[2], QStringLiteral(";"));
 
-    // The keyboard's result goes into the cell being edited.
+    // A pan row opens the on-screen keyboard, preset with the alternative, and its Enter writes
+    // into the cell being edited.
     list->setCurrentItem(list->topLevelItem(71));
     Form->ListViewShortcutKeyDblClick(list->columnWidth(0) + list->columnWidth(1) + 10);
     EXPECT_EQ(Form->ShortcutCell.ShortcutKeyType, ShortcutTableMove);
     EXPECT_EQ(Form->ShortcutCell.StringsIndex, 1);
-    Form->StoreVirtualKey(true, false, false, 87);
+    ASSERT_TRUE(VirtualKeyForm->isVisible());
+    EXPECT_EQ(VirtualKeyForm->Target, Form);
+    EXPECT_FALSE(Form->PanelShortcutKeyEdit->isVisible());
+    VirtualKeyForm->State.ClickShift();
+    VirtualKeyForm->State.ClickKeyButton(KeyButtonOfCode(87));
+    VirtualKeyForm->SpeedButton_EnterClick();
     EXPECT_EQ(list->topLevelItem(71)->text(2), QStringLiteral("Shift+W"));
+    EXPECT_FALSE(VirtualKeyForm->isVisible());
 
     Form->ButtonApplyClick();
     EXPECT_TRUE(MainForm->CADShortcutKeys[1].ShortcutKeyString[2].isEmpty());

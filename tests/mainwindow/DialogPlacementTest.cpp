@@ -1,4 +1,4 @@
-#include "mainwindow/DialogPlacement.h"
+#include "mainwindow/CommandSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -129,24 +129,22 @@ TEST_F(ShortcutPageTest, DeleteEmptiesTheAlternativeUnderTheMouse)
     EXPECT_FALSE(Tables->tmpCADWheelShortcutKeys[0].ControlKeyPressed[0]);
 }
 
-TEST_F(ShortcutPageTest, KeyboardResultAndCopyBackReachTheMainTables)
+TEST_F(ShortcutPageTest, CopyBackReachesTheMainTables)
 {
-    const TShortcutCell cell = LocateShortcutCell(*Tables, QStringLiteral("Move - Up"), 1);
-    Tables->tmpCADMoveShortcutKeys[0].CmdKeyPressed[1] = true;
-    const std::optional<TShortcutCellText> stored = StoreKeyboardCombination(*Tables, cell, false, true, false, 75);
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->ListRow, 71);
-    EXPECT_EQ(stored->Alternative, 1);
-    EXPECT_EQ(stored->Text, QStringLiteral("Ctrl+K"));
-    EXPECT_FALSE(Tables->tmpCADMoveShortcutKeys[0].CmdKeyPressed[1]);  // Cmd is not kept
-    EXPECT_FALSE(StoreKeyboardCombination(*Tables, LocateShortcutCell(*Tables, QStringLiteral("(MouseWheel)Zoom In"), 0), true,
-                                          false, false, 65)
-                     .has_value());
+    // What the on-screen keyboard writes into a working row.
+    TShortcutKey* moveUpRow = ShortcutRow(*Tables, ShortcutTableMove, 0);
+    ASSERT_NE(moveUpRow, nullptr);
+    EXPECT_EQ(moveUpRow->MenuString, QStringLiteral("Move - Up"));
+    EXPECT_EQ(ShortcutRow(*Tables, ShortcutTableWheel, 6), nullptr);
+    EXPECT_EQ(ShortcutRow(*Tables, ShortcutTableNone, 0), nullptr);
+    moveUpRow->ShortcutKeyString[1] = QStringLiteral("Ctrl+K");
+    moveUpRow->Key[1] = 75;
+    moveUpRow->ControlKeyPressed[1] = true;
+    moveUpRow->MenuString = QStringLiteral("renamed");
     SetWheelRowDirection(*Tables, 1, 1);
 
     // Nothing reaches the main window before the copy back.
     EXPECT_TRUE(Data->CADMoveShortcutKeys[0].ShortcutKeyString[1].isEmpty());
-    Tables->tmpCADMoveShortcutKeys[0].MenuString = QStringLiteral("renamed");
     CopyBackShortcutKeys(*Tables, *Data);
     const TShortcutKey& moveUp = Data->CADMoveShortcutKeys[0];
     EXPECT_EQ(moveUp.MenuString, QStringLiteral("Move - Up"));

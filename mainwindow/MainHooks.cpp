@@ -1,0 +1,6 @@
+// Main-window parts that other windows fill in; each does nothing until its window exists.
+#include "mainwindow/Main.h"
+
+void TMainForm::CloseCrossSectionWindow() {}
+void TMainForm::ShowGDSMemoForm() {}
+void TMainForm::CloseGDSMemoForm() {}

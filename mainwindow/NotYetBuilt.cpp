@@ -1,0 +1,46 @@
+#include "mainwindow/NotYetBuilt.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
+    // Layout-window interaction: snapshot, view-in-place ascent, information block.
+    TCommand::SnapShot,             // NOT-YET-BUILT window-interaction
+    TCommand::AscendHierarchy,      // NOT-YET-BUILT window-interaction
+    TCommand::DrawInformation,      // NOT-YET-BUILT window-interaction
+    // Measuring tools: rulers, automatic ruler, polygon data.
+    TCommand::Ruler,                // NOT-YET-BUILT measuring-tools
+    TCommand::AutoRuler,            // NOT-YET-BUILT measuring-tools
+    TCommand::ClearAllRuler,        // NOT-YET-BUILT measuring-tools
+    TCommand::GetPolygonData,       // NOT-YET-BUILT measuring-tools
+    // Memos, preset points, window placement.
+    TCommand::Memo,                 // NOT-YET-BUILT memos-placement
+    TCommand::MoveTo,               // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_TopLeft,      // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_TopRight,     // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_BottomLeft,   // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_BottomRight,  // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_LeftHarf,     // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_RighttHarf,   // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_TopHarf,      // NOT-YET-BUILT memos-placement
+    TCommand::WindowAlignment_BottomHarf,   // NOT-YET-BUILT memos-placement
+    // Cross-section.
+    TCommand::CrosssectionView,     // NOT-YET-BUILT cross-section
+    // Compare and wire trace.
+    TCommand::CompareWindow,        // NOT-YET-BUILT compare-trace
+    TCommand::SimpleCompare,        // NOT-YET-BUILT compare-trace
+    TCommand::BooleanCompareMin,    // NOT-YET-BUILT compare-trace
+    TCommand::BooleanCompare,       // NOT-YET-BUILT compare-trace
+    TCommand::AllLayerCompare,      // NOT-YET-BUILT compare-trace
+    TCommand::AllLayerNotCompare,   // NOT-YET-BUILT compare-trace
+    TCommand::WireTrace,            // NOT-YET-BUILT compare-trace
+});
+
+}  // namespace
+
+bool IsNotYetBuilt(TCommand command)
+{
+    return std::find(NotYetBuiltCommands.begin(), NotYetBuiltCommands.end(), command) != NotYetBuiltCommands.end();
+}
