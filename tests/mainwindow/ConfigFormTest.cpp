@@ -5,6 +5,8 @@
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/VirtualKey.h"
+#include "layoutwindow/CADImageForm.h"
+#include "tests/support/GdsBuilder.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,25 @@ TEST_F(ConfigFormTest, ShortcutPageEditsReachTheMainWindowOnApply)
     EXPECT_EQ(list->topLevelItem(36)->text(3), QStringLiteral(";"));
     Form->ButtonCancelClick();
     EXPECT_TRUE(MainForm->CADWheelShortcutKeys[0].MouseWheelUp);
+}
+
+// Apply redraws, 100 ms later and once, every layout window that shows a structure.
+TEST_F(ConfigFormTest, ApplyRedrawsTheWindowsThatShowAStructureOnceAfter100ms)
+{
+    GdsBuilder layout;
+    layout.Begin().Structure("TOP").BoundaryElement(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}).EndStr().EndLib();
+    const QString file = Dir.filePath(QStringLiteral("chip.gds"));
+    ASSERT_TRUE(layout.Save(file));
+    MainForm->OpenDataFile(file);
+    ASSERT_GE(MainForm->CADImages[0]->StructureIndex, 0);
+    ASSERT_LT(MainForm->CADImages[1]->StructureIndex, 0);
+    Form->show();
+    Form->ButtonApplyClick();
+    const QTimer* timer = MainForm->CADImages[0]->TimerCADImageDraw;
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 100);
+    EXPECT_FALSE(MainForm->CADImages[1]->TimerCADImageDraw->isActive());
 }
 
 }  // namespace
