@@ -59,9 +59,8 @@ QString ListFontFamily() { return QStringLiteral("ＭＳ Ｐゴシック"); }
 // Swatches and boxes of the three lists, drawn from the working copy.
 class TLayerSettingDelegate : public QStyledItemDelegate {
 public:
-    TLayerSettingDelegate(const TLayerSettingList& list, const TLayerTable& layers, const TMainFormData& data, bool visibleBox,
-                          QObject* parent)
-        : QStyledItemDelegate(parent), List(list), Layers(layers), Data(data), VisibleBox(visibleBox)
+    TLayerSettingDelegate(const TLayerTable& layers, const TMainFormData& data, bool visibleBox, QObject* parent)
+        : QStyledItemDelegate(parent), Layers(layers), Data(data), VisibleBox(visibleBox)
     {
     }
 
@@ -80,7 +79,6 @@ public:
     }
 
 private:
-    const TLayerSettingList& List;
     const TLayerTable& Layers;
     const TMainFormData& Data;
     bool VisibleBox;
@@ -254,7 +252,7 @@ void TLayerSettingForm::BuildColorPage(QWidget* page)
     ListViewLayer->setAcceptDrops(true);
     ListViewLayer->setDragDropMode(QAbstractItemView::DragDrop);
     ListViewLayer->setDefaultDropAction(Qt::MoveAction);
-    ListViewLayer->setItemDelegate(new TLayerSettingDelegate(*ListViewLayer, *TempLayers_, Main, true, ListViewLayer));
+    ListViewLayer->setItemDelegate(new TLayerSettingDelegate(*TempLayers_, Main, true, ListViewLayer));
     connect(ListViewLayer, &QTreeWidget::itemSelectionChanged, this, &TLayerSettingForm::ListViewLayerSelectItem);
     connect(ListViewLayer, &TLayerSettingList::MouseReleased, this, &TLayerSettingForm::ListViewLayerMouseUp);
     connect(ListViewLayer, &QTreeWidget::itemDoubleClicked, this, &TLayerSettingForm::ListViewLayerDblClick);
@@ -328,7 +326,7 @@ void TLayerSettingForm::BuildWirePage(QWidget* page)
     ListViewWireStructure->setHeaderLabels({QStringLiteral("Layer"), QStringLiteral("Name"), QString(), QStringLiteral("Wire")});
     for (const auto& [column, width] : {std::pair{0, 44}, std::pair{1, 84}, std::pair{2, 30}, std::pair{3, 50}})
         ListViewWireStructure->setColumnWidth(column, width);
-    ListViewWireStructure->setItemDelegate(new TLayerSettingDelegate(*ListViewWireStructure, *TempLayers_, Main, false, ListViewWireStructure));
+    ListViewWireStructure->setItemDelegate(new TLayerSettingDelegate(*TempLayers_, Main, false, ListViewWireStructure));
     connect(ListViewWireStructure, &QTreeWidget::itemSelectionChanged, this, &TLayerSettingForm::ListViewWireStructureSelectItem);
     for (const TShapeImage& shape : ShapeImages) {
         auto* image = new TImageButton(page, shape.Role);
@@ -371,7 +369,7 @@ void TLayerSettingForm::BuildCrossSectionPage(QWidget* page)
         if (c >= CrossSectionFirstCell)
             ListViewCrossSection->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
-    ListViewCrossSection->setItemDelegate(new TLayerSettingDelegate(*ListViewCrossSection, *TempLayers_, Main, false, ListViewCrossSection));
+    ListViewCrossSection->setItemDelegate(new TLayerSettingDelegate(*TempLayers_, Main, false, ListViewCrossSection));
     connect(ListViewCrossSection, &QTreeWidget::itemSelectionChanged, this, &TLayerSettingForm::ListViewCrossSectionSelectItem);
 
     auto* group = new QGroupBox(QStringLiteral("LayerType"), page);
