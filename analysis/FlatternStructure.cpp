@@ -429,21 +429,25 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
         if (region == nullptr) {
             list.resize(static_cast<size_t>(perLayer[static_cast<size_t>(slot)]));
             TFlatternElement* out = list.data();
-            for (const TELEMENTSHAPE& shape : shown.ShapesByLayer(slot))
-                *out++ = {&shape, -1};
+            const auto own = shown.ShapesByLayer(slot);
+            for (size_t k = 0; k < own.size(); ++k)
+                *out++ = {own.Pointer(k), -1};
             for (size_t j = 0; j < placed.size(); ++j) {
-                for (const TELEMENTSHAPE& shape : stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot))
-                    *out++ = {&shape, static_cast<int32_t>(j)};
+                const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot);
+                for (size_t k = 0; k < shapes.size(); ++k)
+                    *out++ = {shapes.Pointer(k), static_cast<int32_t>(j)};
             }
         } else {
-            for (const TELEMENTSHAPE& shape : shown.ShapesByLayer(slot)) {
-                if (expander.ShapeMayReachRegion(nullptr, shape))
-                    list.push_back({&shape, -1});
+            const auto own = shown.ShapesByLayer(slot);
+            for (size_t k = 0; k < own.size(); ++k) {
+                if (expander.ShapeMayReachRegion(nullptr, own[k]))
+                    list.push_back({own.Pointer(k), -1});
             }
             for (size_t j = 0; j < placed.size(); ++j) {
-                for (const TELEMENTSHAPE& shape : stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot)) {
-                    if (expander.ShapeMayReachRegion(&placed[j], shape))
-                        list.push_back({&shape, static_cast<int32_t>(j)});
+                const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot);
+                for (size_t k = 0; k < shapes.size(); ++k) {
+                    if (expander.ShapeMayReachRegion(&placed[j], shapes[k]))
+                        list.push_back({shapes.Pointer(k), static_cast<int32_t>(j)});
                 }
             }
         }

@@ -28,7 +28,7 @@ static_assert(sizeof(TFlatternElementSRef) == 32, "instance records must stay co
 // One flattened shape: the database record and the instance it belongs to (-1: the flattened
 // structure's own shape). The record lives in the structure given by the instance.
 struct TFlatternElement {
-    const TELEMENTSHAPE* ShapesByLayerPointer = nullptr;
+    TShapePointer ShapesByLayerPointer = nullptr;
     int32_t SRefIndex = -1;
 };
 static_assert(sizeof(TFlatternElement) == 16, "flattened shape records must stay compact");

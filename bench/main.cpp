@@ -22,6 +22,7 @@ const Command Commands[] = {
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
     {"config", BenchConfig, "config INI [NAME=TEXT ...]"},
     {"tec", BenchTec, "tec IN.tec OUT.tec"},
+    {"csv", BenchCsv, "csv FILE [--write OUT]"},
 };
 }
 

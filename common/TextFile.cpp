@@ -80,6 +80,8 @@ void WriteTextFileLines(const QString& fileName, const QStringList& lines)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError("Cannot create file", fileName, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // A file smaller than the device's buffer reaches the disk only when it is flushed; commit()
+    // would rename the file even when that flush failed, so the flush is checked first.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         throw FileError("Cannot write file", fileName, file.errorString());
 }

@@ -18,17 +18,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (stream.StructureCount != static_cast<int32_t>(stream.Structures.size()))
         std::abort();
     for (const TSTRUCTURE& s : stream.Structures) {
-        if (s.ShapesCount != static_cast<int32_t>(s.Shapes.size()) || s.LayerStart[LayerSlotCount] != s.Shapes.size())
+        if (s.ShapesCount != static_cast<int32_t>(s.Shapes.size()) || s.Shapes.LayerStart[LayerSlotCount] != s.Shapes.size())
             std::abort();
         for (int slot = 0; slot < LayerSlotCount; ++slot) {
             const auto shapes = s.ShapesByLayer(slot);
             for (size_t i = 0; i < shapes.size(); ++i) {
                 if (shapes[i].LAYER != slot || (i > 0 && shapes[i - 1].SideMax < shapes[i].SideMax))
                     std::abort();
-                const auto xy = s.XY(shapes[i]);
-                if (xy.data() + xy.size() > s.Vertices.data() + s.Vertices.size())
+                const TELEMENTSHAPE shape = shapes[i];
+                const auto xy = s.XY(shape);
+                const auto line = s.CenterLine(shape);
+                if (xy.data() + xy.size() > s.Vertices.data() + s.Vertices.size() ||
+                    line.data() + line.size() > s.Vertices.data() + s.Vertices.size())
                     std::abort();
+                // The box kept for a shape is the box of its outline.
+                for (const TPoint& p : xy) {
+                    if (p.X < shape.PointMin.X || p.X > shape.PointMax.X || p.Y < shape.PointMin.Y || p.Y > shape.PointMax.Y)
+                        std::abort();
+                }
             }
+        }
+        for (size_t i = 0; i < s.Text.size(); ++i) {
+            const TELEMENTTEXT text = s.Text[i];
+            if (text.ANGLE < 0 || text.ANGLE >= 360 || text.MAG != 1.0)
+                std::abort();
         }
         for (const TELEMENTSREF& r : s.SRef) {
             if (r.StructureIndex >= stream.StructureCount || r.ANGLE < 0 || r.ANGLE >= 360)

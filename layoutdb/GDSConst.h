@@ -1,14 +1,45 @@
 #pragma once
 // The layout database: one GDSII library in memory, as the reader leaves it and the post-load
-// passes complete it. Plain records; coordinates are the file's 32-bit database units.
+// passes complete it. Coordinates are the file's 32-bit database units.
+//
+// How a data set is laid out. Code reads shapes and texts as the records TELEMENTSHAPE and
+// TELEMENTTEXT (s.Shapes[i], s.ShapesByLayer(slot), s.Text[i], s.XY(shape), s.CenterLine(shape));
+// these are values built on reading from what is stored, which holds what the file holds once:
+// - A structure's shapes (TShapeList) are one 16-byte box per shape, in ShapesOrder. A plain
+//   rectangle (a box, or a boundary of four sides along the axes) stores nothing else: its
+//   Peaks (5) and figures (SideMax, SideMin, AreaPerPeaks) are worked out from the box when read,
+//   its layer from where it lies (LayerStart). Every other shape (polygon, path, odd outline) has a
+//   20-byte TShapeOutlineRecord with its vertex offset, counts and figures; a bit per shape says
+//   which have one, and a count per 64 shapes finds it. The wire-trace flag is a bit per shape,
+//   kept only once some shape has it off. DATATYPE is always 0 and not stored.
+// - Outline and centre-line vertices are 8 bytes each in the structure's vertex pool; rectangles
+//   keep none.
+// - A text (TTextList) is a 16-byte record: its point and the numbers of its string and of its
+//   STRANS/MAG/ANGLE in per-structure tables that keep each distinct one once (with the string's
+//   display size).
+// - The spatial index of a large structure keeps per cell entry a shape position as wide as the
+//   structure needs (3 bytes below 2^24 shapes) and one byte of first cell.
+// So a rectangle costs 16 bytes and 1.5 bits, a polygon 36 bytes and 8 per vertex, a text 16
+// bytes, an index entry 4 bytes (rectangle-heavy flat layouts: about one entry per shape).
 #include "common/Geometry.h"
 #include "common/UninitialisedAllocator.h"
 
 #include <QString>
 
+#include "common/Numbers.h"
+
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 constexpr int LayerSlotCount = 256;
@@ -43,8 +74,9 @@ struct THEADER {
     double UnitSecond = 0.0;  // database unit in metres
 };
 
-// One boundary, box or path outline on one layer slot. Kept small (40 bytes): the vertices live
-// in the owning structure's vertex pool, a rectangle keeps none.
+// One boundary, box or path outline on one layer slot, as code reads it. This is a value built
+// from the compact records of TShapeList (see the top of this file); changing it changes nothing
+// stored (the wire-trace flag is set through TShapeList::SetWireTraceEnable).
 struct TELEMENTSHAPE {
     TPoint PointMin;
     TPoint PointMax;
@@ -59,7 +91,246 @@ struct TELEMENTSHAPE {
     bool IsRectangle = false;   // stored as its box only
     bool WireTraceEnable = true;
 };
-static_assert(sizeof(TELEMENTSHAPE) == 40, "shape records must stay compact");
+
+// SideMax, SideMin and AreaPerPeaks of a rectangle (five peaks) from its box.
+inline void SetRectangleFigures(TELEMENTSHAPE& shape)
+{
+    const int64_t w = std::abs(static_cast<int64_t>(shape.PointMax.X) - shape.PointMin.X);
+    const int64_t h = std::abs(static_cast<int64_t>(shape.PointMax.Y) - shape.PointMin.Y);
+    shape.SideMax = ClampToInt32(std::max(w, h));  // an integer below 2^33: exact in a double, Round leaves it
+    shape.SideMin = ClampToInt32(std::min(w, h));
+    // Round(w * h / 4), half to even, held within 32 bits; in integers, as it is worked out for
+    // every rectangle read (w and h are below 2^32, so the product fits 64 unsigned bits).
+    const uint64_t area = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    const uint64_t quarter = area >> 2, rest = area & 3;
+    const uint64_t rounded = quarter + (rest > 2 || (rest == 2 && (quarter & 1)) ? 1 : 0);
+    shape.AreaPerPeaks = static_cast<int32_t>(std::min<uint64_t>(rounded, std::numeric_limits<int32_t>::max()));
+}
+
+// The box of a shape: all a plain rectangle stores.
+struct TShapeBoxRecord {
+    TPoint PointMin;
+    TPoint PointMax;
+};
+static_assert(sizeof(TShapeBoxRecord) == 16, "a rectangle costs its box only");
+
+// SideMax of a rectangle: its longer side (as SetRectangleFigures).
+inline int32_t RectangleSideMax(const TShapeBoxRecord& box)
+{
+    const int64_t w = std::abs(static_cast<int64_t>(box.PointMax.X) - box.PointMin.X);
+    const int64_t h = std::abs(static_cast<int64_t>(box.PointMax.Y) - box.PointMin.Y);
+    return ClampToInt32(std::max(w, h));
+}
+
+// What a shape other than a plain rectangle stores beside its box: polygons, paths (a path of two
+// points along an axis is a rectangle, but keeps its centre line) and degenerate outlines.
+struct TShapeOutlineRecord {
+    uint32_t VertexOffset = 0;
+    uint16_t Peaks = 0;
+    uint16_t LinePeaksAndRectangle = 0;  // centre-line points | RectangleFlag
+    int32_t AreaPerPeaks = 0;
+    int32_t SideMin = 0;
+    int32_t SideMax = 0;
+    static constexpr uint16_t RectangleFlag = 0x8000;  // a point count is at most 8191
+};
+static_assert(sizeof(TShapeOutlineRecord) == 20, "outline records must stay compact");
+
+// The shapes of one structure in ShapesOrder: slot 0 to 255, within a slot sorted by SideMax,
+// largest first. Reading gives TELEMENTSHAPE values: s.Shapes[i], s.ShapesByLayer(slot)[k],
+// range-for over either.
+class TShapeList {
+public:
+    std::array<uint32_t, LayerSlotCount + 1> LayerStart{};  // slot s is [LayerStart[s], LayerStart[s+1])
+    // Sized, then filled at once: see TUninitialisedAllocator.
+    std::vector<TShapeBoxRecord, TUninitialisedAllocator<TShapeBoxRecord>> Boxes;  // one per shape
+    std::vector<TShapeOutlineRecord> Outlines;  // one per shape with its bit set in OutlineBits, in position order
+    std::vector<uint64_t> OutlineBits;          // bit i: shape i has an outline record
+    std::vector<uint32_t> OutlineRank;          // per word of OutlineBits: outline records before it
+    std::vector<uint64_t> WireTraceOff;         // bit i: wire trace skips shape i; empty while none is off
+
+    size_t size() const { return Boxes.size(); }
+    bool empty() const { return Boxes.empty(); }
+
+    // Slot of a position (positions at or past the end give 255).
+    int SlotOf(size_t position) const
+    {
+        const auto it = std::upper_bound(LayerStart.begin() + 1, LayerStart.end() - 1, static_cast<uint32_t>(position));
+        return static_cast<int>(it - (LayerStart.begin() + 1));
+    }
+    // Raw views of the arrays, for loops over many shapes: held in locals they stay in registers
+    // where writes elsewhere (pixels) would make the compiler read the vectors again.
+    struct Reader {
+        const TShapeBoxRecord* Boxes;
+        const TShapeOutlineRecord* Outlines;
+        const uint64_t* OutlineBits;
+        const uint32_t* OutlineRank;
+        const uint64_t* WireTraceOff;  // null while no shape has it off
+
+        const TELEMENTSHAPE At(size_t position, int slot) const
+        {
+            TELEMENTSHAPE shape;
+            const TShapeBoxRecord& box = Boxes[position];
+            shape.PointMin = box.PointMin;
+            shape.PointMax = box.PointMax;
+            shape.LAYER = static_cast<uint8_t>(slot);
+            shape.WireTraceEnable = WireTraceOff == nullptr || !((WireTraceOff[position >> 6] >> (position & 63)) & 1);
+            const uint64_t word = OutlineBits[position >> 6];
+            const uint64_t bit = uint64_t{1} << (position & 63);
+            if (!(word & bit)) {
+                shape.IsRectangle = true;
+                shape.Peaks = 5;
+                SetRectangleFigures(shape);
+                return shape;
+            }
+            const TShapeOutlineRecord& o = Outlines[OutlineRank[position >> 6] + static_cast<uint32_t>(std::popcount(word & (bit - 1)))];
+            shape.VertexOffset = o.VertexOffset;
+            shape.Peaks = o.Peaks;
+            shape.LinePeaks = o.LinePeaksAndRectangle & ~TShapeOutlineRecord::RectangleFlag;
+            shape.IsRectangle = (o.LinePeaksAndRectangle & TShapeOutlineRecord::RectangleFlag) != 0;
+            shape.AreaPerPeaks = o.AreaPerPeaks;
+            shape.SideMin = o.SideMin;
+            shape.SideMax = o.SideMax;
+            return shape;
+        }
+        // SideMax alone, without building the whole shape.
+        int32_t SideMaxAt(size_t position) const
+        {
+            const uint64_t word = OutlineBits[position >> 6];
+            const uint64_t bit = uint64_t{1} << (position & 63);
+            if (word & bit)
+                return Outlines[OutlineRank[position >> 6] + static_cast<uint32_t>(std::popcount(word & (bit - 1)))].SideMax;
+            return RectangleSideMax(Boxes[position]);
+        }
+    };
+    Reader Reading() const
+    {
+        return {Boxes.data(), Outlines.data(), OutlineBits.data(), OutlineRank.data(), WireTraceOff.empty() ? nullptr : WireTraceOff.data()};
+    }
+    // The shape at a position whose slot the caller knows.
+    const TELEMENTSHAPE At(size_t position, int slot) const { return Reading().At(position, slot); }
+    const TELEMENTSHAPE operator[](size_t position) const { return At(position, SlotOf(position)); }
+    const TELEMENTSHAPE at(size_t position) const
+    {
+        if (position >= size())
+            throw std::out_of_range("shape position out of range");
+        return (*this)[position];
+    }
+    const TELEMENTSHAPE front() const { return (*this)[0]; }
+    const TELEMENTSHAPE back() const { return (*this)[size() - 1]; }
+    int32_t SideMaxAt(size_t position) const { return Reading().SideMaxAt(position); }
+    void SetWireTraceEnable(size_t position, bool enable)
+    {
+        if (WireTraceOff.empty()) {
+            if (enable)
+                return;
+            WireTraceOff.assign((Boxes.size() + 63) / 64, 0);
+        }
+        const uint64_t bit = uint64_t{1} << (position & 63);
+        if (enable)
+            WireTraceOff[position >> 6] &= ~bit;
+        else
+            WireTraceOff[position >> 6] |= bit;
+    }
+    void EnableWireTraceOfAll() { WireTraceOff = {}; }
+
+    // Shapes [First, Last) in order, each read with its slot.
+    class Range {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = TELEMENTSHAPE;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = const TELEMENTSHAPE;
+            iterator() = default;
+            iterator(const TShapeList* list, size_t position) : List(list), Position(position)
+            {
+                if (List && Position < List->size())
+                    Slot = List->SlotOf(Position);
+            }
+            const TELEMENTSHAPE operator*() const
+            {
+                while (Position >= List->LayerStart[static_cast<size_t>(Slot) + 1])
+                    ++Slot;
+                return List->At(Position, Slot);
+            }
+            iterator& operator++() { ++Position; return *this; }
+            iterator operator++(int) { iterator old = *this; ++Position; return old; }
+            bool operator==(const iterator& other) const { return Position == other.Position; }
+            size_t Index() const { return Position; }
+
+        private:
+            const TShapeList* List = nullptr;
+            size_t Position = 0;
+            mutable int Slot = 0;
+        };
+
+        Range(const TShapeList& list, size_t first, size_t last, int slot = -1) : List(&list), First(first), Last(last), SlotOfAll(slot) {}
+        size_t size() const { return Last - First; }
+        bool empty() const { return Last == First; }
+        const TELEMENTSHAPE operator[](size_t k) const { return SlotOfAll >= 0 ? List->At(First + k, SlotOfAll) : (*List)[First + k]; }
+        const TELEMENTSHAPE front() const { return (*this)[0]; }
+        const TELEMENTSHAPE back() const { return (*this)[size() - 1]; }
+        iterator begin() const { return {List, First}; }
+        iterator end() const { return {List, Last}; }
+        size_t FirstPosition() const { return First; }
+        // Where shape k of the range lies, to be kept and read later.
+        class TShapePointer Pointer(size_t k) const;
+
+    private:
+        const TShapeList* List;
+        size_t First, Last;
+        int SlotOfAll;  // the slot of every shape of the range, -1 when they may differ
+    };
+    Range::iterator begin() const { return {this, 0}; }
+    Range::iterator end() const { return {this, size()}; }
+    Range Slot(int slot) const { return {*this, LayerStart[static_cast<size_t>(slot)], LayerStart[static_cast<size_t>(slot) + 1], slot}; }
+
+    // Replaces the list by shapes given in ShapesOrder (slots ascending): their boxes and figures
+    // are kept as given, LAYER gives the slot. For code that builds structures by hand.
+    void Assign(std::span<const TELEMENTSHAPE> shapes);
+    // Fills OutlineRank from OutlineBits.
+    void RankOutlines();
+};
+
+// Where a shape lies: its list and position, 12 bytes. It stands where code keeps a pointer to
+// a shape: *p and p->Field read the shape; it stays valid while the structure stays in place.
+class TShapePointer {
+public:
+    TShapePointer() = default;
+    TShapePointer(std::nullptr_t) {}
+    TShapePointer(const TShapeList* list, size_t position) : Position_(static_cast<uint32_t>(position))
+    {
+        std::memcpy(ListBytes, &list, sizeof list);
+    }
+    const TShapeList* List() const
+    {
+        const TShapeList* list = nullptr;
+        std::memcpy(&list, ListBytes, sizeof list);
+        return list;
+    }
+    size_t Position() const { return Position_; }
+    const TELEMENTSHAPE operator*() const { return (*List())[Position_]; }
+    struct Arrow {
+        TELEMENTSHAPE Shape;
+        const TELEMENTSHAPE* operator->() const { return &Shape; }
+    };
+    Arrow operator->() const { return {**this}; }
+    explicit operator bool() const { return List() != nullptr; }
+    friend bool operator==(const TShapePointer& a, const TShapePointer& b) { return a.List() == b.List() && a.Position_ == b.Position_; }
+    friend bool operator<(const TShapePointer& a, const TShapePointer& b)
+    {
+        return a.List() != b.List() ? std::less<const TShapeList*>()(a.List(), b.List()) : a.Position_ < b.Position_;
+    }
+
+private:
+    unsigned char ListBytes[sizeof(const TShapeList*)] = {};  // a pointer, kept unaligned so that the whole takes 12 bytes
+    uint32_t Position_ = 0;
+};
+static_assert(sizeof(TShapePointer) == 12, "shape pointers must stay compact");
+
+inline TShapePointer TShapeList::Range::Pointer(size_t k) const { return {List, First + k}; }
 
 // One SREF or AREF.
 struct TELEMENTSREF {
@@ -75,6 +346,7 @@ struct TELEMENTSREF {
     TPoint PointMax;
 };
 
+// One text, as code reads it: a value built from the compact records of TTextList.
 struct TELEMENTTEXT {
     TPoint XY;
     TSTRANS STRANS;
@@ -82,6 +354,116 @@ struct TELEMENTTEXT {
     double ANGLE = 0.0;     // degrees, in [0, 360)
     QString TextString;
     TSize StringSize;       // pixel extent in the display font
+};
+
+// A distinct string of a structure's texts.
+struct TTextStringRecord {
+    QString TextString;
+    TSize StringSize;  // pixel extent in the display font
+};
+
+// A distinct STRANS, MAG and ANGLE of a structure's texts.
+struct TTextTransformRecord {
+    TSTRANS STRANS;
+    double MAG = 1.0;
+    double ANGLE = 0.0;
+    friend bool operator==(const TTextTransformRecord&, const TTextTransformRecord&) = default;
+};
+
+// What one text stores.
+struct TTextRecord {
+    TPoint XY;
+    uint32_t StringIndex = 0;     // in TTextList::Strings
+    uint32_t TransformIndex = 0;  // in TTextList::Transforms
+};
+static_assert(sizeof(TTextRecord) == 16, "text records must stay compact");
+
+// The texts of one structure, in file order; each distinct string and transform kept once.
+// Reading gives TELEMENTTEXT values: s.Text[i], range-for over s.Text.
+class TTextList {
+public:
+    std::vector<TTextRecord> Records;
+    std::vector<TTextStringRecord> Strings;
+    std::vector<TTextTransformRecord> Transforms;
+
+    size_t size() const { return Records.size(); }
+    bool empty() const { return Records.empty(); }
+    const TELEMENTTEXT operator[](size_t i) const
+    {
+        const TTextRecord& r = Records[i];
+        const TTextStringRecord& s = Strings[r.StringIndex];
+        const TTextTransformRecord& t = Transforms[r.TransformIndex];
+        return {r.XY, t.STRANS, t.MAG, t.ANGLE, s.TextString, s.StringSize};
+    }
+    const TELEMENTTEXT at(size_t i) const
+    {
+        if (i >= size())
+            throw std::out_of_range("text index out of range");
+        return (*this)[i];
+    }
+    const TELEMENTTEXT front() const { return (*this)[0]; }
+    const TELEMENTTEXT back() const { return (*this)[size() - 1]; }
+    // The string of text i, without a copy.
+    const QString& String(size_t i) const { return Strings[Records[i].StringIndex].TextString; }
+    TSize StringSize(size_t i) const { return Strings[Records[i].StringIndex].StringSize; }
+    double ANGLE(size_t i) const { return Transforms[Records[i].TransformIndex].ANGLE; }
+
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TELEMENTTEXT;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = const TELEMENTTEXT;
+        iterator() = default;
+        iterator(const TTextList* list, size_t i) : List(list), I(i) {}
+        const TELEMENTTEXT operator*() const { return (*List)[I]; }
+        iterator& operator++() { ++I; return *this; }
+        iterator operator++(int) { iterator old = *this; ++I; return old; }
+        bool operator==(const iterator& other) const { return I == other.I; }
+
+    private:
+        const TTextList* List = nullptr;
+        size_t I = 0;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+    // Appends a text (its StringSize is left to the measuring pass); replaces text i.
+    void push_back(const TELEMENTTEXT& text);
+    void Set(size_t i, const TELEMENTTEXT& text);
+    uint32_t InternString(const QString& string);
+    uint32_t InternTransform(const TTextTransformRecord& transform);
+};
+
+// Shape positions of a spatial index, each as wide as its structure's shape count needs: three
+// bytes below 2^24 shapes, else four.
+class TIndexEntries {
+public:
+    void Reset(size_t count, size_t shapeCount)
+    {
+        Width = shapeCount <= 0xFFFFFF ? 3 : 4;
+        Count = count;
+        Bytes.clear();
+        Bytes.resize(count * Width + 1);  // one spare byte: every entry is read as four
+    }
+    size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    uint32_t operator[](size_t k) const
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, Bytes.data() + k * Width, sizeof v);
+        return Width == 3 ? v & 0xFFFFFFu : v;
+    }
+    // Entries of different k may be set from different threads.
+    void Set(size_t k, uint32_t position) { std::memcpy(Bytes.data() + k * Width, &position, Width); }
+
+private:
+    static_assert(std::endian::native == std::endian::little, "entries are stored little-endian");
+    // Sized, then filled at once: see TUninitialisedAllocator.
+    std::vector<uint8_t, TUninitialisedAllocator<uint8_t>> Bytes;
+    size_t Count = 0;
+    size_t Width = 4;
 };
 
 // Coarse spatial index of one large structure: its box cut into 16 x 16 cells; per layer slot
@@ -96,7 +478,7 @@ struct TDEVIDEDSTRUCTUREBYLAYER {
     std::array<int32_t, LayerSlotCount> SlotBlock{};           // block of the slot in CellStart, -1 none
     std::vector<uint32_t> CellStart;  // per block Cells*Cells+1 offsets into Entries; cell (x, y) is x*Cells+y
     // Sized, then filled at once: see TUninitialisedAllocator.
-    std::vector<uint32_t, TUninitialisedAllocator<uint32_t>> Entries;  // shape positions, each cell's in ShapesOrder order
+    TIndexEntries Entries;  // shape positions, each cell's in ShapesOrder order
     std::vector<uint8_t, TUninitialisedAllocator<uint8_t>> FirstCell;  // per entry: (first column << 4) | first row of the shape
 
     int32_t ShapesCountXYByLayer(int slot, int x, int y) const
@@ -126,14 +508,13 @@ struct TSTRUCTURE {
     int32_t TextCount = 0;
     int32_t ElementCount = 0;
 
-    // All shape records: slot 0 to 255, within a slot sorted by SideMax, largest first. This is
-    // the structure's ShapesOrder; ShapesByLayer(s) is the slot's part of it.
-    std::vector<TELEMENTSHAPE> Shapes;
-    std::array<uint32_t, LayerSlotCount + 1> LayerStart{};  // slot s is [LayerStart[s], LayerStart[s+1])
-    std::vector<TPoint> Vertices;                           // outline and centre-line vertex pool
+    // All shapes: slot 0 to 255, within a slot sorted by SideMax, largest first. This is the
+    // structure's ShapesOrder; ShapesByLayer(s) is the slot's part of it.
+    TShapeList Shapes;
+    std::vector<TPoint> Vertices;  // outline and centre-line vertex pool
 
     std::vector<TELEMENTSREF> SRef;
-    std::vector<TELEMENTTEXT> Text;
+    TTextList Text;
     int32_t DevidedStructureByLayerIndex = -1;
 
     int32_t TotalElementCount = 0;
@@ -152,17 +533,10 @@ struct TSTRUCTURE {
 
     int32_t ShapesCountByLayer(int slot) const
     {
-        return static_cast<int32_t>(LayerStart[slot + 1] - LayerStart[slot]);
+        return static_cast<int32_t>(Shapes.LayerStart[slot + 1] - Shapes.LayerStart[slot]);
     }
-    std::span<const TELEMENTSHAPE> ShapesByLayer(int slot) const
-    {
-        return {Shapes.data() + LayerStart[slot], Shapes.data() + LayerStart[slot + 1]};
-    }
-    std::span<TELEMENTSHAPE> ShapesByLayer(int slot)
-    {
-        return {Shapes.data() + LayerStart[slot], Shapes.data() + LayerStart[slot + 1]};
-    }
-    const std::vector<TELEMENTSHAPE>& ShapesOrder() const { return Shapes; }
+    TShapeList::Range ShapesByLayer(int slot) const { return Shapes.Slot(slot); }
+    const TShapeList& ShapesOrder() const { return Shapes; }
 
     // Outline vertices of a shape: empty for a rectangle (its box is the rectangle).
     std::span<const TPoint> XY(const TELEMENTSHAPE& shape) const

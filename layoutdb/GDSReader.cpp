@@ -10,14 +10,17 @@
 #include <QFile>
 #include <QHash>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <new>
 
 // The file is read in two stages. A serial scan hops from record to record, handles the library
@@ -87,7 +90,7 @@ public:
     RecordSource(const ByteSource& source, int64_t begin, int64_t end, std::vector<uint8_t>& buffer)
         : Source(source), Buffer(buffer), BufferOffset(begin), Limit(end)
     {
-        const int64_t wanted = std::min<int64_t>(end - begin, int64_t(1) << 20) + 65536;
+        const int64_t wanted = std::min<int64_t>(end - begin, int64_t(1) << 18) + 65536;
         if (Buffer.size() < static_cast<size_t>(wanted))
             Buffer.resize(static_cast<size_t>(wanted));
     }
@@ -241,6 +244,7 @@ struct Chunk {
     // Counting pass.
     std::array<uint32_t, LayerSlotCount> SlotCounts{};
     uint64_t VertexCount = 0;
+    uint32_t OutlineCount = 0;  // shapes that are not plain rectangles
     uint32_t ReferenceCount = 0;
     uint32_t TextCount = 0;
     bool HasEndel = false;
@@ -250,12 +254,37 @@ struct Chunk {
     // Storing pass: where this chunk's records go in its structure.
     std::array<uint32_t, LayerSlotCount> SlotBase{};
     uint64_t VertexBase = 0;
+    uint32_t OutlineBase = 0;
     uint32_t ReferenceBase = 0;
     uint32_t TextBase = 0;
     bool HasBox = false;
     TPoint BoxMin, BoxMax;
     std::vector<QByteArray> ReferenceNames;  // SNAME bytes of this chunk's references
+    // The distinct strings and transforms of this chunk's texts; its text records index these
+    // until the structure's texts are joined.
+    std::vector<QString> TextStrings;
+    std::vector<TTextTransformRecord> TextTransforms;
+    // Boxes of the rectangular paths stored, by outline record, until the shapes are sorted.
+    std::vector<std::pair<uint32_t, TShapeBoxRecord>> RectanglePathBoxes;
 };
+
+// While the shapes are read and sorted, the box place of a shape with an outline record holds its
+// record's number and SideMax, marked by a maximum X below the minimum X, which no box has.
+TShapeBoxRecord OutlineMark(uint32_t record, int32_t sideMax)
+{
+    return {{static_cast<int32_t>(record), sideMax}, {std::numeric_limits<int32_t>::min(), 0}};
+}
+bool IsOutlineMark(const TShapeBoxRecord& box) { return box.PointMax.X < box.PointMin.X; }
+
+// Key of a text transform: the STRANS flags and the bits of ANGLE (MAG of a text is always 1).
+using TextTransformKey = std::pair<uint32_t, uint64_t>;
+
+TextTransformKey TransformKeyOf(const TSTRANS& strans, double angle)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &angle, sizeof bits);
+    return {uint32_t(strans.refl) | uint32_t(strans.mag) << 1 | uint32_t(strans.ang) << 9, bits};
+}
 
 enum class ElementKind { None, Boundary, Path, Box, Sref, Aref, Text };
 
@@ -268,11 +297,12 @@ public:
 
     void Run(const ByteSource& source)
     {
-        thread_local std::vector<uint8_t> buffer;
+        std::vector<uint8_t> buffer;  // freed with the chunk: nothing of reading outlives it
         RecordSource records(source, C.Begin, C.End, buffer);
         if constexpr (Store) {
             Slot = C.SlotBase;
             Vertex = C.VertexBase;
+            OutlineAt = C.OutlineBase;
             Reference = C.ReferenceBase;
             TextAt = C.TextBase;
         }
@@ -299,6 +329,9 @@ private:
         C.BoxMax = {std::max(C.BoxMax.X, max.X), std::max(C.BoxMax.Y, max.Y)};
     }
 
+    uint32_t TextStringIndex();
+    uint32_t TextTransformIndex();
+
     Chunk& C;
     TSTRUCTURE* S;
     ElementKind Kind = ElementKind::None;
@@ -312,16 +345,43 @@ private:
     QByteArray RefName;
     TPoint P2, P3;
     bool HasArrayPoints = false;
-    TELEMENTTEXT Txt;
+    TPoint TextXY;
+    TSTRANS TextStrans;
+    double TextAngle = 0.0;
+    QByteArray TextBytes;
     bool TextHasXY = false;
+    QHash<QByteArray, uint32_t> TextStringIds;
+    std::map<TextTransformKey, uint32_t> TextTransformIds;
     std::vector<TPoint> Outline;
 
     // Storing cursors.
     std::array<uint32_t, LayerSlotCount> Slot{};
     uint64_t Vertex = 0;
+    uint32_t OutlineAt = 0;
     uint32_t Reference = 0;
     uint32_t TextAt = 0;
 };
+
+template <bool Store>
+uint32_t ChunkParser<Store>::TextStringIndex()
+{
+    auto it = TextStringIds.constFind(TextBytes);
+    if (it != TextStringIds.constEnd())
+        return it.value();
+    const auto id = static_cast<uint32_t>(C.TextStrings.size());
+    C.TextStrings.push_back(DecodeGDSBytes(TextBytes));
+    TextStringIds.insert(TextBytes, id);
+    return id;
+}
+
+template <bool Store>
+uint32_t ChunkParser<Store>::TextTransformIndex()
+{
+    const auto [it, added] = TextTransformIds.try_emplace(TransformKeyOf(TextStrans, TextAngle), static_cast<uint32_t>(C.TextTransforms.size()));
+    if (added)
+        C.TextTransforms.push_back({TextStrans, 1.0, TextAngle});
+    return it->second;
+}
 
 template <bool Store>
 void ChunkParser<Store>::StoreShape()
@@ -355,20 +415,21 @@ void ChunkParser<Store>::StoreShape()
     }
     const size_t outlineStored = shape.IsRectangle ? 0 : shape.Peaks;
     const size_t centreStored = Kind == ElementKind::Path ? Points.size() : 0;
+    const bool plainRectangle = shape.IsRectangle && centreStored == 0;
     StoredShape = true;
     if constexpr (Store) {
         // The storing pass reads the file again: should it have changed in between, nothing is
         // written beyond what the counting pass made room for.
         const size_t slot = static_cast<size_t>(ShapeSlot);
-        if (Slot[slot] >= C.SlotBase[slot] + C.SlotCounts[slot] || Vertex + outlineStored + centreStored > C.VertexBase + C.VertexCount)
+        if (Slot[slot] >= C.SlotBase[slot] + C.SlotCounts[slot] || Vertex + outlineStored + centreStored > C.VertexBase + C.VertexCount ||
+            (!plainRectangle && OutlineAt >= C.OutlineBase + C.OutlineCount))
             return;
     }
     if constexpr (!Store) {
         ++C.SlotCounts[static_cast<size_t>(ShapeSlot)];
         C.VertexCount += outlineStored + centreStored;
+        C.OutlineCount += plainRectangle ? 0 : 1;
     } else {
-        shape.LAYER = static_cast<uint8_t>(ShapeSlot);
-        shape.WireTraceEnable = true;
         shape.PointMin = shape.PointMax = vertices.front();
         for (const TPoint& p : vertices) {
             shape.PointMin.X = std::min(shape.PointMin.X, p.X);
@@ -384,8 +445,26 @@ void ChunkParser<Store>::StoreShape()
         if (centreStored)
             std::copy(Points.begin(), Points.end(), out);
         Vertex += outlineStored + centreStored;
-        CalcShapeSideAndArea(shape, shape.IsRectangle ? std::span<const TPoint>{} : vertices);
-        S->Shapes[Slot[static_cast<size_t>(ShapeSlot)]++] = shape;
+        const uint32_t position = Slot[static_cast<size_t>(ShapeSlot)]++;
+        if (plainRectangle) {
+            // Its figures are computed from the box when read.
+            S->Shapes.Boxes[position] = {shape.PointMin, shape.PointMax};
+        } else {
+            // Until the shapes are sorted, the box place of a shape with an outline record holds
+            // a mark (see OutlineMark); the box is then found again from the stored outline, or
+            // for a rectangular path (whose outline is not stored) kept aside.
+            CalcShapeSideAndArea(shape, shape.IsRectangle ? std::span<const TPoint>{} : vertices);
+            TShapeOutlineRecord& o = S->Shapes.Outlines[OutlineAt];
+            o.VertexOffset = shape.VertexOffset;
+            o.Peaks = shape.Peaks;
+            o.LinePeaksAndRectangle = static_cast<uint16_t>(shape.LinePeaks | (shape.IsRectangle ? TShapeOutlineRecord::RectangleFlag : 0));
+            o.AreaPerPeaks = shape.AreaPerPeaks;
+            o.SideMin = shape.SideMin;
+            o.SideMax = shape.SideMax;
+            if (shape.IsRectangle)
+                C.RectanglePathBoxes.push_back({OutlineAt, {shape.PointMin, shape.PointMax}});
+            S->Shapes.Boxes[position] = OutlineMark(OutlineAt++, shape.SideMax);
+        }
     }
 }
 
@@ -424,10 +503,9 @@ void ChunkParser<Store>::StoreElement()
         if constexpr (!Store) {
             ++C.TextCount;
         } else {
-            Txt.MAG = 1.0;
             if (TextAt >= C.TextBase + C.TextCount)
                 break;
-            S->Text[TextAt++] = std::move(Txt);
+            S->Text.Records[TextAt++] = {TextXY, TextStringIndex(), TextTransformIndex()};
         }
         break;
     case ElementKind::None: break;
@@ -459,7 +537,10 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
         return true;
     case TEXT:
         Kind = ElementKind::Text;
-        Txt = TELEMENTTEXT{};
+        TextXY = {};
+        TextStrans = {};
+        TextAngle = 0.0;
+        TextBytes.clear();
         TextHasXY = false;
         return true;
     case ENDEL:
@@ -563,22 +644,22 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
         case XY:
             if (!NeedPayload(r, 8, "TEXT XY", damage))
                 return false;
-            Txt.XY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
+            TextXY = {ReadGDSInt32(p), ReadGDSInt32(p + 4)};
             TextHasXY = true;
             return true;
         case STRANS:
             if (!NeedPayload(r, 2, "STRANS", damage))
                 return false;
-            Txt.STRANS = ReadStrans(p);
+            TextStrans = ReadStrans(p);
             return true;
         case ANGLE:
             if (!NeedPayload(r, 8, "ANGLE", damage))
                 return false;
-            Txt.ANGLE = NormaliseAngle(ReadGDSReal8(p));
+            TextAngle = NormaliseAngle(ReadGDSReal8(p));
             return true;
         case STRING:
             if constexpr (Store)
-                Txt.TextString = ReadGDSString(p, r.Size);
+                TextBytes = TrimmedGDSBytes(p, r.Size);
             return true;
         default:
             return true;
@@ -601,9 +682,10 @@ struct ScannedStructure {
 
 // Large arrays are asked to use huge pages: filling millions of shapes otherwise spends much of
 // its time in page faults.
-template <typename T>
-void ResizeLarge(std::vector<T>& v, size_t n)
+template <typename Vector>
+void ResizeLarge(Vector& v, size_t n)
 {
+    using T = typename Vector::value_type;
     v.reserve(n);
     const size_t bytes = n * sizeof(T);
     if (bytes >= (size_t(8) << 20)) {
@@ -631,7 +713,9 @@ private:
     void CountChunks();
     void Assemble();
     void StoreChunks();
+    void JoinTexts();
     void SortShapes();
+    void SealOutlines(size_t structure, bool parallel);
     void Finish();
     int InternName(const QByteArray& bytes);
     void SetVersion(uint16_t value);
@@ -878,18 +962,19 @@ void GDSReader::Assemble()
         const ScannedStructure& scanned = Structures[i];
         TSTRUCTURE& s = Out.Structures[i];
         std::array<uint64_t, LayerSlotCount> slotTotals{};
-        uint64_t vertices = 0, references = 0, texts = 0;
+        uint64_t vertices = 0, references = 0, texts = 0, outlines = 0;
         for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
             const Chunk& c = Chunks[k];
             for (int slot = 0; slot < LayerSlotCount; ++slot)
                 slotTotals[static_cast<size_t>(slot)] += c.SlotCounts[static_cast<size_t>(slot)];
             vertices += c.VertexCount;
+            outlines += c.OutlineCount;
             references += c.ReferenceCount;
             texts += c.TextCount;
         }
         uint64_t start = 0;
         for (int slot = 0; slot < LayerSlotCount; ++slot) {
-            s.LayerStart[static_cast<size_t>(slot)] = static_cast<uint32_t>(start);
+            s.Shapes.LayerStart[static_cast<size_t>(slot)] = static_cast<uint32_t>(start);
             start += slotTotals[static_cast<size_t>(slot)];
         }
         // Positions and vertex offsets are 32-bit; nothing real comes near (it would not fit in
@@ -897,12 +982,12 @@ void GDSReader::Assemble()
         if (start > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || vertices > std::numeric_limits<uint32_t>::max() ||
             references > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || texts > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
             throw std::runtime_error("a structure holds more elements than can be stored");
-        s.LayerStart[LayerSlotCount] = static_cast<uint32_t>(start);
+        s.Shapes.LayerStart[LayerSlotCount] = static_cast<uint32_t>(start);
         std::array<uint32_t, LayerSlotCount> slotCursor;
         for (int slot = 0; slot < LayerSlotCount; ++slot)
-            slotCursor[static_cast<size_t>(slot)] = s.LayerStart[static_cast<size_t>(slot)];
+            slotCursor[static_cast<size_t>(slot)] = s.Shapes.LayerStart[static_cast<size_t>(slot)];
         uint64_t vertexCursor = 0;
-        uint32_t referenceCursor = 0, textCursor = 0;
+        uint32_t referenceCursor = 0, textCursor = 0, outlineCursor = 0;
         for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
             Chunk& c = Chunks[k];
             c.SlotBase = slotCursor;
@@ -910,15 +995,19 @@ void GDSReader::Assemble()
                 slotCursor[static_cast<size_t>(slot)] += c.SlotCounts[static_cast<size_t>(slot)];
             c.VertexBase = vertexCursor;
             vertexCursor += c.VertexCount;
+            c.OutlineBase = outlineCursor;
+            outlineCursor += c.OutlineCount;
             c.ReferenceBase = referenceCursor;
             referenceCursor += c.ReferenceCount;
             c.TextBase = textCursor;
             textCursor += c.TextCount;
         }
-        ResizeLarge(s.Shapes, start);
+        ResizeLarge(s.Shapes.Boxes, start);
+        s.Shapes.Outlines.resize(outlines);
+        s.Shapes.OutlineBits.assign((start + 63) / 64, 0);
         ResizeLarge(s.Vertices, vertices);
         s.SRef.resize(references);
-        s.Text.resize(texts);
+        s.Text.Records.resize(texts);
     }
 }
 
@@ -930,22 +1019,200 @@ void GDSReader::StoreChunks()
     });
 }
 
+// Gives each structure one table of the distinct strings and transforms of its texts, and points
+// the text records, which index their chunk's tables until now, into it.
+void GDSReader::JoinTexts()
+{
+    ParallelFor(0, static_cast<int>(Out.Structures.size()) - 1, [this](int i) {
+        TTextList& text = Out.Structures[static_cast<size_t>(i)].Text;
+        const ScannedStructure& scanned = Structures[static_cast<size_t>(i)];
+        QHash<QString, uint32_t> stringIds;
+        std::map<TextTransformKey, uint32_t> transformIds;
+        std::vector<uint32_t> stringOf, transformOf;
+        for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
+            Chunk& c = Chunks[k];
+            stringOf.clear();
+            for (QString& string : c.TextStrings) {
+                auto it = stringIds.constFind(string);
+                if (it == stringIds.constEnd()) {
+                    it = stringIds.insert(string, static_cast<uint32_t>(text.Strings.size()));
+                    text.Strings.push_back({std::move(string), {}});
+                }
+                stringOf.push_back(it.value());
+            }
+            transformOf.clear();
+            for (const TTextTransformRecord& t : c.TextTransforms) {
+                const auto [it, added] = transformIds.try_emplace(TransformKeyOf(t.STRANS, t.ANGLE), static_cast<uint32_t>(text.Transforms.size()));
+                if (added)
+                    text.Transforms.push_back(t);
+                transformOf.push_back(it->second);
+            }
+            const size_t end = std::min<size_t>(text.Records.size(), size_t{c.TextBase} + c.TextCount);
+            for (size_t r = c.TextBase; r < end; ++r) {
+                TTextRecord& record = text.Records[r];
+                record.StringIndex = record.StringIndex < stringOf.size() ? stringOf[record.StringIndex] : 0;
+                record.TransformIndex = record.TransformIndex < transformOf.size() ? transformOf[record.TransformIndex] : 0;
+            }
+            c.TextStrings = {};
+            c.TextTransforms = {};
+        }
+        // Records a changed file left unwritten point at a blank text.
+        if (!text.Records.empty() && text.Strings.empty())
+            text.Strings.push_back({});
+        if (!text.Records.empty() && text.Transforms.empty())
+            text.Transforms.push_back({});
+    });
+}
+
 void GDSReader::SortShapes()
 {
     struct Job {
-        TSTRUCTURE* S;
+        size_t Structure;
         int Slot;
     };
     std::vector<Job> jobs;
-    for (TSTRUCTURE& s : Out.Structures) {
+    for (size_t i = 0; i < Out.Structures.size(); ++i) {
         for (int slot = 0; slot < LayerSlotCount; ++slot) {
-            if (s.ShapesCountByLayer(slot) > 1)
-                jobs.push_back({&s, slot});
+            if (Out.Structures[i].ShapesCountByLayer(slot) > 1)
+                jobs.push_back({i, slot});
         }
     }
-    // Largest slots first, so that one big slot does not start last.
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.S->ShapesCountByLayer(a.Slot) > b.S->ShapesCountByLayer(b.Slot); });
-    InBatches(jobs.size(), 90, 100, [&jobs](size_t i) { SortShapesBySideMax(jobs[i].S->ShapesByLayer(jobs[i].Slot)); });
+    auto count = [this](const Job& j) { return Out.Structures[j.Structure].ShapesCountByLayer(j.Slot); };
+    std::stable_sort(jobs.begin(), jobs.end(), [&count](const Job& a, const Job& b) { return count(a) > count(b); });
+    InBatches(jobs.size(), 90, 100, [this, &jobs](size_t n) {
+        TShapeList& shapes = Out.Structures[jobs[n].Structure].Shapes;
+        const size_t first = shapes.LayerStart[static_cast<size_t>(jobs[n].Slot)];
+        const size_t count = shapes.LayerStart[static_cast<size_t>(jobs[n].Slot) + 1] - first;
+        TShapeBoxRecord* boxes = shapes.Boxes.data() + first;
+        // The keys side by side while the slot is sorted: cheaper than working them out anew.
+        std::vector<int32_t, TUninitialisedAllocator<int32_t>> keys(count);
+        for (size_t i = 0; i < count; ++i)
+            keys[i] = IsOutlineMark(boxes[i]) ? boxes[i].PointMin.Y : RectangleSideMax(boxes[i]);
+        int32_t* key = keys.data();
+        SortBySideMaxScheme(
+            count, [key](size_t i) { return key[i]; },
+            [boxes, key](size_t i, size_t j) {
+                std::swap(boxes[i], boxes[j]);
+                std::swap(key[i], key[j]);
+            },
+            [&](size_t lo, size_t hi) {
+                std::vector<size_t> order(hi - lo + 1);
+                for (size_t k = 0; k < order.size(); ++k)
+                    order[k] = lo + k;
+                std::stable_sort(order.begin(), order.end(), [key](size_t a, size_t b) { return key[a] > key[b]; });
+                std::vector<TShapeBoxRecord> boxCopy(order.size());
+                std::vector<int32_t> keyCopy(order.size());
+                for (size_t k = 0; k < order.size(); ++k) {
+                    boxCopy[k] = boxes[order[k]];
+                    keyCopy[k] = key[order[k]];
+                }
+                std::copy(boxCopy.begin(), boxCopy.end(), boxes + lo);
+                std::copy(keyCopy.begin(), keyCopy.end(), key + lo);
+            });
+    });
+    // Structures of many shapes one after the other, each on all threads; the others side by side.
+    constexpr size_t ManyShapes = size_t{1} << 18;
+    std::vector<size_t> small;
+    for (size_t i = 0; i < Out.Structures.size(); ++i) {
+        if (Out.Structures[i].Shapes.size() >= ManyShapes)
+            SealOutlines(i, true);
+        else
+            small.push_back(i);
+    }
+    ParallelFor(0, static_cast<int>(small.size()) - 1, [this, &small](int i) { SealOutlines(small[static_cast<size_t>(i)], false); });
+}
+
+// After sorting: puts the boxes of the shapes with outline records in place and their records
+// into position order, so that a shape finds its record by counting bits.
+void GDSReader::SealOutlines(size_t structure, bool parallel)
+{
+    const TSTRUCTURE& s = Out.Structures[structure];
+    TShapeList& shapes = Out.Structures[structure].Shapes;
+    std::vector<std::pair<uint32_t, TShapeBoxRecord>> pathBoxes;  // by record, as the chunks numbered them
+    const ScannedStructure& scanned = Structures[structure];
+    for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
+        pathBoxes.insert(pathBoxes.end(), Chunks[k].RectanglePathBoxes.begin(), Chunks[k].RectanglePathBoxes.end());
+        Chunks[k].RectanglePathBoxes = {};
+    }
+    auto boxOf = [&](uint32_t record) -> TShapeBoxRecord {
+        if (record >= shapes.Outlines.size())
+            return {};
+        const TShapeOutlineRecord& o = shapes.Outlines[record];
+        if (o.LinePeaksAndRectangle & TShapeOutlineRecord::RectangleFlag) {
+            const auto it = std::lower_bound(pathBoxes.begin(), pathBoxes.end(), record, [](const auto& p, uint32_t r) { return p.first < r; });
+            return it != pathBoxes.end() && it->first == record ? it->second : TShapeBoxRecord{};
+        }
+        if (o.Peaks == 0 || size_t{o.VertexOffset} + o.Peaks > s.Vertices.size())
+            return {};
+        const TPoint* p = s.Vertices.data() + o.VertexOffset;
+        TShapeBoxRecord box{p[0], p[0]};
+        for (size_t i = 1; i < o.Peaks; ++i) {
+            box.PointMin = {std::min(box.PointMin.X, p[i].X), std::min(box.PointMin.Y, p[i].Y)};
+            box.PointMax = {std::max(box.PointMax.X, p[i].X), std::max(box.PointMax.Y, p[i].Y)};
+        }
+        return box;
+    };
+    const size_t words = shapes.OutlineBits.size();
+    constexpr size_t WordsPerBlock = 4096;
+    auto inBlocks = [&](auto body) {
+        if (parallel && words > WordsPerBlock) {
+            ParallelFor(0, static_cast<int>((words + WordsPerBlock - 1) / WordsPerBlock) - 1, [&](int block) {
+                const size_t first = static_cast<size_t>(block) * WordsPerBlock;
+                body(first, std::min(words, first + WordsPerBlock));
+            });
+        } else {
+            body(size_t{0}, words);
+        }
+    };
+    inBlocks([&shapes](size_t firstWord, size_t lastWord) {
+        for (size_t w = firstWord; w < lastWord; ++w) {
+            uint64_t bits = 0;
+            for (size_t b = 0; b < 64 && w * 64 + b < shapes.Boxes.size(); ++b)
+                bits |= uint64_t{IsOutlineMark(shapes.Boxes[w * 64 + b])} << b;
+            shapes.OutlineBits[w] = bits;
+        }
+    });
+    shapes.RankOutlines();
+    const size_t withOutline = words == 0 ? 0 : shapes.OutlineRank.back() + static_cast<size_t>(std::popcount(shapes.OutlineBits.back()));
+    std::vector<uint32_t> order(withOutline);  // record of each shape with one, in position order
+    auto sealWords = [&](size_t firstWord, size_t lastWord) {
+        for (size_t w = firstWord; w < lastWord; ++w) {
+            size_t r = shapes.OutlineRank[w];
+            for (uint64_t word = shapes.OutlineBits[w]; word != 0; word &= word - 1) {
+                const size_t position = w * 64 + static_cast<size_t>(std::countr_zero(word));
+                const auto record = static_cast<uint32_t>(shapes.Boxes[position].PointMin.X);
+                shapes.Boxes[position] = boxOf(record);
+                order[r++] = record;
+            }
+        }
+    };
+    inBlocks(sealWords);
+    constexpr uint32_t Done = 0xFFFFFFFFu;
+    if (order.size() == shapes.Outlines.size()) {
+        // The records numbered once each: a permutation, applied in place.
+        for (size_t r = 0; r < order.size(); ++r) {
+            if (order[r] == Done)
+                continue;
+            const TShapeOutlineRecord held = shapes.Outlines[r];
+            size_t j = r;
+            for (;;) {
+                const uint32_t from = order[j];
+                order[j] = Done;
+                if (from == r || from >= shapes.Outlines.size()) {
+                    shapes.Outlines[j] = held;
+                    break;
+                }
+                shapes.Outlines[j] = shapes.Outlines[from];
+                j = from;
+            }
+        }
+    } else {
+        // A file that changed between the passes left records unstored.
+        std::vector<TShapeOutlineRecord> ordered(order.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            ordered[r] = order[r] < shapes.Outlines.size() ? shapes.Outlines[order[r]] : TShapeOutlineRecord{};
+        shapes.Outlines = std::move(ordered);
+    }
 }
 
 void GDSReader::Finish()
@@ -991,8 +1258,10 @@ void GDSReader::Finish()
             s.PointMin = {std::min(s.PointMin.X, 0), std::min(s.PointMin.Y, 0)};
             s.PointMax = {std::max(s.PointMax.X, 0), std::max(s.PointMax.Y, 0)};
         }
-        for (const TELEMENTSHAPE& shape : s.Shapes)
-            Result.LayersUsed.set(shape.LAYER);
+        for (int slot = 0; slot < LayerSlotCount; ++slot) {
+            if (s.ShapesCountByLayer(slot) > 0)
+                Result.LayersUsed.set(static_cast<size_t>(slot));
+        }
     }
 
     // References go to the first structure of that name; names compare as the bytes of the file.
@@ -1047,6 +1316,7 @@ TGDSReadResult GDSReader::Run()
     CountChunks();
     Assemble();
     StoreChunks();
+    JoinTexts();
     SortShapes();
     Finish();
     if (Damaged.Any()) {
@@ -1082,6 +1352,9 @@ TGDSReadResult ReadFromSource(const ByteSource& source, int64_t size, TGDS2Strea
         result.UnresolvedReferences += static_cast<int>(CutReferenceCycles(fresh).size());
     }
     stream = std::move(fresh);
+    // Reading's scratch, freed by now, goes back to the system before the passes that follow
+    // allocate: the peak is the data set, not the data set plus the reader's leftovers.
+    ::malloc_trim(0);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "common/Color.h"
 #include "common/ShortcutKey.h"
 #include "layoutdb/GDSConst.h"
+#include "layoutdb/GDSMemo.h"
 #include "layoutdb/LayerTable.h"
 
 #include <QImage>
@@ -167,6 +168,9 @@ struct TMainFormData {
     std::array<int16_t, 5> ViaLayerIndex{};
     std::array<int16_t, LayerSlotCount> ProcessOrder{};  // entry p - 1: slot + 1 of process step p
     std::array<int16_t, LayerSlotCount> LayersDisplayOrder = IdentityLayerOrder();  // entry d: slot drawn d-th
+
+    // Memos, kept for the whole run (start-up clears them).
+    TGDSMemoSlots GDSMemo;
 
     // Shortcut tables and the modifier state the key handlers keep.
     std::array<TShortcutKey, MainShortcutKeyCount> ShortcutKeys;

@@ -185,50 +185,10 @@ void CalcShapeSideAndArea(TELEMENTSHAPE& shape, std::span<const TPoint> xy)
 
 void SortShapesBySideMax(std::span<TELEMENTSHAPE> shapes)
 {
-    if (shapes.size() < 2)
-        return;
-    // The partition scheme below decides the order of equal shapes, so it is kept as it is; the
-    // ranges are processed left before right exactly as a recursive sort would (the two ranges
-    // may share one element). A range nested too deep, which only a hostile order of sizes can
-    // produce, is finished by a stable sort so that sorting never goes quadratic.
-    struct Range {
-        int64_t Lo, Hi;
-        int Depth;
-    };
-    const int depthLimit = 2 * static_cast<int>(std::log2(static_cast<double>(shapes.size()))) + 32;
-    std::vector<Range> stack;
-    stack.push_back({0, static_cast<int64_t>(shapes.size()) - 1, 0});
-    while (!stack.empty()) {
-        Range r = stack.back();
-        stack.pop_back();
-        while (r.Hi > r.Lo) {
-            if (r.Depth > depthLimit) {
-                std::stable_sort(shapes.begin() + r.Lo, shapes.begin() + r.Hi + 1,
-                                 [](const TELEMENTSHAPE& a, const TELEMENTSHAPE& b) { return a.SideMax > b.SideMax; });
-                break;
-            }
-            int64_t i = r.Lo;
-            int64_t j = r.Hi;
-            const int32_t pivot = shapes[static_cast<size_t>((r.Lo + r.Hi) / 2)].SideMax;
-            do {
-                while (shapes[static_cast<size_t>(i)].SideMax > pivot)
-                    ++i;
-                while (shapes[static_cast<size_t>(j)].SideMax < pivot)
-                    --j;
-                if (j >= i) {
-                    std::swap(shapes[static_cast<size_t>(i)], shapes[static_cast<size_t>(j)]);
-                    ++i;
-                    --j;
-                }
-            } while (!(j <= i));
-            // Left range first, then the right one.
-            if (i < r.Hi)
-                stack.push_back({i, r.Hi, r.Depth + 1});
-            if (r.Lo < j) {
-                r = {r.Lo, j, r.Depth + 1};
-            } else {
-                break;
-            }
-        }
-    }
+    SortBySideMaxScheme(
+        shapes.size(), [shapes](size_t i) { return shapes[i].SideMax; }, [shapes](size_t i, size_t j) { std::swap(shapes[i], shapes[j]); },
+        [shapes](size_t lo, size_t hi) {
+            std::stable_sort(shapes.begin() + static_cast<std::ptrdiff_t>(lo), shapes.begin() + static_cast<std::ptrdiff_t>(hi) + 1,
+                             [](const TELEMENTSHAPE& a, const TELEMENTSHAPE& b) { return a.SideMax > b.SideMax; });
+        });
 }

@@ -16,7 +16,7 @@ constexpr size_t ShapesPerChunk = size_t{1} << 16;  // below this a chunk is not
 
 // The cells a shape touches, packed as first column | last column << 4 | first row << 8 |
 // last row << 12.
-uint16_t ShapeCellRange(const TELEMENTSHAPE& shape, TPoint origin, int32_t cellWidth, int32_t cellHeight)
+uint16_t ShapeCellRange(const TShapeBoxRecord& shape, TPoint origin, int32_t cellWidth, int32_t cellHeight)
 {
     const int x0 = DevidedCell(shape.PointMin.X, origin.X, cellWidth);
     const int x1 = DevidedCell(shape.PointMax.X, origin.X, cellWidth);
@@ -41,7 +41,7 @@ void ForEachShapeWithSlot(const TSTRUCTURE& s, size_t begin, size_t end, Visit v
 {
     int slot = 0;
     for (size_t i = begin; i < end; ++i) {
-        while (i >= s.LayerStart[static_cast<size_t>(slot) + 1])
+        while (i >= s.Shapes.LayerStart[static_cast<size_t>(slot) + 1])
             ++slot;
         visit(slot, i);
     }
@@ -61,7 +61,7 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
             index.SlotBlock[static_cast<size_t>(slot)] = blockCount++;
     }
 
-    const size_t shapeCount = std::min<size_t>(s.Shapes.size(), s.LayerStart[LayerSlotCount]);
+    const size_t shapeCount = std::min<size_t>(s.Shapes.size(), s.Shapes.LayerStart[LayerSlotCount]);
     const size_t threads = static_cast<size_t>(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
     const size_t chunkCount = std::clamp<size_t>(shapeCount / ShapesPerChunk, 1, threads);
     const size_t chunkSize = (shapeCount + chunkCount - 1) / chunkCount;
@@ -71,15 +71,14 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
         ForEachShapeWithSlot(s, begin, std::min(shapeCount, begin + chunkSize), visit);
     };
 
-    // Count pass: each chunk counts its shapes' cell entries and keeps each shape's cell range.
-    std::vector<uint16_t, TUninitialisedAllocator<uint16_t>> cellRange(shapeCount);
+    // Count pass: each chunk counts its shapes' cell entries (the fill pass works the cells out
+    // again rather than keeping them).
     std::vector<std::vector<uint32_t>> chunkCounts(chunkCount);
     ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int chunk) {
         std::vector<uint32_t>& counts = chunkCounts[static_cast<size_t>(chunk)];
         counts.assign(cellsTotal, 0);
         forEachShapeOfChunk(chunk, [&](int slot, size_t i) {
-            const uint16_t range = ShapeCellRange(s.Shapes[i], index.Origin, index.CellWidth, index.CellHeight);
-            cellRange[i] = range;
+            const uint16_t range = ShapeCellRange(s.Shapes.Boxes[i], index.Origin, index.CellWidth, index.CellHeight);
             uint32_t* blockCounts = counts.data() + static_cast<size_t>(index.SlotBlock[static_cast<size_t>(slot)]) * CellsPerBlock;
             ForEachCellOf(range, [blockCounts](int cell) { ++blockCounts[cell]; });
         });
@@ -113,17 +112,17 @@ bool BuildIndex(const TSTRUCTURE& s, TDEVIDEDSTRUCTUREBYLAYER& index)
     }
 
     // Fill pass: each chunk writes only the positions its counts reserved.
-    index.Entries.resize(total);
+    index.Entries.Reset(total, shapeCount);
     index.FirstCell.resize(total);
     ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int chunk) {
         std::vector<uint32_t>& cursor = chunkCounts[static_cast<size_t>(chunk)];
         forEachShapeOfChunk(chunk, [&](int slot, size_t i) {
-            const uint16_t range = cellRange[i];
+            const uint16_t range = ShapeCellRange(s.Shapes.Boxes[i], index.Origin, index.CellWidth, index.CellHeight);
             const auto firstCell = static_cast<uint8_t>(((range & 15) << 4) | ((range >> 8) & 15));
             uint32_t* blockCursor = cursor.data() + static_cast<size_t>(index.SlotBlock[static_cast<size_t>(slot)]) * CellsPerBlock;
             ForEachCellOf(range, [&](int cell) {
                 const uint32_t at = blockCursor[cell]++;
-                index.Entries[at] = static_cast<uint32_t>(i);
+                index.Entries.Set(at, static_cast<uint32_t>(i));
                 index.FirstCell[at] = firstCell;
             });
         });

@@ -128,17 +128,17 @@ void GrowBox(TPoint& boxMin, TPoint& boxMax, TPoint p)
 void MeasureOwnShapes(TSTRUCTURE& s)
 {
     int64_t largest = 0;
-    for (const TELEMENTSHAPE& shape : s.Shapes) {
+    for (const TShapeBoxRecord& shape : s.Shapes.Boxes) {
         const int64_t w = std::abs(int64_t{shape.PointMax.X} - shape.PointMin.X);
         const int64_t h = std::abs(int64_t{shape.PointMax.Y} - shape.PointMin.Y);
         largest = std::max({largest, w, h});
     }
     s.MaxSize = largest;
     for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        const std::span<const TELEMENTSHAPE> shapes = std::as_const(s).ShapesByLayer(slot);
-        int32_t sideMax = shapes.empty() ? 0 : shapes.front().SideMax;
-        for (const TELEMENTSHAPE& shape : shapes)
-            sideMax = std::max(sideMax, shape.SideMax);
+        const TShapeList::Range shapes = s.ShapesByLayer(slot);
+        int32_t sideMax = shapes.empty() ? 0 : s.Shapes.SideMaxAt(shapes.FirstPosition());
+        for (size_t i = shapes.FirstPosition(); i < shapes.FirstPosition() + shapes.size(); ++i)
+            sideMax = std::max(sideMax, s.Shapes.SideMaxAt(i));
         s.SideMaxByLayer[static_cast<size_t>(slot)] = sideMax;
         s.LayerExists[static_cast<size_t>(slot)] = !shapes.empty();
     }
@@ -232,7 +232,14 @@ int32_t CalcStructureFontSize(TGDS2Stream& stream, const std::function<TSize(con
     QHash<QString, TSize> measured;
     int32_t maxStringWidth = 0;
     for (TSTRUCTURE& s : stream.Structures) {
-        for (TELEMENTTEXT& text : s.Text) {
+        // Each distinct string of a structure is kept once; only those a text uses count.
+        std::vector<uint8_t> used(s.Text.Strings.size(), 0);
+        for (const TTextRecord& record : s.Text.Records)
+            used[record.StringIndex] = 1;
+        for (size_t k = 0; k < s.Text.Strings.size(); ++k) {
+            if (!used[k])
+                continue;
+            TTextStringRecord& text = s.Text.Strings[k];
             auto known = measured.constFind(text.TextString);
             if (known == measured.constEnd())
                 known = measured.insert(text.TextString, measureText(text.TextString));

@@ -63,8 +63,7 @@ TWireRoles WireRolesOf(const TMainFormData& data)
 void SearchViaHole(TGDS2Stream& stream, const TWireRoles& roles)
 {
     for (TSTRUCTURE& s : stream.Structures) {
-        for (TELEMENTSHAPE& shape : s.Shapes)
-            shape.WireTraceEnable = true;
+        s.Shapes.EnableWireTraceOfAll();
     }
     if (RoleSlot(roles.PolyLayerIndex[0]) < 0 && RoleSlot(roles.ViaLayerIndex[0]) < 0 &&
         RoleSlot(roles.MetalLayerIndex[0]) < 0)
@@ -78,8 +77,8 @@ void SearchViaHole(TGDS2Stream& stream, const TWireRoles& roles)
         const int kind = TraceStartCutKind(s, roles);
         if (kind < 0)
             continue;
-        const std::span<TELEMENTSHAPE> cuts = s.ShapesByLayer(RoleSlot(roles.ViaLayerIndex[static_cast<size_t>(kind)]));
+        const TShapeList::Range cuts = s.ShapesByLayer(RoleSlot(roles.ViaLayerIndex[static_cast<size_t>(kind)]));
         for (size_t i = 0; i < cuts.size(); ++i)
-            cuts[i].WireTraceEnable = i == 0;
+            s.Shapes.SetWireTraceEnable(cuts.FirstPosition() + i, i == 0);
     }
 }

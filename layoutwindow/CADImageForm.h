@@ -5,6 +5,7 @@
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
+#include "layoutwindow/MessageOverlay.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -25,6 +26,8 @@ public:
     void CADImageRefresh();
     // Empties the picture; the window shows nothing.
     void CanvasClear();
+    // Up to six centred lines on the picture (the welcome text of an empty window).
+    void DrawMessage(const TMessageLines& lines, const TMessageSizes& pointSizes);
 
     void DrawZoomIn();
     void DrawZoomOut();
@@ -88,6 +91,7 @@ public:
     bool XMirrorMode = false;  // the mirror-about-Y command's state; the view uses MirrorMode and the turn
     TDisplayDrawFactor DisplayDrawFactor{};
     int16_t ViewInPlaceHierarchy = 0;
+    bool GDSMemoAppendMode = false;  // the next click places a memo (set by the memo window)
     qint64 ms = 0;  // milliseconds of the last full redraw's start
     double TotalShiftX = 0.0, TotalShiftY = 0.0;
     int32_t TotalDrawShiftX = 0, TotalDrawShiftY = 0;

@@ -33,6 +33,10 @@ public:
     virtual void MakeGDSMemoList() = 0;
     virtual void UpdateBlinkTimer() = 0;
 
+    // The memo window: selects the row of memo slot `memoIndex` (a click on its label), and
+    // whether the window is shown (then the picture does not take the keyboard focus).
+    virtual void SelectGDSMemoRow(int memoIndex) = 0;
+    virtual bool IsGDSMemoFormVisible() = 0;
     // Runs a main-window command as its menu item would (nothing while the program is busy).
     virtual void RunCommand(TCommand command) = 0;
     // Whether a tool's button is down; setting it runs the button's handler only when asked.

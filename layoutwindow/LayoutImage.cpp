@@ -138,7 +138,7 @@ void TRenderContext::FindOccupiedSlots()
         return;
     for (const TSTRUCTURE& structure : Stream->Structures) {
         for (int slot = 0; slot < LayerSlotCount; ++slot)
-            if (structure.LayerStart[static_cast<size_t>(slot) + 1] > structure.LayerStart[static_cast<size_t>(slot)])
+            if (structure.ShapesCountByLayer(slot) > 0)
                 OccupiedSlots.push_back(static_cast<uint8_t>(slot));
         OccupiedSlotStart.push_back(static_cast<uint32_t>(OccupiedSlots.size()));
     }

@@ -76,7 +76,9 @@ private:
 
     void PaintSource(const TPlacedSource& source, int layer, const TLayerDrawStyle& style);
     // False once the size limit ends the list or cell.
-    bool PaintShape(const TPlacedSource& source, const TELEMENTSHAPE& shape, const TLayerDrawStyle& style);
+    // Inlined where shapes are walked, so that the figures a shape does not need here are not
+    // worked out when it is read.
+    [[gnu::always_inline]] inline bool PaintShape(const TPlacedSource& source, const TELEMENTSHAPE& shape, const TLayerDrawStyle& style);
     void PaintPolygon(const TPlacedSource& source, const TELEMENTSHAPE& shape, const TLayerDrawStyle& style, bool fill, TPoint64 u1,
                       TPoint64 u2);
     void MarkCentreLine(const TPlacedSource& source, const TELEMENTSHAPE& shape, size_t segments, uint8_t value);
@@ -168,7 +170,7 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
         if (structureIndex + 1 < Context_.OccupiedSlotStart.size()) {
             for (uint32_t k = Context_.OccupiedSlotStart[structureIndex]; k < Context_.OccupiedSlotStart[structureIndex + 1]; ++k) {
                 const uint8_t layer = Context_.OccupiedSlots[k];
-                if (structure.Shapes[structure.LayerStart[layer]].SideMax > s.SizeLimit)
+                if (structure.Shapes.SideMaxAt(structure.Shapes.LayerStart[layer]) > s.SizeLimit)
                     ByLayer_[layer].push_back(index);
             }
         }
@@ -197,9 +199,11 @@ void TTilePainter::PaintSource(const TPlacedSource& source, int layer, const TLa
     const int32_t indexPosition = structure.DevidedStructureByLayerIndex;
     const bool useIndex = indexPosition >= 0 && indexPosition < static_cast<int32_t>(Context_.Stream->DevidedStructuresByLayer.size())
         && structure.ShapesCountByLayer(layer) >= 100 && source.Xmin >= 0;
+    const TShapeList::Reader shapes = structure.Shapes.Reading();
     if (!useIndex) {
-        for (const TELEMENTSHAPE& shape : structure.ShapesByLayer(layer))
-            if (!PaintShape(source, shape, style) || OutOfWork())
+        const size_t last = structure.Shapes.LayerStart[static_cast<size_t>(layer) + 1];
+        for (size_t position = structure.Shapes.LayerStart[static_cast<size_t>(layer)]; position < last; ++position)
+            if (!PaintShape(source, shapes.At(position, layer), style) || OutOfWork())
                 break;
         return;
     }
@@ -212,13 +216,12 @@ void TTilePainter::PaintSource(const TPlacedSource& source, int layer, const TLa
                 const uint32_t position = index.Entries[k];
                 if (position >= shapeCount)
                     continue;
-                const TELEMENTSHAPE& shape = structure.Shapes[position];
-                if (shape.SideMax <= source.SizeLimit)
+                if (shapes.SideMaxAt(position) <= source.SizeLimit)
                     break;
                 const uint8_t first = k < index.FirstCell.size() ? index.FirstCell[k] : 0;
                 if (cx != std::max<int>(first >> 4, source.Xmin) || cy != std::max<int>(first & 15, source.Ymin))
                     continue;
-                PaintShape(source, shape, style);
+                PaintShape(source, shapes.At(position, layer), style);
                 if (OutOfWork())
                     return;
             }

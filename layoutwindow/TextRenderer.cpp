@@ -127,14 +127,16 @@ private:
         const int64_t width = Context_.TileWidth;
         const int64_t height = Context_.TileHeight;
         for (size_t index = 0; index < structure.Text.size(); ++index) {
-            const TELEMENTTEXT& text = structure.Text[index];
-            if (std::find(Context_.DisplaySkipStrings.begin(), Context_.DisplaySkipStrings.end(), text.TextString) != Context_.DisplaySkipStrings.end())
+            // Read field by field: the texts share their strings, which are not copied here.
+            const TTextRecord& text = structure.Text.Records[index];
+            if (std::find(Context_.DisplaySkipStrings.begin(), Context_.DisplaySkipStrings.end(), structure.Text.String(index)) != Context_.DisplaySkipStrings.end())
                 continue;
-            const int angle = static_cast<int>((RoundToInt64((placement.Angle + text.ANGLE) * 10.0) + Context_.View.RotationAngle * 10) % 3600);
+            const int angle = static_cast<int>((RoundToInt64((placement.Angle + structure.Text.ANGLE(index)) * 10.0) + Context_.View.RotationAngle * 10) % 3600);
             if (angle != 0 && angle != 900 && angle != 1800 && angle != 2700)
                 continue;
-            const int64_t hw = text.StringSize.cx / 2 + 1;
-            const int64_t hh = text.StringSize.cy / 2 + 1;
+            const TSize stringSize = structure.Text.StringSize(index);
+            const int64_t hw = stringSize.cx / 2 + 1;
+            const int64_t hh = stringSize.cy / 2 + 1;
             const TPoint64 k = ApplyCoefficient(placement.Coefficient, text.XY.X, text.XY.Y);
             const TPoint64 p = ToView({Scale(k.X, placement.Mag), Scale(k.Y, placement.Mag)});
             const TPoint64 pixel = ViewToPixel64(Context_.View, origin.X + p.X, origin.Y + p.Y);
@@ -265,7 +267,7 @@ void DrawDevidedBitmapText(const TRenderContext& context, TDevidedBitmap& tile)
             canvas.Font.Color = context.TextColor;
             const int64_t x = (text.Angle == 1800 || text.Angle == 2700) ? text.X2 : text.X1;
             const int64_t y = (text.Angle == 900 || text.Angle == 1800) ? text.Y2 : text.Y1;
-            const QString& string = context.Stream->Structures[static_cast<size_t>(text.StructureIndex)].Text[static_cast<size_t>(text.TextIndex)].TextString;
+            const QString& string = context.Stream->Structures[static_cast<size_t>(text.StructureIndex)].Text.String(static_cast<size_t>(text.TextIndex));
             canvas.TextOut(ClampToInt32(x), ClampToInt32(y), string);
         }
         tile.Bitmap = canvas.Image();

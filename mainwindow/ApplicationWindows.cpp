@@ -3,6 +3,8 @@
 #include "mainwindow/About.h"
 #include "mainwindow/Config.h"
 #include "mainwindow/FileErrorMessage.h"
+#include "mainwindow/GDSMemo.h"
+#include "mainwindow/GDSMemoEdit.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/Main.h"
@@ -14,8 +16,8 @@
 
 TMainForm* MainForm = nullptr;
 TLayerSettingForm* LayerSettingForm = nullptr;
-QWidget* GDSMemoForm = nullptr;
-QWidget* GDSMemoEditForm = nullptr;
+TGDSMemoForm* GDSMemoForm = nullptr;
+TGDSMemoEditForm* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
 QWidget* CrossSectionForm = nullptr;
 QWidget* CompareItemSearchForm = nullptr;
@@ -55,8 +57,8 @@ void CreateApplicationWindows()
 {
     Created(MainForm, new TMainForm);
     Created(LayerSettingForm, new TLayerSettingForm(*MainForm));
-    Created(GDSMemoForm, EmptyWindow(QStringLiteral("Memo")));
-    Created(GDSMemoEditForm, EmptyWindow(QStringLiteral("Memo Edit")));
+    Created(GDSMemoForm, new TGDSMemoForm(*MainForm));
+    Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, EmptyWindow(QStringLiteral("Cross Section")));
     Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));

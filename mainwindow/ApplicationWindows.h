@@ -4,6 +4,8 @@
 #include <QWidget>
 
 class TMainForm;
+class TGDSMemoForm;
+class TGDSMemoEditForm;
 class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
@@ -14,8 +16,8 @@ class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
 extern TLayerSettingForm* LayerSettingForm;
-extern QWidget* GDSMemoForm;
-extern QWidget* GDSMemoEditForm;
+extern TGDSMemoForm* GDSMemoForm;
+extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern QWidget* CrossSectionForm;
 extern QWidget* CompareItemSearchForm;

@@ -355,6 +355,7 @@ bool TConfigForm::ApplyConfig()
     ShownTextSkipLimit_ = Main.TextSkipLimitOfZoomRatio;
     TextSkipPreviewed_ = false;
     PanelStatus->clear();
+    Main.PanelMainCilentResize();  // the compare-window choice lays the two windows out again
     for (TCADImageForm* window : Main.CADImages) {
         if (window != nullptr && window->StructureIndex >= 0)
             window->TimerCADImageDraw->start();

@@ -44,6 +44,8 @@ TMainForm::TMainForm(QWidget* parent)
     BuildMenus();
     BuildToolbars();
     FormCreate();
+    BuildMoveToControls();
+    BuildPlacementAndResizeWatch();
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }
@@ -132,6 +134,10 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     }
     for (TCADImageForm* window : CADImages)
         window->CanvasClear();
+    // The pictures' sizes decide the welcome text, where the preset panel stands and when a
+    // resized window is drawn again.
+    CADImages[0]->PanelMainCilent->installEventFilter(this);
+    CADImages[1]->PanelMainCilent->installEventFilter(this);
     BuildToolPanels();
 
     // The structure lists, the second one below the first.
@@ -239,6 +245,7 @@ void TMainForm::SetBkColor()
         if (window != nullptr && window->StructureIndex < 0)
             window->CanvasClear();
     }
+    WriteWelcomeText();
     RedrawLayoutWindows();
 }
 
@@ -308,5 +315,4 @@ bool TMainForm::IsApplicationActive() { return QGuiApplication::applicationState
 // The breadcrumb panel, the memo list and the blink timer's trace and compare state come with the
 // hierarchy navigation, the memos, the wire trace and the compare.
 void TMainForm::HideAscendSelectPanel() {}
-void TMainForm::MakeGDSMemoList() {}
 void TMainForm::UpdateBlinkTimer() {}

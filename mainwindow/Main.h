@@ -4,7 +4,9 @@
 #include "layoutdb/MainFormData.h"
 #include "common/KeyCodes.h"
 #include "layoutwindow/CADImageHost.h"
+#include "mainwindow/MemoFile.h"
 #include "mainwindow/SettingsFile.h"
+#include "mainwindow/WindowPlacement.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -12,9 +14,11 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
+class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -29,6 +33,9 @@ class QTreeWidgetItem;
 class TCADImageForm;
 class TLayerListView;
 class TStructureListView;
+
+// What a file dialog is asked for.
+enum class TFileChoice { Open, Save };
 
 // The layout windows reach the layer table through the main window's data.
 class TMainFormImageHost : public TCADImageHost {
@@ -59,6 +66,8 @@ public:
     void EnableToolButtonsAfterDraw() override;
     void MakeGDSMemoList() override;
     void UpdateBlinkTimer() override;
+    void SelectGDSMemoRow(int memoIndex) override;
+    bool IsGDSMemoFormVisible() override;
     void RunCommand(TCommand command) override;
     bool ToolIsOn(TTool tool) override;
     void SetToolButton(TTool tool, bool down, bool runHandler) override;
@@ -136,6 +145,65 @@ public:
     // A double-click on the layer list at x: the layer setup dialog opens on that layer.
     void ListViewLayerDblClick(int x);
 
+    // Memos (the memo window does the rest).
+    // Shows the memo window or closes it, as the memo tool is switched on or off.
+    void SetGDSMemoFormShown(bool shown);
+    // Structures of data set 0 and their names ("" outside the data set).
+    int32_t Structure0Count() const;
+    QString Structure0Name(int32_t index) const;
+    // Centres layout window 0 on a point of its shown structure, in any turn or mirror of the
+    // view. Nothing happens while the program is busy or when window 0 shows nothing.
+    void MoveToStructurePoint(TPoint p);
+
+    // A ".csv" file to open or save, asked in the folder of the active data set; empty when the
+    // user cancels. The dialog itself is CsvFileChooser, which tests replace.
+    QString ChooseCsvFile(QWidget* parent, TFileChoice choice);
+    std::function<QString(QWidget* parent, TFileChoice choice, const QString& folder)> CsvFileChooser;
+
+    // Typed move-to, preset points and the snap grid.
+    void ButtonMoveClick();
+    void EditMoveToKeyUp();
+    void ButtonPresetMoveClick(int tag);
+    void EditSnapgridKeyUp();
+    void ButtonLoadPointFileClick();
+    void ButtonSavePointFileClick();
+    void Action_MoveToExecute();
+    void Label_MoveXDblClick();
+    void Label_MoveYDblClick();
+    void ButtonClosePresetMoveToClick();
+    // The preset panel against the inner right edge of layout window 0's picture.
+    void PlacePresetPanel();
+    TPresetPoints PresetPoints() const;
+    void SetPresetPoints(const TPresetPoints& rows);
+
+    // Main-window placement.
+    void ButtonWindowTopLeftClick();
+    void ButtonWindowTopRightClick();
+    void ButtonWindowBottomLeftClick();
+    void ButtonWindowBottomRightClick();
+    void ButtonWindowLeftHalfClick();
+    void ButtonWindowRightHalfClick();
+    void ButtonWindowTopHalfClick();
+    void ButtonWindowBottomHalfClick();
+    void Action_WindowAlignment_TopLeftExecute();
+    void Action_WindowAlignment_TopRightExecute();
+    void Action_WindowAlignment_BottomLeftExecute();
+    void Action_WindowAlignment_BottomRightExecute();
+    void Action_WindowAlignment_LeftHarfExecute();
+    void Action_WindowAlignment_RighttHarfExecute();
+    void Action_WindowAlignment_TopHarfExecute();
+    void Action_WindowAlignment_BottomHarfExecute();
+    void PlaceMainWindow(TWindowPlacement placement);
+    // The work area of the screen that holds the main window's centre.
+    QRect MainWindowWorkArea() const;
+    // Each screen's work area; tests replace it.
+    std::function<std::vector<QRect>()> ScreenWorkAreas;
+    void PanelCADImage0Resize();
+    void PanelLeftResize();
+    void PanelMainRightResize();
+    void PanelMainCilentResize();
+    // The welcome text in layout window 0 when it shows nothing, on a picture made anew.
+    void WriteWelcomeText();
     // Commands, tool modes, tool bars and timers.
     void Action_FitToScreenExecute();
     void SpeedButtonFitToScreenClick() { Action_FitToScreenExecute(); }
@@ -280,6 +348,22 @@ public:
     QComboBox* ComboBoxDirection = nullptr;
     QLineEdit* EditStructureSearch = nullptr;
     QPushButton* ButtonSearchBoxClear = nullptr;
+    QLabel* Label_SnapGrid = nullptr;
+    QLabel* Label_MoveX = nullptr;
+    QLabel* Label_MoveY = nullptr;
+    QLineEdit* EditMoveToX = nullptr;
+    QLineEdit* EditMoveToY = nullptr;
+    QPushButton* ButtonMove = nullptr;
+    QFrame* PanelPresetMoveTo = nullptr;
+    QLabel* LabelMoveToX = nullptr;
+    QLabel* LabelMoveToY = nullptr;
+    QPushButton* ButtonLoadPointFile = nullptr;
+    QPushButton* ButtonSavePointFile = nullptr;
+    QPushButton* ButtonClosePresetMoveTo = nullptr;
+    std::array<QLineEdit*, PresetPointCount> EditPresetLabel{};
+    std::array<QLineEdit*, PresetPointCount> EditPresetMoveToX{};
+    std::array<QLineEdit*, PresetPointCount> EditPresetMoveToY{};
+    std::array<QPushButton*, PresetPointCount> ButtonPresetMove{};
 
     QWidget* ControlBar_ToolButton = nullptr;
     std::array<QWidget*, ToolbarPanelCount> ToolbarPanels{};  // Panel_Toolbar_File ... by TToolbarPanel
@@ -324,6 +408,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;      // FormShow
+    void resizeEvent(QResizeEvent* event) override;  // FormResize
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Tool modes: the tools a tool turns off, a tool button's handler by tool, the end of the
@@ -368,6 +456,24 @@ private:
     void FillLayerListRows(bool zeroCompareCounts);
     void SetAllLayersVisible(bool visible);
 
+    void BuildMoveToControls();
+    void BuildPlacementAndResizeWatch();
+    // Key releases and resizes of the controls this window watches for the move-to fields, the
+    // panels and layout window 0.
+    void WatchMoveToAndPanels(QObject* watched, QEvent* event);
+    // Outer (frame) bounds of the main window, read and set.
+    QRect OuterBounds() const;
+    void SetOuterBounds(const QRect& bounds);
+    bool IsFreeFloating() const;
+    void RememberBounds();
+    void ApplyRememberedBounds();
+
+    bool FirstShown_ = false;
+    bool WelcomePending_ = false;
+    bool StateSetByCode_ = false;
+    bool RestorePending_ = false;
+    QTimer* TimerResizeRedraw_ = nullptr;  // layout windows 0 and 1 drawn again 100 ms after a resize   // restored from maximised: the remembered bounds are due   // the next window-state change was asked for by a placement
+    QRect LastNormal_;               // position and client size when last in the normal state
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded
     int PanelRightFoldedFrom_ = 0;  // the right panel's width before it was folded
     bool Destroyed_ = false;

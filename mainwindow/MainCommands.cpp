@@ -86,6 +86,15 @@ void TMainForm::RunCommand(TCommand command)
     case TCommand::Memo:
     case TCommand::CrosssectionView: RunToolCommand(command); break;
     case TCommand::ClearAllRuler: Action_ClearAllRulerExecute(); break;
+    case TCommand::MoveTo: Action_MoveToExecute(); break;
+    case TCommand::WindowAlignment_TopLeft: Action_WindowAlignment_TopLeftExecute(); break;
+    case TCommand::WindowAlignment_TopRight: Action_WindowAlignment_TopRightExecute(); break;
+    case TCommand::WindowAlignment_BottomLeft: Action_WindowAlignment_BottomLeftExecute(); break;
+    case TCommand::WindowAlignment_BottomRight: Action_WindowAlignment_BottomRightExecute(); break;
+    case TCommand::WindowAlignment_LeftHarf: Action_WindowAlignment_LeftHarfExecute(); break;
+    case TCommand::WindowAlignment_RighttHarf: Action_WindowAlignment_RighttHarfExecute(); break;
+    case TCommand::WindowAlignment_TopHarf: Action_WindowAlignment_TopHarfExecute(); break;
+    case TCommand::WindowAlignment_BottomHarf: Action_WindowAlignment_BottomHarfExecute(); break;
     default: break;  // the commands of windows that fill them in themselves
     }
 }

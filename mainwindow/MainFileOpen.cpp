@@ -7,7 +7,9 @@
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DataSlotRule.h"
+#include "mainwindow/DroppedFiles.h"
 #include "mainwindow/FolderFiles.h"
+#include "mainwindow/GDSMemo.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/RecentFiles.h"
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -152,18 +155,13 @@ void TMainForm::MainMenu_FileClick()
     }
 }
 
-void TMainForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    event->acceptProposedAction();
-    if (!urls.isEmpty() && urls.front().isLocalFile())
-        DropFile(urls.front().toLocalFile());
+    const QString file = FirstDroppedLocalFile(event);
+    if (!file.isEmpty())
+        DropFile(file);
 }
 
 void TMainForm::DropFile(const QString& fileName)
@@ -180,7 +178,11 @@ void TMainForm::DropFile(const QString& fileName)
         LoadTechnologyFile(fileName);
         AfterTechnologyFileLoad();
     }
-    // Memo files are read by the memo window, which is not part of this build yet.
+    if (fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && GDSMemoForm != nullptr) {
+        ToolButtonMemo->setChecked(true);
+        ToolButtonMemoClick();
+        GDSMemoForm->LoadMemoFromCsv(fileName);
+    }
     MoveFocusEnable = true;
 }
 

@@ -2,5 +2,3 @@
 #include "mainwindow/Main.h"
 
 void TMainForm::CloseCrossSectionWindow() {}
-void TMainForm::ShowGDSMemoForm() {}
-void TMainForm::CloseGDSMemoForm() {}

@@ -332,6 +332,7 @@ void TMainForm::SetMainPanelWidth(QWidget* panel, int width)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    WatchMoveToAndPanels(watched, event);
     if (watched == EditStructureSearch && event->type() == QEvent::KeyRelease)
         EditStructureSearchKeyUp();
     return QMainWindow::eventFilter(watched, event);

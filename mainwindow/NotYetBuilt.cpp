@@ -15,17 +15,6 @@ constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
     TCommand::AutoRuler,            // NOT-YET-BUILT measuring-tools
     TCommand::ClearAllRuler,        // NOT-YET-BUILT measuring-tools
     TCommand::GetPolygonData,       // NOT-YET-BUILT measuring-tools
-    // Memos, preset points, window placement.
-    TCommand::Memo,                 // NOT-YET-BUILT memos-placement
-    TCommand::MoveTo,               // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_TopLeft,      // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_TopRight,     // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_BottomLeft,   // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_BottomRight,  // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_LeftHarf,     // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_RighttHarf,   // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_TopHarf,      // NOT-YET-BUILT memos-placement
-    TCommand::WindowAlignment_BottomHarf,   // NOT-YET-BUILT memos-placement
     // Cross-section.
     TCommand::CrosssectionView,     // NOT-YET-BUILT cross-section
     // Compare and wire trace.

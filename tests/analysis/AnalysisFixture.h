@@ -17,7 +17,7 @@ int32_t StructureIndexNamed(const TGDS2Stream& stream, const char* name);
 
 // Placed box of one flattened shape: its corners placed by its instance.
 struct TPlacedShape {
-    const TELEMENTSHAPE* Shape = nullptr;
+    TShapePointer Shape = nullptr;
     int Slot = 0;
     TPoint Min, Max;
     friend bool operator<(const TPlacedShape& a, const TPlacedShape& b);

@@ -76,9 +76,10 @@ void OracleShapes(const TGDS2Stream& stream, int32_t index, const TAffine& place
 {
     const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(index)];
     for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        for (const TELEMENTSHAPE& shape : s.ShapesByLayer(slot)) {
-            const TPoint a = placement.Apply(shape.PointMin), b = placement.Apply(shape.PointMax);
-            out.push_back({&shape, slot, {std::min(a.X, b.X), std::min(a.Y, b.Y)}, {std::max(a.X, b.X), std::max(a.Y, b.Y)}});
+        const auto shapes = s.ShapesByLayer(slot);
+        for (size_t k = 0; k < shapes.size(); ++k) {
+            const TPoint a = placement.Apply(shapes[k].PointMin), b = placement.Apply(shapes[k].PointMax);
+            out.push_back({shapes.Pointer(k), slot, {std::min(a.X, b.X), std::min(a.Y, b.Y)}, {std::max(a.X, b.X), std::max(a.Y, b.Y)}});
         }
     }
     for (const TELEMENTSREF& ref : s.SRef) {
@@ -124,7 +125,7 @@ TEST(FlatternStructure, StructureWithoutReferencesListsOnlyItsOwnShapes)
         const TFlatternElements& list = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
         ASSERT_EQ(list.size(), leaf.ShapesByLayer(slot).size()) << slot;
         for (size_t i = 0; i < list.size(); ++i) {
-            EXPECT_EQ(list[i].ShapesByLayerPointer, &leaf.ShapesByLayer(slot)[i]);
+            EXPECT_TRUE(list[i].ShapesByLayerPointer == leaf.ShapesByLayer(slot).Pointer(i));
             EXPECT_EQ(list[i].SRefIndex, -1);
         }
     }

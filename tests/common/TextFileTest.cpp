@@ -1,4 +1,5 @@
 #include "common/TextFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,4 +75,26 @@ TEST(TextFileTest, MissingFileThrowsWithItsName)
         EXPECT_NE(QString::fromUtf8(error.what()).indexOf(fileName), -1) << error.what();
     }
     EXPECT_THROW(WriteTextFileLines(dir.filePath(u"no/such/folder.txt"_qs), {u"x"_qs}), std::runtime_error);
+}
+
+TEST(TextFileTest, AWriteThatFailsOnTheWayKeepsTheOldFileAtAnySize)
+{
+    // Small files reach the disk only when flushed; large ones while they are written.
+    for (const qsizetype lineLength : {qsizetype{200}, qsizetype{40000}}) {
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(u"kept.txt"_qs);
+        WriteTextFileLines(fileName, {u"old"_qs});
+        bool threw = false;
+        {
+            const TFileSizeLimit limit(100);
+            ASSERT_TRUE(limit.Applied());
+            try {
+                WriteTextFileLines(fileName, {QString(lineLength, u'x')});
+            } catch (const std::runtime_error& error) {
+                threw = QString::fromUtf8(error.what()).contains(fileName);
+            }
+        }
+        EXPECT_TRUE(threw) << lineLength;
+        EXPECT_EQ(ReadBytes(fileName), QByteArray("old\r\n")) << lineLength;
+    }
 }

@@ -30,7 +30,7 @@ TGDS2Stream Read(const QByteArray& bytes, TGDSReadResult* result = nullptr)
     return s;
 }
 
-const TELEMENTSHAPE& OnlyShape(const TSTRUCTURE& s)
+TELEMENTSHAPE OnlyShape(const TSTRUCTURE& s)
 {
     EXPECT_EQ(s.Shapes.size(), 1u);
     return s.Shapes.front();

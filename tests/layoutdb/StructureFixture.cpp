@@ -10,6 +10,7 @@ TSTRUCTURE MakeStructure(const QString& name, const std::vector<TShapeBox>& shap
 {
     TSTRUCTURE s;
     s.StructureName = name;
+    std::vector<TELEMENTSHAPE> ordered;
     for (const TShapeBox& box : shapes) {
         TELEMENTSHAPE shape;
         shape.LAYER = static_cast<uint8_t>(box.Slot);
@@ -19,15 +20,12 @@ TSTRUCTURE MakeStructure(const QString& name, const std::vector<TShapeBox>& shap
         shape.IsRectangle = true;
         shape.SideMax = std::max(box.Max.X - box.Min.X, box.Max.Y - box.Min.Y);
         shape.SideMin = std::min(box.Max.X - box.Min.X, box.Max.Y - box.Min.Y);
-        s.Shapes.push_back(shape);
+        ordered.push_back(shape);
     }
-    std::stable_sort(s.Shapes.begin(), s.Shapes.end(), [](const TELEMENTSHAPE& a, const TELEMENTSHAPE& b) {
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TELEMENTSHAPE& a, const TELEMENTSHAPE& b) {
         return a.LAYER != b.LAYER ? a.LAYER < b.LAYER : a.SideMax > b.SideMax;
     });
-    for (const TELEMENTSHAPE& shape : s.Shapes)
-        ++s.LayerStart[static_cast<size_t>(shape.LAYER) + 1];
-    for (size_t slot = 0; slot < LayerSlotCount; ++slot)
-        s.LayerStart[slot + 1] += s.LayerStart[slot];
+    s.Shapes.Assign(ordered);
     const bool originInBox = !refs.empty() || textCount > 0 || shapes.empty();
     if (!shapes.empty()) {
         s.PointMin = originInBox ? TPoint{} : shapes.front().Min;

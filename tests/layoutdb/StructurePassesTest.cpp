@@ -114,7 +114,9 @@ TEST(StructureNameToIndex, FirstExactMatch)
 TEST(CalcStructureFontSize, MeasuresEveryTextAndReturnsTheWidest)
 {
     TGDS2Stream stream = MakeStream({MakeStructure("A", {}, {}, 2), MakeStructure("B", {}, {}, 12)});
-    stream.Structures[1].Text[11].TextString = "a much longer text";
+    TELEMENTTEXT longer = stream.Structures[1].Text[11];
+    longer.TextString = "a much longer text";
+    stream.Structures[1].Text.Set(11, longer);
     int measured = 0;
     const int32_t widest = CalcStructureFontSize(stream, [&measured](const QString& text) {
         ++measured;
@@ -129,7 +131,9 @@ TEST(CalcStructureFontSize, MeasuresEveryTextAndReturnsTheWidest)
 TEST(CalcStructureFontSize, DisplayFontGrowsWithItsSizeIndex)
 {
     TGDS2Stream stream = MakeStream({MakeStructure("A", {}, {}, 2)});
-    stream.Structures[0].Text[0].TextString = "WIDE TEXT";
+    TELEMENTTEXT wide = stream.Structures[0].Text[0];
+    wide.TextString = "WIDE TEXT";
+    stream.Structures[0].Text.Set(0, wide);
     const int32_t small = CalcStructureFontSize(stream, "DejaVu Sans", 0);
     const TSize smallSize = stream.Structures[0].Text[0].StringSize;
     const int32_t large = CalcStructureFontSize(stream, "DejaVu Sans", 17);

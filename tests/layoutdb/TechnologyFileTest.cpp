@@ -1,14 +1,13 @@
 #include "layoutdb/TechnologyFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <stdexcept>
-#include <sys/resource.h>
 
 namespace {
 
@@ -195,20 +194,16 @@ TEST_F(TechnologyFileTest, FailedSaveKeepsTheOldFile)
     const QString fileName = WriteFile(old);
 
     // A file-size limit far below the file's size makes the write fail part-way, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        SaveTechnologyFile(fileName, Layers);
-    } catch (const std::runtime_error&) {
-        threw = true;
+    {
+        const TFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
+        try {
+            SaveTechnologyFile(fileName, Layers);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadFile(fileName), old);

@@ -55,13 +55,13 @@ TEST(SearchViaHole, ViaCellTable)
     for (const TViaCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TGDS2Stream stream = MakeStream({Cell(c.Shapes)});
-        for (TELEMENTSHAPE& shape : stream.Structures[0].Shapes)
-            shape.WireTraceEnable = false;  // as left by a run under other roles
+        for (size_t i = 0; i < stream.Structures[0].Shapes.size(); ++i)
+            stream.Structures[0].Shapes.SetWireTraceEnable(i, false);  // as left by a run under other roles
         SearchViaHole(stream, AllRoles());
         const TSTRUCTURE& s = stream.Structures[0];
         EXPECT_EQ(s.ViaOnly, c.ViaOnly);
         for (int slot = 0; slot < LayerSlotCount; ++slot) {
-            const std::span<const TELEMENTSHAPE> shapes = s.ShapesByLayer(slot);
+            const TShapeList::Range shapes = s.ShapesByLayer(slot);
             for (size_t i = 0; i < shapes.size(); ++i) {
                 EXPECT_EQ(shapes[i].WireTraceEnable, slot != c.ThinnedSlot || i == 0) << slot << "/" << i;
             }

@@ -36,6 +36,8 @@ public:
     }
     void MakeGDSMemoList() override {}
     void UpdateBlinkTimer() override {}
+    void SelectGDSMemoRow(int) override {}
+    bool IsGDSMemoFormVisible() override { return false; }
     void RunCommand(TCommand command) override { Commands.push_back(command); }
     bool ToolIsOn(TTool tool) override { return Tools[static_cast<size_t>(tool)]; }
     void SetToolButton(TTool tool, bool down, bool) override { Tools[static_cast<size_t>(tool)] = down; }

@@ -1,0 +1,63 @@
+#include "layoutwindow/MessageOverlay.h"
+
+#include "layoutwindow/CADImageForm.h"
+
+namespace {
+
+TCanvasFont MessageFont(const TMainFormData& data, int pointSize)
+{
+    TCanvasFont font;
+    font.Font = QFont(data.InformationFontName);
+    font.Font.setBold(false);
+    font.Font.setItalic(false);
+    SetFontPointSize(font.Font, pointSize);
+    font.Color = data.TextColor;
+    font.Orientation = 0;
+    return font;
+}
+
+}  // namespace
+
+std::array<TPoint, MessageLineCount> MessageLinePositions(const std::array<TSize, MessageLineCount>& extents,
+                                                          const TMessageSizes& pointSizes, int width, int height)
+{
+    std::array<TPoint, MessageLineCount> at{};
+    for (int i = 0; i < MessageLineCount; ++i)
+        at[static_cast<size_t>(i)].X = width / 2 - extents[static_cast<size_t>(i)].cx / 2;
+    const auto h = [&](int line) { return extents[static_cast<size_t>(line - 1)].cy; };
+    auto& y = at;
+    y[1].Y = height / 2 - h(2) - 2;
+    y[0].Y = y[1].Y - h(1) - pointSizes[4] / 2;
+    y[2].Y = height / 2 + 2;
+    y[3].Y = y[2].Y + h(3) + 2;
+    y[4].Y = y[3].Y + h(4) + 2 + pointSizes[4] / 2;
+    y[5].Y = y[4].Y + h(5) + 2 + pointSizes[5] / 2;
+    return at;
+}
+
+void DrawMessageLines(TCanvas& canvas, const TMainFormData& data, const TMessageLines& lines, const TMessageSizes& pointSizes)
+{
+    canvas.Pen.Mode = TPenMode::Copy;
+    canvas.Pen.Style = TPenStyle::Solid;
+    canvas.Pen.Color = data.TextColor;
+    canvas.Pen.Width = 1;
+    canvas.Brush.Color = data.BackGroundColor;
+    canvas.Brush.Style = TBrushStyle::Solid;
+    canvas.Brush.Bitmap = QImage();
+    std::array<TSize, MessageLineCount> extents{};
+    for (size_t i = 0; i < lines.size(); ++i)
+        extents[i] = MeasureText(MessageFont(data, pointSizes[i]).Font, lines[i]);
+    const std::array<TPoint, MessageLineCount> at = MessageLinePositions(extents, pointSizes, canvas.Width(), canvas.Height());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        canvas.Font = MessageFont(data, pointSizes[i]);
+        canvas.TextOut(at[i].X, at[i].Y, lines[i]);
+    }
+}
+
+void TCADImageForm::DrawMessage(const TMessageLines& lines, const TMessageSizes& pointSizes)
+{
+    DrawMessageLines(CADImage, Host().MainFormData(), lines, pointSizes);
+    PanelMainCilent->update();
+}

@@ -1,0 +1,252 @@
+// Where the main window stands: the eight placements, the caption double-click, the first
+// showing, the resize handlers of the window and its panels, and the welcome text of an empty
+// layout window 0.
+#include "mainwindow/Main.h"
+
+#include "common/BusyGuard.h"
+#include "layoutwindow/CADImageForm.h"
+#include "mainwindow/StructureListView.h"
+
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+TWindowShowState ShowStateOf(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return TWindowShowState::Minimised;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return TWindowShowState::Maximised;
+    return TWindowShowState::Normal;
+}
+
+}  // namespace
+
+void TMainForm::BuildPlacementAndResizeWatch()
+{
+    ScreenWorkAreas = [] {
+        std::vector<QRect> areas;
+        for (const QScreen* screen : QGuiApplication::screens())
+            areas.push_back(screen->availableGeometry());
+        return areas;
+    };
+    for (QWidget* panel : {PanelCADImage0, PanelLeft, PanelMainRight, PanelMainCilent})
+        panel->installEventFilter(this);
+
+    // A resized layout window that shows a structure is drawn again once the resizing settles.
+    TimerResizeRedraw_ = new QTimer(this);
+    TimerResizeRedraw_->setSingleShot(true);
+    TimerResizeRedraw_->setInterval(100);
+    connect(TimerResizeRedraw_, &QTimer::timeout, this, [this] {
+        if (BusyGuard::IsBusy()) {
+            TimerResizeRedraw_->start();
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            TCADImageForm* window = CADImages[static_cast<size_t>(i)];
+            if (window != nullptr && window->isVisible() && window->StructureIndex >= 0)
+                window->DrawStructure(window->StructureIndex);
+        }
+    });
+}
+
+void TMainForm::ButtonWindowTopLeftClick() { PlaceMainWindow(TWindowPlacement::TopLeft); }
+void TMainForm::ButtonWindowTopRightClick() { PlaceMainWindow(TWindowPlacement::TopRight); }
+void TMainForm::ButtonWindowBottomLeftClick() { PlaceMainWindow(TWindowPlacement::BottomLeft); }
+void TMainForm::ButtonWindowBottomRightClick() { PlaceMainWindow(TWindowPlacement::BottomRight); }
+void TMainForm::ButtonWindowLeftHalfClick() { PlaceMainWindow(TWindowPlacement::LeftHalf); }
+void TMainForm::ButtonWindowRightHalfClick() { PlaceMainWindow(TWindowPlacement::RightHalf); }
+void TMainForm::ButtonWindowTopHalfClick() { PlaceMainWindow(TWindowPlacement::TopHalf); }
+void TMainForm::ButtonWindowBottomHalfClick() { PlaceMainWindow(TWindowPlacement::BottomHalf); }
+void TMainForm::Action_WindowAlignment_TopLeftExecute() { ButtonWindowTopLeftClick(); }
+void TMainForm::Action_WindowAlignment_TopRightExecute() { ButtonWindowTopRightClick(); }
+void TMainForm::Action_WindowAlignment_BottomLeftExecute() { ButtonWindowBottomLeftClick(); }
+void TMainForm::Action_WindowAlignment_BottomRightExecute() { ButtonWindowBottomRightClick(); }
+void TMainForm::Action_WindowAlignment_LeftHarfExecute() { ButtonWindowLeftHalfClick(); }
+void TMainForm::Action_WindowAlignment_RighttHarfExecute() { ButtonWindowRightHalfClick(); }
+void TMainForm::Action_WindowAlignment_TopHarfExecute() { ButtonWindowTopHalfClick(); }
+void TMainForm::Action_WindowAlignment_BottomHarfExecute() { ButtonWindowBottomHalfClick(); }
+
+QRect TMainForm::MainWindowWorkArea() const
+{
+    const std::vector<QRect> areas = ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{};
+    return WorkAreaForWindow(areas, frameGeometry());
+}
+
+QRect TMainForm::OuterBounds() const { return frameGeometry(); }
+
+void TMainForm::SetOuterBounds(const QRect& bounds)
+{
+    // Qt places a window by its frame and sizes it by its client area.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    move(bounds.topLeft());
+    resize((bounds.size() - frameExtra).expandedTo(QSize(1, 1)));
+}
+
+bool TMainForm::IsFreeFloating() const
+{
+    return ShowStateOf(windowState()) == TWindowShowState::Normal && !IsPlacementSize(OuterBounds().size(), MainWindowWorkArea());
+}
+
+// The remembered bounds are the frame's position and the client size (as the settings file and
+// the start-up use them).
+void TMainForm::RememberBounds()
+{
+    MainFormLeft = x();
+    MainFormTop = y();
+    MainFormWidth = width();
+    MainFormHeight = height();
+}
+
+void TMainForm::ApplyRememberedBounds()
+{
+    move(MainFormLeft, MainFormTop);
+    resize(MainFormWidth, MainFormHeight);
+}
+
+void TMainForm::PlaceMainWindow(TWindowPlacement placement)
+{
+    // The screen the window stands on when the user asks, not where its remembered bounds lie.
+    const QRect area = MainWindowWorkArea();
+    if (ShowStateOf(windowState()) != TWindowShowState::Normal) {
+        StateSetByCode_ = true;
+        setWindowState(Qt::WindowNoState);
+    }
+    ApplyRememberedBounds();
+    // On Wayland a window cannot place itself; there the placement only sizes it.
+    SetOuterBounds(PlacementBounds(placement, area));
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FirstShown_)
+        return;
+    FirstShown_ = true;
+    const QRect bounds = OuterBounds();
+    const QRect clamped = ClampIntoWorkArea(bounds, MainWindowWorkArea());
+    if (clamped != bounds)
+        SetOuterBounds(clamped);
+    LastNormal_ = QRect(pos(), size());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (Destroyed_ || !FirstShown_ || RestorePending_)
+        return;
+    if (ShowStateOf(windowState()) == TWindowShowState::Normal)
+        LastNormal_ = QRect(pos(), size());
+    if (IsFreeFloating()) {
+        MainFormWidth = width();
+        MainFormHeight = height();
+    }
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (FirstShown_ && !RestorePending_ && ShowStateOf(windowState()) == TWindowShowState::Normal)
+        LastNormal_ = QRect(pos(), size());
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || Destroyed_)
+        return;
+    // The window manager acts on a caption double-click itself; what can be done is to follow it:
+    // maximised from free-floating remembers the bounds it floated at, restored from maximised
+    // returns to them.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const TWindowShowState before = ShowStateOf(change->oldState());
+    const TWindowShowState now = ShowStateOf(windowState());
+    if (StateSetByCode_) {
+        StateSetByCode_ = false;
+        return;
+    }
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    if (before == TWindowShowState::Normal && now == TWindowShowState::Maximised && LastNormal_.isValid()
+        && !IsPlacementSize(LastNormal_.size() + frameExtra, MainWindowWorkArea())) {
+        MainFormLeft = LastNormal_.x();
+        MainFormTop = LastNormal_.y();
+        MainFormWidth = LastNormal_.width();
+        MainFormHeight = LastNormal_.height();
+    } else if (before == TWindowShowState::Maximised && now == TWindowShowState::Normal) {
+        // The platform sets its own restored geometry after this event; the remembered bounds
+        // are applied once it has.
+        RestorePending_ = true;
+        ApplyRememberedBounds();
+        QTimer::singleShot(50, this, [this] {
+            RestorePending_ = false;
+            if (ShowStateOf(windowState()) == TWindowShowState::Normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight))
+                ApplyRememberedBounds();
+        });
+    }
+}
+
+void TMainForm::PanelCADImage0Resize()
+{
+    SetStatusText(0, QStringLiteral("Image: %1, %2").arg(PanelCADImage0->width()).arg(PanelCADImage0->height()));
+}
+
+void TMainForm::PanelLeftResize()
+{
+    // A folded panel keeps the width it will unfold to; the settings file writes it at exit.
+    if (PanelLeft->isVisible() && PanelLeftClient->isVisibleTo(PanelLeft))
+        PanelLeftWidth = PanelLeft->width();
+}
+
+void TMainForm::PanelMainRightResize()
+{
+    if (PanelMainRight->isVisible() && PanelMainRightClient->isVisibleTo(PanelMainRight))
+        PanelRightWidth = PanelMainRight->width();
+    if (!IsSingleImage && StructureLists[1] != nullptr) {
+        const int height = std::max((PanelMainRight->height() - 112) / 2, 0);
+        QList<int> sizes = PanelMainRightClientClient->sizes();
+        if (sizes.size() == 2) {
+            const int total = sizes[0] + sizes[1];
+            PanelMainRightClientClient->setSizes({std::max(total - height, 0), height});
+        }
+    }
+}
+
+void TMainForm::PanelMainCilentResize()
+{
+    if (IsSingleImage)
+        return;
+    SplitterCADImageCenter->setHandleWidth(8);
+    if (MultiImageVertical) {
+        SplitterCADImageCenter->setOrientation(Qt::Horizontal);
+        const int half = std::max((PanelMainCilent->width() - 8) / 2, 0);
+        SplitterCADImageCenter->setSizes({std::max(PanelMainCilent->width() - 8 - half, 0), half});
+    } else {
+        SplitterCADImageCenter->setOrientation(Qt::Vertical);
+        const int half = std::max((PanelMainCilent->height() - 8) / 2, 0);
+        SplitterCADImageCenter->setSizes({std::max(PanelMainCilent->height() - 8 - half, 0), half});
+    }
+}
+
+void TMainForm::WriteWelcomeText()
+{
+    WelcomePending_ = false;
+    TCADImageForm* window = CADImages[0];
+    if (Destroyed_ || window == nullptr || window->StructureIndex >= 0)
+        return;
+    window->CanvasClear();
+    QString product;
+    GetVersionInfo(9, product);
+    const std::array<TWelcomeLine, 6> lines = WelcomeText(product, VersionString, window->PanelMainCilent->width(), DisplayScale);
+    TMessageLines texts;
+    TMessageSizes sizes{};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        texts[i] = lines[i].Text;
+        sizes[i] = lines[i].PointSize;
+    }
+    window->DrawMessage(texts, sizes);
+}
