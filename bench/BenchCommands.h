@@ -9,5 +9,16 @@ int BenchConfig(const QStringList& args);
 int BenchTec(const QStringList& args);
 int BenchCsv(const QStringList& args);
 
+int BenchCompare(const QStringList& args);
+int BenchTrace(const QStringList& args);
+
+// Reads FILE and runs the post-load passes with the start-up settings; prints the error and
+// returns false for a refused file.
+struct TGDS2Stream;
+bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs);
+
+// The structure with the most elements below it: the first row of the structure list.
+int32_t LargestStructure(const TGDS2Stream& stream);
+
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();

@@ -20,7 +20,8 @@ namespace {
 
 double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
-// The structure with the most elements below it: the first row of the structure list.
+}  // namespace
+
 int32_t LargestStructure(const TGDS2Stream& stream)
 {
     int32_t best = -1;
@@ -29,8 +30,6 @@ int32_t LargestStructure(const TGDS2Stream& stream)
             best = i;
     return best;
 }
-
-}  // namespace
 
 int BenchDraw(const QStringList& arguments)
 {

@@ -18,8 +18,6 @@ long PeakResidentKb()
     return usage.ru_maxrss;
 }
 
-namespace {
-
 // Reads FILE and runs the post-load passes with the start-up settings; prints the error and
 // returns false for a refused file.
 bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs)
@@ -38,6 +36,8 @@ bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double
     totalMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     return true;
 }
+
+namespace {
 
 int64_t ShapeCount(const TGDS2Stream& stream)
 {

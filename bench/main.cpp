@@ -23,6 +23,8 @@ const Command Commands[] = {
     {"config", BenchConfig, "config INI [NAME=TEXT ...]"},
     {"tec", BenchTec, "tec IN.tec OUT.tec"},
     {"csv", BenchCsv, "csv FILE [--write OUT]"},
+    {"compare", BenchCompare, "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--threads N]"},
+    {"trace", BenchTrace, "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N]"},
 };
 }
 

@@ -2,6 +2,8 @@
 // A layout window: the picture of one structure of one data set, drawn tile by tile, with the
 // two scroll bars, and the navigation that changes its view (fit, zoom steps, scroll bars,
 // move-to, wheel pan). What belongs to the main window is reached through TCADImageHost.
+#include "analysis/LayerCompare.h"
+#include "analysis/WireTrace.h"
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
@@ -13,7 +15,9 @@
 class QScrollBar;
 class QTimer;
 
-class TCADImageForm : public QWidget, public TLayoutImage {
+// Windows 0 and 1 hold the differences of the last compare (TCompareResultLists); window 0 holds
+// the wire-trace lists (TWireTraceLists).
+class TCADImageForm : public QWidget, public TLayoutImage, public TCompareResultLists, public TWireTraceLists {
     Q_OBJECT
 public:
     TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* parent = nullptr);
@@ -80,6 +84,17 @@ public:
     // lists were made.
     bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex);
     uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
+
+    // Layer compare of the structures shown in windows 0 and 1, run on window 0: each window gets
+    // the differences of the other data set. Databases of different units are not compared (a
+    // message names both units). Holds the busy guard while the progress passes messages; the
+    // caller makes sure no other long operation runs.
+    // beforeLayers runs once both structures are flattened, just before the layers are compared
+    // (the driver clears the previous results there, so a refused compare changes nothing).
+    TCompareOutcome CompareStructure(TCompareProgress& progress, const std::function<void()>& beforeLayers = {});
+    // A click of the wire-trace tool at picture pixel P: traces, continues or erases the net there.
+    void WireTraceStart(int32_t StructureIndex, TPoint P);
+    bool ChangeCursorEnable = true;
 
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;

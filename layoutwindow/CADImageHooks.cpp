@@ -10,5 +10,3 @@ void TCADImageForm::ClearRulers() {}
 void TCADImageForm::ClearPolygonData() {}
 void TCADImageForm::DrawCursorMarker() {}
 void TCADImageForm::ClearCrossSectionLine() {}
-void TCADImageForm::ClearWireTrace() {}
-bool TCADImageForm::WireTraceInit() { return false; }

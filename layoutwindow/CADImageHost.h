@@ -54,4 +54,8 @@ public:
     virtual void SetClearRulerEnabled(bool enabled) = 0;
     // A message box with the text and an OK button (a long operation that refused to start).
     virtual void ShowMessageBox(const QString& text) { (void)text; }
+
+    // The wire trace's colour (the pressed trace-colour button) and whether the erase button is down.
+    virtual TColor GetWireColor() { return 0x000000; }
+    virtual bool WireEraseDown() { return false; }
 };

@@ -1,5 +1,7 @@
 #include "mainwindow/ApplicationWindows.h"
 
+#include "analysis/CompareItemSearch.h"
+
 #include "mainwindow/About.h"
 #include "mainwindow/Config.h"
 #include "mainwindow/FileErrorMessage.h"
@@ -20,7 +22,7 @@ TGDSMemoForm* GDSMemoForm = nullptr;
 TGDSMemoEditForm* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
 QWidget* CrossSectionForm = nullptr;
-QWidget* CompareItemSearchForm = nullptr;
+TCompareItemSearchForm* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
 QWidget* ConfirmMessageForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
@@ -61,7 +63,7 @@ void CreateApplicationWindows()
     Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, EmptyWindow(QStringLiteral("Cross Section")));
-    Created(CompareItemSearchForm, EmptyWindow(QStringLiteral("Compare Result")));
+    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
     Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));

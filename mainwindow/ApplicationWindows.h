@@ -12,6 +12,7 @@ class TAboutForm;
 class TFileErrorMessageForm;
 class TLayerSettingForm;
 class TConfigForm;
+class TCompareItemSearchForm;
 class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
@@ -20,7 +21,7 @@ extern TGDSMemoForm* GDSMemoForm;
 extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
 extern QWidget* CrossSectionForm;
-extern QWidget* CompareItemSearchForm;
+extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
 extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;

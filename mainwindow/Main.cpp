@@ -43,6 +43,7 @@ TMainForm::TMainForm(QWidget* parent)
     BuildPanels();
     BuildMenus();
     BuildToolbars();
+    ConnectCompareButtons();
     FormCreate();
     BuildMoveToControls();
     BuildPlacementAndResizeWatch();

@@ -31,6 +31,8 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class TCADImageForm;
+class TCompareProgressPanel;
+class TCompareSearchHost;
 class TLayerListView;
 class TStructureListView;
 
@@ -142,8 +144,8 @@ public:
     void LoadTechnologyFile(const QString& fileName);
     // Caption, SetLayers and SearchViaHole after a technology-file load.
     void AfterTechnologyFileLoad();
-    // A double-click on the layer list at x: the layer setup dialog opens on that layer.
-    void ListViewLayerDblClick(int x);
+    // The layer-setup branch of a double-click on the layer list: the dialog opens on layer slot.
+    void ListViewLayerDblClickLayerSetup(int slot);
 
     // Memos (the memo window does the rest).
     // Shows the memo window or closes it, as the memo tool is switched on or off.
@@ -204,6 +206,33 @@ public:
     void PanelMainCilentResize();
     // The welcome text in layout window 0 when it shows nothing, on a picture made anew.
     void WriteWelcomeText();
+    // Compare mode and the layer compare.
+    void ToolButtonCompareWindowClick();
+    void Action_CompareWindowExecute();
+    void ToolButtonCompareStructureClick();
+    // Sets CompareBooleanMode and runs CompareExcute (simple 0, Boolean below 1000 1, no limit 2).
+    void CompareWithMode(int32_t mode);
+    void CompareExcute();
+    void Action_AllLayerCompareExecute();
+    void Action_AllLayerNotCompareExecute();
+    // The compare branch of a double-click on the layer list: row of layer slot `slot`, x in the
+    // list's client area. Returns false when x is not on the compare columns.
+    bool ListViewLayerDblClick(int slot, int x);
+    // A new structure or mode: the compare results of windows 0 and 1 and window 0's trace lists go.
+    void ClearCompareAndTraceResults();
+    TCompareSearchHost& CompareSearchHost();
+    QToolButton* ToolButtonCompareWindow = nullptr;
+    QToolButton* ToolButtonCompareStructure = nullptr;
+    QMenu* PopupMenu_Compare = nullptr;
+    QMenu* MainMenu_Compare = nullptr;
+    QAction* Action_CompareWindow = nullptr;
+    QAction* Action_SimpleCompare = nullptr;
+    QAction* Action_BooleanCompareMin = nullptr;
+    QAction* Action_BooleanCompare = nullptr;
+    QAction* MenuItem_SimpleCompare = nullptr;
+    QAction* MenuItem_CompareBooleanMin = nullptr;
+    QAction* MenuItem_CompareBoolean = nullptr;
+    TCompareProgressPanel* PanelProgress = nullptr;
     // Commands, tool modes, tool bars and timers.
     void Action_FitToScreenExecute();
     void SpeedButtonFitToScreenClick() { Action_FitToScreenExecute(); }
@@ -454,6 +483,13 @@ private:
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
+    // The compare commands in the tool menu and the compare toolbar's buttons.
+    void BuildCompareMenus(QMenu* tool);
+    // The compare progress panel and the layer list's double-click.
+    void ConnectCompareButtons();
+    // In two-window mode every layer's compare box set or cleared.
+    void SetAllLayersCompared(bool compared);
+    TCompareSearchHost* CompareSearchHost_ = nullptr;
     void SetAllLayersVisible(bool visible);
 
     void BuildMoveToControls();

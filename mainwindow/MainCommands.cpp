@@ -95,6 +95,12 @@ void TMainForm::RunCommand(TCommand command)
     case TCommand::WindowAlignment_RighttHarf: Action_WindowAlignment_RighttHarfExecute(); break;
     case TCommand::WindowAlignment_TopHarf: Action_WindowAlignment_TopHarfExecute(); break;
     case TCommand::WindowAlignment_BottomHarf: Action_WindowAlignment_BottomHarfExecute(); break;
+    case TCommand::CompareWindow: Action_CompareWindowExecute(); break;
+    case TCommand::SimpleCompare: CompareWithMode(0); break;
+    case TCommand::BooleanCompareMin: CompareWithMode(1); break;
+    case TCommand::BooleanCompare: CompareWithMode(2); break;
+    case TCommand::AllLayerCompare: Action_AllLayerCompareExecute(); break;
+    case TCommand::AllLayerNotCompare: Action_AllLayerNotCompareExecute(); break;
     default: break;  // the commands of windows that fill them in themselves
     }
 }

@@ -6,18 +6,10 @@
 #include "mainwindow/LayerSetting.h"
 
 #include <QCursor>
-#include <QHeaderView>
 
-void TMainForm::ListViewLayerDblClick(int x)
+void TMainForm::ListViewLayerDblClickLayerSetup(int slot)
 {
-    const int slot = ListViewLayer->SelectedSlot();
-    if (slot < 0 || LayerSettingForm == nullptr)
-        return;
-    int compareColumnsLeft = -ListViewLayer->header()->offset();
-    for (int c = 0; c <= TLayerListView::VisibleColumn; ++c)
-        compareColumnsLeft += ListViewLayer->columnWidth(c);
-    // On the compare columns the compare-result dialog opens instead.
-    if (x >= compareColumnsLeft)
+    if (slot < 0 || slot != ListViewLayer->SelectedSlot() || LayerSettingForm == nullptr)
         return;
     LayerSettingForm->OpenOnLayer(slot, QCursor::pos());
 }

@@ -72,7 +72,8 @@ void TMainForm::SelectAndDrawStructure()
     TimerBlink->stop();
     ClearToolsOfStructure(window);
 
-    // A new structure starts without compare results.
+    // A new structure starts without compare results and traces.
+    ClearCompareAndTraceResults();
     for (TLAYER& layer : TMainFormData::Layers)
         layer.SimpleCompare = true;
     FillLayerListRows(true);

@@ -115,10 +115,7 @@ void TMainForm::BuildCommandMenus()
     CommandMenuItem(MainMenu_Tool, QStringLiteral("Snap Cursor to Shape(&S)"), TCommand::CursorSnapToShape, true);
     CommandMenuItem(MainMenu_Tool, QStringLiteral("Move To(&V)"), TCommand::MoveTo, true);
     MainMenu_Tool->addSeparator();
-    CommandMenuItem(MainMenu_Tool, QStringLiteral("Compare Window(&O)"), TCommand::CompareWindow, true);
-    CommandMenuItem(MainMenu_Tool, QStringLiteral("Simple Compare"), TCommand::SimpleCompare);
-    CommandMenuItem(MainMenu_Tool, QStringLiteral("Compare and Boolean [< 1000 diff]"), TCommand::BooleanCompareMin);
-    CommandMenuItem(MainMenu_Tool, QStringLiteral("Compare and Boolean [no Limit]"), TCommand::BooleanCompare);
+    BuildCompareMenus(MainMenu_Tool);
     connect(MainMenu_Tool, &QMenu::aboutToShow, this, &TMainForm::MainMenu_ToolClick);
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("Window(&W)"));
@@ -193,9 +190,10 @@ void TMainForm::BuildToolbars()
         {"ToolButtonSnapShot", "SnapShot", T::SnapShot, 0, false, C::SnapShot, &ToolButtonSnapShot, &F::Action_SnapShotExecute},
     });
     toolbar(TToolbarPanel::Compare, {
-        {"ToolButtonCompare", "Compare Window", T::CompareWindow, 0, true, C::CompareWindow, nullptr, nullptr},
-        {"ToolButtonSimpleCompare", "Simple Compare", T::SimpleCompare, 0, false, C::SimpleCompare, nullptr, nullptr},
-        {"ToolButtonBooleanCompare", "Compare and Boolean", T::BooleanCompare, 0, false, C::BooleanCompare, nullptr, nullptr},
+        {"ToolButtonCompareWindow", "Compare Mode", T::CompareWindow, 0, true, C::CompareWindow, &ToolButtonCompareWindow,
+         &F::ToolButtonCompareWindowClick},
+        {"ToolButtonCompareStructure", "Compare Excute", T::BooleanCompare, 0, false, C::BooleanCompare, &ToolButtonCompareStructure,
+         &F::ToolButtonCompareStructureClick},
     });
     toolbar(TToolbarPanel::Tool, {
         {"ToolButtonRuler", "Ruler", T::Ruler, 0, true, C::Ruler, &ToolButtonRuler, &F::ToolButtonRulerClick},
@@ -338,8 +336,9 @@ void TMainForm::MainMenu_ToolClick()
     fromButton(TCommand::CrosssectionView, ToolButtonCrossSection);
     CommandAction(TCommand::ClearAllRuler)->setEnabled(ToolButtonClearRuler->isEnabled() && !IsNotYetBuilt(TCommand::ClearAllRuler));
     CommandAction(TCommand::CursorSnapToShape)->setChecked(SnapCursorToShape);
-    for (TCommand command : {TCommand::CompareWindow, TCommand::SimpleCompare, TCommand::BooleanCompareMin, TCommand::BooleanCompare})
+    for (TCommand command : {TCommand::SimpleCompare, TCommand::BooleanCompareMin, TCommand::BooleanCompare})
         CommandAction(command)->setEnabled(!IsSingleImage && !IsNotYetBuilt(command));
+    CommandAction(TCommand::CompareWindow)->setChecked(!IsSingleImage);
     CommandAction(TCommand::MoveTo)->setEnabled(!IsNotYetBuilt(TCommand::MoveTo));
     CommandAction(TCommand::MoveTo)->setChecked(MoveToVisible);
 }

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -150,8 +149,6 @@ void TMainForm::BuildPanels()
     connect(SpeedButtonStructureListVisible, &QToolButton::clicked, this, &TMainForm::SpeedButtonStructureListVisibleClick);
     connect(ButtonSearchBoxClear, &QPushButton::clicked, EditStructureSearch, &QLineEdit::clear);
     connect(ListViewLayer, &QTreeWidget::itemSelectionChanged, this, &TMainForm::ListViewLayerSelectItem);
-    connect(ListViewLayer, &QTreeWidget::itemDoubleClicked, this,
-            [this] { ListViewLayerDblClick(ListViewLayer->viewport()->mapFromGlobal(QCursor::pos()).x()); });
     connect(ListViewLayer, &TLayerListView::MouseReleased, this, &TMainForm::ListViewLayerMouseUp);
     connect(ListViewLayer, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu_LayerList->popup(ListViewLayer->viewport()->mapToGlobal(at));

@@ -17,14 +17,6 @@ constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
     TCommand::GetPolygonData,       // NOT-YET-BUILT measuring-tools
     // Cross-section.
     TCommand::CrosssectionView,     // NOT-YET-BUILT cross-section
-    // Compare and wire trace.
-    TCommand::CompareWindow,        // NOT-YET-BUILT compare-trace
-    TCommand::SimpleCompare,        // NOT-YET-BUILT compare-trace
-    TCommand::BooleanCompareMin,    // NOT-YET-BUILT compare-trace
-    TCommand::BooleanCompare,       // NOT-YET-BUILT compare-trace
-    TCommand::AllLayerCompare,      // NOT-YET-BUILT compare-trace
-    TCommand::AllLayerNotCompare,   // NOT-YET-BUILT compare-trace
-    TCommand::WireTrace,            // NOT-YET-BUILT compare-trace
 });
 
 }  // namespace

@@ -1,0 +1,588 @@
+#include "analysis/LayerCompare.h"
+
+#include "analysis/ShapePlacement.h"
+
+#include "common/Numbers.h"
+#include "common/ParallelFor.h"
+#include "layoutdb/CADFunctions.h"
+
+#include <clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <tuple>
+
+namespace {
+
+__extension__ typedef __int128 Int128;
+
+// --- Outlines ---
+
+bool Collinear(TPoint a, TPoint b, TPoint c)
+{
+    const Int128 cross = Int128{int64_t{b.X} - a.X} * (int64_t{c.Y} - a.Y) - Int128{int64_t{b.Y} - a.Y} * (int64_t{c.X} - a.X);
+    return cross == 0;
+}
+
+bool PointLess(TPoint a, TPoint b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; }
+
+// The outline as a cycle without its closing point, repeated points and collinear points, started
+// at its smallest point and run in the direction that makes the sequence smallest.
+TArrayPoint CanonicalOutline(std::span<const TPoint> xy)
+{
+    TArrayPoint ring;
+    ring.reserve(xy.size());
+    for (TPoint p : xy)
+        if (ring.empty() || ring.back() != p)
+            ring.push_back(p);
+    while (ring.size() > 1 && ring.front() == ring.back())
+        ring.pop_back();
+    for (bool changed = true; changed && ring.size() >= 3;) {
+        changed = false;
+        TArrayPoint kept;
+        kept.reserve(ring.size());
+        const size_t n = ring.size();
+        for (size_t i = 0; i < n; ++i) {
+            const TPoint prev = ring[(i + n - 1) % n];
+            const TPoint next = ring[(i + 1) % n];
+            if (ring[i] == next || Collinear(prev, ring[i], next))
+                changed = true;
+            else
+                kept.push_back(ring[i]);
+        }
+        ring.swap(kept);
+    }
+    if (ring.size() < 3)
+        return ring;
+    const size_t n = ring.size();
+    const TPoint smallest = *std::min_element(ring.begin(), ring.end(), PointLess);
+    TArrayPoint best;
+    TArrayPoint candidate(n);
+    for (size_t start = 0; start < n; ++start) {
+        if (ring[start] != smallest)
+            continue;
+        for (const bool forward : {true, false}) {
+            for (size_t k = 0; k < n; ++k)
+                candidate[k] = ring[forward ? (start + k) % n : (start + n - k) % n];
+            if (best.empty()
+                || std::lexicographical_compare(candidate.begin(), candidate.end(), best.begin(), best.end(), PointLess))
+                best = candidate;
+        }
+    }
+    return best;
+}
+
+uint64_t MixHash(uint64_t h, uint64_t v)
+{
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+
+uint64_t PointsHash(std::span<const TPoint> points)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (TPoint p : points)
+        h = MixHash(h, (static_cast<uint64_t>(static_cast<uint32_t>(p.X)) << 32) | static_cast<uint32_t>(p.Y));
+    return h;
+}
+
+// Hash of the canonical outline; a rectangle with area hashes its four corners directly.
+uint64_t OutlineHash(const TCompareLayerElement& e)
+{
+    if (e.IsRectangle && e.PointMin.X < e.PointMax.X && e.PointMin.Y < e.PointMax.Y) {
+        const TPoint corners[4] = {e.PointMin, {e.PointMin.X, e.PointMax.Y}, e.PointMax, {e.PointMax.X, e.PointMin.Y}};
+        return PointsHash(corners);
+    }
+    const TArrayPoint canonical = CanonicalOutline(std::span<const TPoint>(e.XY.data(), std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max(e.Peaks, 0)))));
+    return PointsHash(canonical);
+}
+
+std::span<const TPoint> Outline(const TCompareLayerElement& e)
+{
+    return {e.XY.data(), std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max(e.Peaks, 0)))};
+}
+
+bool SameShape(const TCompareLayerElement& a, const TCompareLayerElement& b)
+{
+    if (a.Peaks <= 0 || b.Peaks <= 0)
+        return false;
+    if (a.IsRectangle && b.IsRectangle)
+        return true;  // equal boxes
+    return SameOutline(Outline(a), Outline(b));
+}
+
+// --- Pairing ---
+
+struct TPairKey {
+    TPoint Min;
+    TPoint Max;
+    uint64_t Hash = 0;
+    int32_t Index = 0;
+    auto Tie() const { return std::tie(Min.X, Min.Y, Max.X, Max.Y, Hash); }
+};
+
+std::vector<std::vector<int32_t>> IndicesByCell(const std::vector<TCompareLayerElement>& elements)
+{
+    std::vector<std::vector<int32_t>> cells(DevidedAreaCells * DevidedAreaCells);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TCompareLayerElement& e = elements[i];
+        cells[static_cast<size_t>(e.DevisionXMin) * DevidedAreaCells + e.DevisionYMin].push_back(static_cast<int32_t>(i));
+    }
+    return cells;
+}
+
+std::vector<TPairKey> SortedKeys(const std::vector<TCompareLayerElement>& elements, const std::vector<int32_t>& indices)
+{
+    std::vector<TPairKey> keys;
+    keys.reserve(indices.size());
+    for (int32_t i : indices) {
+        const TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        if (e.Peaks > 0)
+            keys.push_back({e.PointMin, e.PointMax, OutlineHash(e), i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const TPairKey& a, const TPairKey& b) {
+        return a.Tie() != b.Tie() ? a.Tie() < b.Tie() : a.Index < b.Index;
+    });
+    return keys;
+}
+
+void PairCell(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
+              const std::vector<int32_t>& cell0, const std::vector<int32_t>& cell1)
+{
+    if (cell0.empty() || cell1.empty())
+        return;
+    const std::vector<TPairKey> keys0 = SortedKeys(window0, cell0);
+    const std::vector<TPairKey> keys1 = SortedKeys(window1, cell1);
+    size_t i0 = 0, i1 = 0;
+    while (i0 < keys0.size() && i1 < keys1.size()) {
+        if (keys0[i0].Tie() < keys1[i1].Tie()) {
+            ++i0;
+            continue;
+        }
+        if (keys1[i1].Tie() < keys0[i0].Tie()) {
+            ++i1;
+            continue;
+        }
+        size_t end0 = i0, end1 = i1;
+        while (end0 < keys0.size() && keys0[end0].Tie() == keys0[i0].Tie())
+            ++end0;
+        while (end1 < keys1.size() && keys1[end1].Tie() == keys1[i1].Tie())
+            ++end1;
+        // Within a run of equal keys, each shape of window 1 in index order takes the first
+        // unpaired identical shape of window 0 in index order.
+        size_t first = i0;
+        for (size_t a = i1; a < end1; ++a) {
+            TCompareLayerElement& ea = window1[static_cast<size_t>(keys1[a].Index)];
+            while (first < end0 && window0[static_cast<size_t>(keys0[first].Index)].SameElementFound)
+                ++first;
+            for (size_t b = first; b < end0; ++b) {
+                TCompareLayerElement& eb = window0[static_cast<size_t>(keys0[b].Index)];
+                if (!eb.SameElementFound && SameShape(ea, eb)) {
+                    ea.SameElementFound = true;
+                    eb.SameElementFound = true;
+                    break;
+                }
+            }
+        }
+        i0 = end0;
+        i1 = end1;
+    }
+}
+
+// --- Booleans ---
+
+using ClipperLib::cInt;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+Path ToPath(const TCompareLayerElement& e)
+{
+    Path path;
+    const std::span<const TPoint> xy = Outline(e);
+    path.reserve(xy.size());
+    for (TPoint p : xy)
+        path.emplace_back(static_cast<cInt>(p.X), static_cast<cInt>(p.Y));
+    if (!ClipperLib::Orientation(path))
+        ClipperLib::ReversePath(path);
+    return path;
+}
+
+// Twice the signed area, exact.
+Int128 DoubleArea(const Path& path)
+{
+    Int128 sum = 0;
+    const size_t n = path.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& a = path[i];
+        const auto& b = path[(i + 1) % n];
+        sum += Int128{a.X} * b.Y - Int128{b.X} * a.Y;
+    }
+    return sum;
+}
+
+bool BoxesMeet(const TCompareLayerElement& a, const TCompareLayerElement& b)
+{
+    return a.PointMin.X <= b.PointMax.X && b.PointMin.X <= a.PointMax.X && a.PointMin.Y <= b.PointMax.Y
+        && b.PointMin.Y <= a.PointMax.Y;
+}
+
+// Paths of the unpaired elements, and of the paired ones whose boxes meet an unpaired box: the
+// only paired shapes that can take area away from the unpaired ones. Paired shapes whose test
+// would be long are kept, which never changes the difference.
+void UnpairedAndNearbyPaired(const std::vector<TCompareLayerElement>& elements, Paths& unpaired, Paths& paired)
+{
+    std::vector<int32_t> loose;
+    TPoint min{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    TPoint max{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TCompareLayerElement& e = elements[i];
+        if (!e.SameElementFound && e.Peaks > 0) {
+            loose.push_back(static_cast<int32_t>(i));
+            unpaired.push_back(ToPath(e));
+            min = MinPoint(min, e.PointMin);
+            max = MaxPoint(max, e.PointMax);
+        }
+    }
+    if (loose.empty())
+        return;
+    constexpr int64_t Cells = 256;
+    constexpr int64_t MaxCellsPerBox = 1024;
+    const int64_t stepX = std::max<int64_t>(1, (int64_t{max.X} - min.X) / Cells + 1);
+    const int64_t stepY = std::max<int64_t>(1, (int64_t{max.Y} - min.Y) / Cells + 1);
+    auto cellX = [&](int32_t x) { return std::clamp<int64_t>((x - int64_t{min.X}) / stepX, 0, Cells - 1); };
+    auto cellY = [&](int32_t y) { return std::clamp<int64_t>((y - int64_t{min.Y}) / stepY, 0, Cells - 1); };
+    std::vector<std::vector<int32_t>> grid(static_cast<size_t>(Cells * Cells));
+    std::vector<int32_t> large;
+    for (int32_t i : loose) {
+        const TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        const int64_t x0 = cellX(e.PointMin.X), x1 = cellX(e.PointMax.X), y0 = cellY(e.PointMin.Y), y1 = cellY(e.PointMax.Y);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > MaxCellsPerBox) {
+            large.push_back(i);
+            continue;
+        }
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                grid[static_cast<size_t>(x * Cells + y)].push_back(i);
+    }
+    std::vector<uint8_t> near(elements.size(), 0);
+    ParallelFor(0, static_cast<int>(elements.size()) - 1, [&](int i) {
+        const TCompareLayerElement& p = elements[static_cast<size_t>(i)];
+        if (!p.SameElementFound || p.Peaks <= 0)
+            return;
+        if (p.PointMax.X < min.X || p.PointMin.X > max.X || p.PointMax.Y < min.Y || p.PointMin.Y > max.Y)
+            return;
+        const int64_t x0 = cellX(p.PointMin.X), x1 = cellX(p.PointMax.X), y0 = cellY(p.PointMin.Y), y1 = cellY(p.PointMax.Y);
+        bool meets = (x1 - x0 + 1) * (y1 - y0 + 1) > 64;
+        for (size_t k = 0; !meets && k < large.size(); ++k)
+            meets = BoxesMeet(p, elements[static_cast<size_t>(large[k])]);
+        for (int64_t x = x0; !meets && x <= x1; ++x)
+            for (int64_t y = y0; !meets && y <= y1; ++y)
+                for (int32_t u : grid[static_cast<size_t>(x * Cells + y)])
+                    if (BoxesMeet(p, elements[static_cast<size_t>(u)])) {
+                        meets = true;
+                        break;
+                    }
+        near[static_cast<size_t>(i)] = meets ? 1 : 0;
+    });
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (near[i])
+            paired.push_back(ToPath(elements[i]));
+}
+
+void ClearResult(Paths& result) { result.clear(); }
+void ClearResult(ClipperLib::PolyTree& result) { result.Clear(); }
+
+// Subject less clip, into paths or a tree of rings and holes. The engine refuses to run without
+// any path: an empty subject has an empty difference.
+template <class Result>
+bool Difference(const Paths& subject, const Paths& clip, Result& result)
+{
+    ClearResult(result);
+    if (subject.empty())
+        return true;
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    return clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+}
+
+TArrayPoint ClosedRing(const Path& path)
+{
+    TArrayPoint ring;
+    ring.reserve(path.size() + 1);
+    for (const auto& p : path)
+        ring.push_back({static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y)});
+    if (!ring.empty() && ring.front() != ring.back())
+        ring.push_back(ring.front());
+    return ring;
+}
+
+// One working element per outer ring of the tree, with the holes it directly holds spliced in.
+// Returns the net area (outer rings less holes) of the whole tree.
+int64_t ElementsFromTree(const ClipperLib::PolyTree& tree, double areaThreshold, std::vector<TCompareLayerElement>& out)
+{
+    out.clear();
+    Int128 net = 0;
+    std::vector<const ClipperLib::PolyNode*> pending(tree.Childs.rbegin(), tree.Childs.rend());
+    std::vector<const ClipperLib::PolyNode*> outers;
+    // Outer rings in the tree's order: each outer, then the islands inside its holes.
+    while (!pending.empty()) {
+        const ClipperLib::PolyNode* node = pending.back();
+        pending.pop_back();
+        if (node->IsHole()) {
+            for (auto it = node->Childs.rbegin(); it != node->Childs.rend(); ++it)
+                pending.push_back(*it);
+            continue;
+        }
+        outers.push_back(node);
+        for (auto it = node->Childs.rbegin(); it != node->Childs.rend(); ++it)
+            pending.push_back(*it);
+    }
+    for (const ClipperLib::PolyNode* node : outers) {
+        if (node->Contour.empty())
+            continue;
+        const Int128 outerArea = DoubleArea(node->Contour);
+        net += outerArea < 0 ? -outerArea : outerArea;
+        TCompareLayerElement e;
+        e.XY = ClosedRing(node->Contour);
+        for (const ClipperLib::PolyNode* hole : node->Childs) {
+            const Int128 holeArea = DoubleArea(hole->Contour);
+            net -= holeArea < 0 ? -holeArea : holeArea;
+            e.XY = MergeHoleToPolygon(e.XY, ClosedRing(hole->Contour));
+        }
+        e.Peaks = static_cast<int32_t>(e.XY.size());
+        e.PointMin = e.PointMax = e.XY.front();
+        for (TPoint p : e.XY) {
+            e.PointMin = MinPoint(e.PointMin, p);
+            e.PointMax = MaxPoint(e.PointMax, p);
+        }
+        const double area = std::fabs(static_cast<double>(outerArea)) / 2.0;
+        e.Area = static_cast<int64_t>(area);
+        e.SameElementFound = area < areaThreshold;
+        out.push_back(std::move(e));
+    }
+    net /= 2;
+    return net > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(net);
+}
+
+void Report(const std::vector<TCompareLayerElement>& from, std::vector<TCompareElement>& to)
+{
+    to.clear();
+    for (const TCompareLayerElement& e : from) {
+        if (e.SameElementFound || e.Reverced)
+            continue;
+        TCompareElement r;
+        r.Peaks = e.Peaks;
+        r.XY = e.XY;
+        r.PointMin = e.PointMin;
+        r.PointMax = e.PointMax;
+        to.push_back(std::move(r));
+    }
+}
+
+int64_t CountUnpaired(const std::vector<TCompareLayerElement>& elements)
+{
+    return std::count_if(elements.begin(), elements.end(), [](const TCompareLayerElement& e) { return !e.SameElementFound; });
+}
+
+} // namespace
+
+void TCompareResultLists::ClearCompareElements()
+{
+    for (auto& list : CompareElements)
+        list.clear();
+    TotalLayerCompareCount.fill(0);
+}
+
+bool TCompareResultLists::HasDifferences() const
+{
+    return std::any_of(TotalLayerCompareCount.begin(), TotalLayerCompareCount.end(), [](int32_t n) { return n > 0; });
+}
+
+void ClearCompareResults(TCompareResultLists& window0, TCompareResultLists& window1, TLayerTable& layers)
+{
+    window0.ClearCompareElements();
+    window1.ClearCompareElements();
+    for (TLAYER& layer : layers) {
+        layer.Compare0 = 0;
+        layer.Compare1 = 0;
+    }
+}
+
+double CompareAreaThreshold(double snapGrid, double unitSecond)
+{
+    const double micrometresPerUnit = unitSecond * 1e6;
+    if (!(micrometresPerUnit > 0.0) || !std::isfinite(micrometresPerUnit))
+        return 0.0;
+    const double side = snapGrid / micrometresPerUnit;
+    return side * side;
+}
+
+bool CompareBoxesLargeEnough(TPoint min0, TPoint max0, TPoint min1, TPoint max1)
+{
+    auto large = [](TPoint min, TPoint max) {
+        return int64_t{max.X} - min.X >= 10 && int64_t{max.Y} - min.Y >= 10;
+    };
+    return large(min0, max0) && large(min1, max1);
+}
+
+void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, int slot,
+                      std::vector<TCompareLayerElement>& elements)
+{
+    const TFlatternElements& shapes = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
+    elements.clear();
+    elements.resize(shapes.size());
+    ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
+        const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
+        const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
+        TPlacedOutline placed;
+        PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, flat), shape, FlatternInstance(lists, flat), placed);
+        TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        e.PointMin = placed.PointMin;
+        e.PointMax = placed.PointMax;
+        e.XY = std::move(placed.XY);
+        e.Peaks = static_cast<int32_t>(e.XY.size());
+        e.IsRectangle = shape.IsRectangle;
+    });
+}
+
+void FileCompareElements(std::vector<TCompareLayerElement>& elements, const TDevidedAreaGrid& grid)
+{
+    ParallelFor(0, static_cast<int>(elements.size()) - 1, [&](int i) {
+        TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        e.DevisionXMin = static_cast<uint8_t>(grid.CellX(e.PointMin.X));
+        e.DevisionXMax = static_cast<uint8_t>(grid.CellX(e.PointMax.X));
+        e.DevisionYMin = static_cast<uint8_t>(grid.CellY(e.PointMin.Y));
+        e.DevisionYMax = static_cast<uint8_t>(grid.CellY(e.PointMax.Y));
+    });
+}
+
+bool SameOutline(std::span<const TPoint> a, std::span<const TPoint> b)
+{
+    const TArrayPoint ca = CanonicalOutline(a);
+    return ca.size() >= 3 && ca == CanonicalOutline(b);
+}
+
+void PairCompareElements(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1)
+{
+    const auto cells0 = IndicesByCell(window0);
+    const auto cells1 = IndicesByCell(window1);
+    // Identical shapes share the cell of their lower-left corner, so cells pair independently.
+    ParallelFor(0, DevidedAreaCells * DevidedAreaCells - 1, [&](int cell) {
+        PairCell(window0, window1, cells0[static_cast<size_t>(cell)], cells1[static_cast<size_t>(cell)]);
+    });
+}
+
+TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
+                                    double areaThreshold, TCompareProgress& progress, std::array<int64_t, 2>& area)
+{
+    std::array<std::vector<TCompareLayerElement>*, 2> lists{&window0, &window1};
+    std::array<Paths, 2> alone;  // what each window covers with its unpaired shapes and not with its paired ones
+    try {
+        for (int k = 0; k < 2; ++k) {
+            Paths unpaired, paired;
+            UnpairedAndNearbyPaired(*lists[static_cast<size_t>(k)], unpaired, paired);
+            if (!Difference(unpaired, paired, alone[static_cast<size_t>(k)]))
+                return TBooleanOutcome::Failed;
+            progress.SetStageBar(k == 0 ? 30 : 40);
+            if (progress.Interrupted())
+                return TBooleanOutcome::Interrupted;
+        }
+        std::array<ClipperLib::PolyTree, 2> only;  // what each window covers and the other does not
+        for (int k = 0; k < 2; ++k) {
+            if (!Difference(alone[static_cast<size_t>(k)], alone[static_cast<size_t>(1 - k)], only[static_cast<size_t>(k)]))
+                return TBooleanOutcome::Failed;
+            progress.SetStageBar(k == 0 ? 50 : 70);
+            if (progress.Interrupted())
+                return TBooleanOutcome::Interrupted;
+        }
+        for (int k = 0; k < 2; ++k) {
+            area[static_cast<size_t>(k)] = ElementsFromTree(only[static_cast<size_t>(k)], areaThreshold, *lists[static_cast<size_t>(k)]);
+            progress.SetStageBar(k == 0 ? 60 : 80);
+        }
+    } catch (const ClipperLib::clipperException&) {
+        return TBooleanOutcome::Failed;
+    }
+    return progress.Interrupted() ? TBooleanOutcome::Interrupted : TBooleanOutcome::Done;
+}
+
+TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layers, TCompareProgress& progress,
+                              TCompareResultLists& window0, TCompareResultLists& window1,
+                              std::vector<TLayerCompareFigures>* figures)
+{
+    if (!CompareBoxesLargeEnough(request.StructureMin[0], request.StructureMax[0], request.StructureMin[1],
+                                 request.StructureMax[1]))
+        return TCompareOutcome::NotRun;
+    const TDevidedAreaGrid grid = TDevidedAreaGrid::Over(MinPoint(request.StructureMin[0], request.StructureMin[1]),
+                                                         MaxPoint(request.StructureMax[0], request.StructureMax[1]));
+    std::array<std::vector<TCompareLayerElement>, 2> working;
+    bool interrupted = false;
+    for (int slot = 0; slot < LayerSlotCount && !interrupted; ++slot) {
+        TLAYER& layer = layers[static_cast<size_t>(slot)];
+        progress.SetLayerLabel(QStringLiteral("Layer No. ") + QString::number(slot + 1));
+        progress.ProcessMessages();
+        if (!layer.CompareEnable || !layer.DataUsing) {
+            layer.Compare0 = 0;
+            layer.Compare1 = 0;
+            continue;
+        }
+        for (int window : {1, 0}) {
+            std::vector<TCompareLayerElement>& list = working[static_cast<size_t>(window)];
+            list.clear();
+            request.Source(window, slot, list);
+            FileCompareElements(list, grid);
+        }
+        progress.SetStageBar(10);
+        PairCompareElements(working[0], working[1]);
+        progress.SetStageBar(20);
+
+        TLayerCompareFigures figure;
+        figure.Slot = slot;
+        figure.Unpaired0 = CountUnpaired(working[0]);
+        figure.Unpaired1 = CountUnpaired(working[1]);
+        const bool skip = (figure.Unpaired0 == 0 && figure.Unpaired1 == 0) || progress.Interrupted() || request.Mode == 0
+            || (request.Mode == 1 && (figure.Unpaired0 >= 1000 || figure.Unpaired1 >= 1000));
+        layer.SimpleCompare = true;
+        if (skip) {
+            progress.SetStageBar(80);
+        } else {
+            std::array<int64_t, 2> area{};
+            switch (CompareWithBooleans(working[0], working[1], request.AreaThreshold, progress, area)) {
+            case TBooleanOutcome::Done:
+                layer.SimpleCompare = false;
+                figure.Boolean = true;
+                figure.Area0 = area[1];
+                figure.Area1 = area[0];
+                break;
+            case TBooleanOutcome::Interrupted:
+                break;
+            case TBooleanOutcome::Failed:
+                // The polygon engine refused the layer: its unpaired shapes are reported as they are.
+                progress.SetStageBar(80);
+                break;
+            }
+        }
+        interrupted = progress.Interrupted();
+        if (interrupted) {
+            layer.Compare0 = 0;
+            layer.Compare1 = 0;
+            break;
+        }
+        // Each window shows what the other data set has.
+        Report(working[1], window0.CompareElements[static_cast<size_t>(slot)]);
+        Report(working[0], window1.CompareElements[static_cast<size_t>(slot)]);
+        window0.TotalLayerCompareCount[static_cast<size_t>(slot)] = static_cast<int32_t>(window0.CompareElements[static_cast<size_t>(slot)].size());
+        window1.TotalLayerCompareCount[static_cast<size_t>(slot)] = static_cast<int32_t>(window1.CompareElements[static_cast<size_t>(slot)].size());
+        layer.Compare0 = window0.TotalLayerCompareCount[static_cast<size_t>(slot)];
+        layer.Compare1 = window1.TotalLayerCompareCount[static_cast<size_t>(slot)];
+        figure.Diff0 = layer.Compare0;
+        figure.Diff1 = layer.Compare1;
+        if (figures)
+            figures->push_back(figure);
+        progress.SetLayerBar(slot);
+        progress.ProcessMessages();
+        interrupted = progress.Interrupted();
+    }
+    return interrupted ? TCompareOutcome::Interrupted : TCompareOutcome::Done;
+}

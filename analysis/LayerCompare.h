@@ -1,0 +1,111 @@
+#pragma once
+// Layer-by-layer compare of the structures shown in layout windows 0 and 1: identical shapes are
+// paired; the rest is reported as it is (simple compare) or reduced with polygon Booleans to the
+// areas one data set covers and the other does not. Each window receives what the OTHER data set
+// has and its own lacks.
+#include "analysis/CompareProgress.h"
+#include "analysis/DevidedArea.h"
+#include "analysis/FlatternStructure.h"
+#include "layoutdb/GDSConst.h"
+#include "layoutdb/LayerTable.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// Working record of one placed shape, and after the Boolean stage of one result polygon.
+struct TCompareLayerElement {
+    int32_t Peaks = 0;
+    TArrayPoint XY;  // closed outline in the shown structure's coordinates
+    TPoint PointMin;
+    TPoint PointMax;
+    int64_t Area = 0;
+    uint8_t DevisionXMin = 0, DevisionXMax = 0, DevisionYMin = 0, DevisionYMax = 0;
+    bool IsRectangle = false;
+    bool SameElementFound = false;  // paired; for a result polygon: too small to report
+    bool Reverced = false;          // a hole
+};
+
+// One reported difference polygon.
+struct TCompareElement {
+    bool Using = true;
+    int32_t Peaks = 0;
+    TArrayPoint XY;
+    TPoint PointMin;
+    TPoint PointMax;
+    bool HighLight = false;
+};
+
+// The differences one layout window shows, per layer slot.
+struct TCompareResultLists {
+    std::array<std::vector<TCompareElement>, LayerSlotCount> CompareElements;
+    std::array<int32_t, LayerSlotCount> TotalLayerCompareCount{};
+
+    void ClearCompareElements();
+    bool HasDifferences() const;
+};
+
+// Empties both windows' differences and zeroes every layer's counts, so nothing can refer to a
+// difference that is gone.
+void ClearCompareResults(TCompareResultLists& window0, TCompareResultLists& window1, TLayerTable& layers);
+
+// Figures of one compared layer, for quillane_bench and the tests. Areas are net areas in square
+// database units before small polygons are dropped; Area0 is what window 0 shows.
+struct TLayerCompareFigures {
+    int Slot = 0;
+    int64_t Unpaired0 = 0, Unpaired1 = 0;
+    int32_t Diff0 = 0, Diff1 = 0;
+    int64_t Area0 = 0, Area1 = 0;
+    bool Boolean = false;
+};
+
+// Fills the working list of window (0 or 1) for a layer slot with the placed shapes of its
+// flattened structure, boxes and outlines set, in flattened-list order.
+using TCompareLayerSource = std::function<void(int window, int slot, std::vector<TCompareLayerElement>& elements)>;
+
+struct TCompareRequest {
+    std::array<TPoint, 2> StructureMin;  // boxes of the structures shown in windows 0 and 1
+    std::array<TPoint, 2> StructureMax;
+    int32_t Mode = 0;          // 0 simple, 1 Boolean unless 1000 or more unpaired, 2 Boolean always
+    double AreaThreshold = 0;  // result polygons of smaller area are not reported
+    TCompareLayerSource Source;
+};
+
+enum class TCompareOutcome { NotRun, Done, Interrupted };
+
+// The whole compare over the 256 layer slots. NotRun (and nothing changed) when a structure box is
+// under 10 units on an axis. Writes SimpleCompare, Compare0 and Compare1 of the layers compared.
+TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layers, TCompareProgress& progress,
+                              TCompareResultLists& window0, TCompareResultLists& window1,
+                              std::vector<TLayerCompareFigures>* figures = nullptr);
+
+// Square database units under which a difference is not reported: the snap grid (micrometres) in
+// database units, squared.
+double CompareAreaThreshold(double snapGrid, double unitSecond);
+
+bool CompareBoxesLargeEnough(TPoint min0, TPoint max0, TPoint min1, TPoint max1);
+
+// The working list of one layer slot from a flattening of structure `structureIndex` of `stream`:
+// each flattened shape placed, in list order.
+void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, int slot,
+                      std::vector<TCompareLayerElement>& elements);
+
+// --- The stages, each usable alone. ---
+
+// Sets the grid cells of each element's box.
+void FileCompareElements(std::vector<TCompareLayerElement>& elements, const TDevidedAreaGrid& grid);
+
+// Whether two outlines are the same vertex cycle, in either direction, once repeated and collinear
+// points are dropped (a rectangle is its four corners).
+bool SameOutline(std::span<const TPoint> a, std::span<const TPoint> b);
+
+// Pairs identical shapes of the two windows (equal boxes and outlines). Each shape of window 1 in
+// cell order pairs with the first unpaired identical shape of window 0. Sets SameElementFound.
+void PairCompareElements(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1);
+
+enum class TBooleanOutcome { Done, Interrupted, Failed };
+
+// Replaces both working lists by the areas each covers and the other does not; holes are spliced
+// into the polygon that holds them. Area[k] gets the net area of window k's new list.
+TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
+                                    double areaThreshold, TCompareProgress& progress, std::array<int64_t, 2>& area);

@@ -1,0 +1,714 @@
+#include "analysis/WireTrace.h"
+
+#include "common/ParallelFor.h"
+#include "layoutdb/CADFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+__extension__ typedef __int128 Int128;
+
+enum class TWireKind { Poly, Metal };
+
+bool RoleOn(int16_t roleIndex) { return roleIndex > 0; }
+
+bool RoleVisible(const TWireTraceSettings& settings, int16_t roleIndex)
+{
+    return roleIndex > 0 && roleIndex <= LayerSlotCount && settings.Visible[static_cast<size_t>(roleIndex - 1)];
+}
+
+std::span<const TPoint> Outline(const TWireElement& e)
+{
+    return {e.XY.data(), std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max(e.Peaks, 0)))};
+}
+
+bool BoxHolds(const TWireElement& e, TPoint p)
+{
+    return e.PointMin.X <= p.X && p.X <= e.PointMax.X && e.PointMin.Y <= p.Y && p.Y <= e.PointMax.Y;
+}
+
+bool BoxesOverlap(const TWireElement& a, const TWireElement& b)
+{
+    return a.PointMin.X <= b.PointMax.X && b.PointMin.X <= a.PointMax.X && a.PointMin.Y <= b.PointMax.Y
+        && b.PointMin.Y <= a.PointMax.Y;
+}
+
+// The cut point inside element e, borders counting; a rectangle holds its whole box.
+bool HoldsCut(const TWireElement& e, TPoint p)
+{
+    return BoxHolds(e, p) && (e.IsRectangle || PointInOrOnOutline(p, Outline(e)));
+}
+
+// Whether an edge of the front element crosses or touches an edge of the candidate; a rectangular
+// front is taken by the four sides of its box.
+bool EdgesMeet(const TWireElement& front, const TWireElement& candidate)
+{
+    const std::span<const TPoint> other = Outline(candidate);
+    const size_t m = other.size();
+    auto crossesCandidate = [&](TPoint a, TPoint b) {
+        for (size_t k = 0; k < m; ++k)
+            if (SegmentsCross(a, b, other[k], other[(k + 1) % m]))
+                return true;
+        return false;
+    };
+    if (front.IsRectangle) {
+        const TPoint c[4] = {front.PointMin, {front.PointMax.X, front.PointMin.Y}, front.PointMax, {front.PointMin.X, front.PointMax.Y}};
+        for (int s = 0; s < 4; ++s)
+            if (crossesCandidate(c[s], c[(s + 1) % 4]))
+                return true;
+        return false;
+    }
+    const std::span<const TPoint> own = Outline(front);
+    for (size_t k = 0; k < own.size(); ++k)
+        if (crossesCandidate(own[k], own[(k + 1) % own.size()]))
+            return true;
+    return false;
+}
+
+// Calls visit(j) for each element j of the index whose box may hold p.
+template <class Visit>
+void ForEachAtPoint(const TWireSearchIndex& index, TPoint p, Visit&& visit)
+{
+    if (index.CellStart.empty())
+        return;
+    const size_t cell = static_cast<size_t>(index.CellX(p.X)) * static_cast<size_t>(index.Cells) + static_cast<size_t>(index.CellY(p.Y));
+    for (uint32_t k = index.CellStart[cell]; k < index.CellStart[cell + 1]; ++k)
+        visit(index.Entries[k]);
+    for (int32_t j : index.Large)
+        visit(j);
+}
+
+bool InHighResi(const TWireTraceLists& lists, TPoint p)
+{
+    bool inside = false;
+    ForEachAtPoint(lists.HighResiSearch, p, [&](int32_t h) {
+        const TWireElement& e = lists.HighResiElements[static_cast<size_t>(h)];
+        if (!inside && BoxHolds(e, p) && PointInPolygon(p, e.Peaks, e.XY, false))
+            inside = true;
+    });
+    return inside;
+}
+
+const std::vector<TWireElement>& ElementsOf(const TWireTraceLists& lists, TWireKind kind, int role)
+{
+    return kind == TWireKind::Poly ? lists.PolyWireElements[static_cast<size_t>(role)] : lists.MetalWireElements[static_cast<size_t>(role)];
+}
+
+const TWireSearchIndex& SearchOf(const TWireTraceLists& lists, TWireKind kind, int role)
+{
+    return kind == TWireKind::Poly ? lists.PolySearch[static_cast<size_t>(role)] : lists.MetalSearch[static_cast<size_t>(role)];
+}
+
+// Elements covering more cells than this are tried by every search instead of being filed.
+constexpr int64_t LargeElementCells = 1024;
+
+struct TCellRange {
+    int X0, Y0, X1, Y1;
+};
+TCellRange CellsOf(const TWireSearchIndex& index, TPoint min, TPoint max)
+{
+    return {index.CellX(min.X), index.CellY(min.Y), index.CellX(max.X), index.CellY(max.Y)};
+}
+
+// A search index over element boxes (points for cuts: min = max).
+template <class BoxOf>
+void BuildSearchIndex(TWireSearchIndex& index, const TDevidedAreaGrid& area, int64_t count, BoxOf&& boxOf, const std::function<bool(int32_t)>& filed)
+{
+    index = {};
+    index.Cells = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(count) / 2.0)), 16, 1024));
+    const int64_t width = area.XStep * DevidedAreaCells, height = area.YStep * DevidedAreaCells;
+    index.Grid.XOrigin = area.XOrigin;
+    index.Grid.YOrigin = area.YOrigin;
+    index.Grid.XStep = std::max<int64_t>(1, width / index.Cells + 1);
+    index.Grid.YStep = std::max<int64_t>(1, height / index.Cells + 1);
+    const size_t cells = static_cast<size_t>(index.Cells) * static_cast<size_t>(index.Cells);
+    std::vector<uint32_t> counts(cells + 1, 0);
+    auto forCells = [&](int32_t j, auto&& f) {
+        TPoint min, max;
+        boxOf(j, min, max);
+        const TCellRange r = CellsOf(index, min, max);
+        if (int64_t{r.X1 - r.X0 + 1} * (r.Y1 - r.Y0 + 1) > LargeElementCells)
+            return false;
+        for (int x = r.X0; x <= r.X1; ++x)
+            for (int y = r.Y0; y <= r.Y1; ++y)
+                f(static_cast<size_t>(x) * static_cast<size_t>(index.Cells) + static_cast<size_t>(y));
+        return true;
+    };
+    for (int32_t j = 0; j < count; ++j)
+        if (filed(j) && !forCells(j, [&](size_t cell) { ++counts[cell + 1]; }))
+            index.Large.push_back(j);
+    for (size_t k = 0; k < cells; ++k)
+        counts[k + 1] += counts[k];
+    index.CellStart = counts;
+    index.Entries.resize(counts[cells]);
+    for (int32_t j = 0; j < count; ++j)
+        if (filed(j))
+            forCells(j, [&](size_t cell) { index.Entries[counts[cell]++] = j; });
+}
+
+// The touch rules of the trace, shared by the waves and the flood fill. For front element i of
+// (kind, role): same-layer candidates that touch it, then through each passable cut inside it the
+// elements of the layer below or above that hold the cut. `skip` says an element is already
+// reached (no test is spent on it); `onCut` and `onElement` receive what is reached.
+template <class Skip, class OnCut, class OnElement>
+void ForEachNeighbour(const TWireTraceLists& lists, const TWireTraceSettings& settings, TWireKind kind, int role,
+                      int32_t i, bool layerSwitchEnable, Skip&& skip, OnCut&& onCut, OnElement&& onElement)
+{
+    const std::vector<TWireElement>& own = ElementsOf(lists, kind, role);
+    const TWireElement& front = own[static_cast<size_t>(i)];
+    const TWireSearchIndex& search = SearchOf(lists, kind, role);
+    auto tryCandidate = [&](int32_t j) {
+        if (j == i)
+            return;
+        const TWireElement& candidate = own[static_cast<size_t>(j)];
+        if (skip(kind, role, j) || !BoxesOverlap(front, candidate) || !EdgesMeet(front, candidate))
+            return;
+        onElement(kind, role, j, static_cast<const TContactElement*>(nullptr));
+    };
+    if (!search.CellStart.empty()) {
+        const TCellRange r = CellsOf(search, front.PointMin, front.PointMax);
+        for (int x = r.X0; x <= r.X1; ++x) {
+            for (int y = r.Y0; y <= r.Y1; ++y) {
+                const size_t cell = static_cast<size_t>(x) * static_cast<size_t>(search.Cells) + static_cast<size_t>(y);
+                for (uint32_t k = search.CellStart[cell]; k < search.CellStart[cell + 1]; ++k) {
+                    const int32_t j = search.Entries[k];
+                    const TWireElement& candidate = own[static_cast<size_t>(j)];
+                    // Each pair in one cell only: the first cell both boxes cover.
+                    if (std::max(r.X0, search.CellX(candidate.PointMin.X)) != x || std::max(r.Y0, search.CellY(candidate.PointMin.Y)) != y)
+                        continue;
+                    tryCandidate(j);
+                }
+            }
+        }
+        for (int32_t j : search.Large)
+            tryCandidate(j);
+    }
+    if (!layerSwitchEnable)
+        return;
+    const TWireRoles& roles = settings.Roles;
+    auto pass = [&](int cutRole, TWireKind targetKind, int targetRole) {
+        if (!RoleVisible(settings, roles.ViaLayerIndex[static_cast<size_t>(cutRole)]))
+            return;
+        const std::vector<TContactElement>& cuts = lists.ViaElements[static_cast<size_t>(cutRole)];
+        const std::vector<TWireElement>& targets = ElementsOf(lists, targetKind, targetRole);
+        const TWireSearchIndex& cutSearch = lists.ViaSearch[static_cast<size_t>(cutRole)];
+        const TWireSearchIndex& targetSearch = SearchOf(lists, targetKind, targetRole);
+        auto passCut = [&](int32_t c) {
+            const TContactElement& cut = cuts[static_cast<size_t>(c)];
+            if (!HoldsCut(front, cut.XY))
+                return;
+            onCut(cutRole, c);
+            ForEachAtPoint(targetSearch, cut.XY, [&](int32_t t) {
+                if (skip(targetKind, targetRole, t) || !HoldsCut(targets[static_cast<size_t>(t)], cut.XY))
+                    return;
+                if (targetKind == TWireKind::Poly && InHighResi(lists, cut.XY))
+                    return;
+                onElement(targetKind, targetRole, t, &cut);
+            });
+        };
+        if (cutSearch.CellStart.empty())
+            return;
+        const TCellRange r = CellsOf(cutSearch, front.PointMin, front.PointMax);
+        for (int x = r.X0; x <= r.X1; ++x)
+            for (int y = r.Y0; y <= r.Y1; ++y) {
+                const size_t cell = static_cast<size_t>(x) * static_cast<size_t>(cutSearch.Cells) + static_cast<size_t>(y);
+                for (uint32_t k = cutSearch.CellStart[cell]; k < cutSearch.CellStart[cell + 1]; ++k)
+                    passCut(cutSearch.Entries[k]);
+            }
+    };
+    if (kind == TWireKind::Poly) {
+        if (RoleOn(roles.MetalLayerIndex[0]))
+            pass(0, TWireKind::Metal, 1);
+        return;
+    }
+    if (role == 1 && RoleOn(roles.PolyLayerIndex[0]))
+        pass(0, TWireKind::Poly, 1);
+    if (role >= 2 && RoleOn(roles.MetalLayerIndex[static_cast<size_t>(role - 2)]))
+        pass(role - 1, TWireKind::Metal, role - 1);
+    if (role <= 4 && RoleOn(roles.MetalLayerIndex[static_cast<size_t>(role)]))
+        pass(role, TWireKind::Metal, role + 1);
+}
+
+TWireElement MakeWireElement(int slot, TWireShape&& shape, bool reverseMirrored, TColor textColor, const TDevidedAreaGrid& grid)
+{
+    TWireElement e;
+    e.Layer = static_cast<int16_t>(slot + 1);
+    e.PointMin = shape.Outline.PointMin;
+    e.PointMax = shape.Outline.PointMax;
+    e.XY = std::move(shape.Outline.XY);
+    if (reverseMirrored && shape.Mirrored)
+        std::reverse(e.XY.begin(), e.XY.end());
+    e.Peaks = static_cast<int32_t>(e.XY.size());
+    e.IsRectangle = shape.IsRectangle;
+    e.Color = textColor;
+    e.DevisionXMin = static_cast<uint8_t>(grid.CellX(e.PointMin.X));
+    e.DevisionXMax = static_cast<uint8_t>(grid.CellX(e.PointMax.X));
+    e.DevisionYMin = static_cast<uint8_t>(grid.CellY(e.PointMin.Y));
+    e.DevisionYMax = static_cast<uint8_t>(grid.CellY(e.PointMax.Y));
+    return e;
+}
+
+void BuildElements(int16_t roleIndex, bool reverseMirrored, TColor textColor, const TDevidedAreaGrid& grid,
+                   const TWireShapeSource& source, std::vector<TWireElement>& out)
+{
+    out.clear();
+    if (!RoleOn(roleIndex))
+        return;
+    std::vector<TWireShape> shapes;
+    source(roleIndex - 1, shapes);
+    out.resize(shapes.size());
+    ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
+        out[static_cast<size_t>(i)] = MakeWireElement(roleIndex - 1, std::move(shapes[static_cast<size_t>(i)]), reverseMirrored, textColor, grid);
+    });
+}
+
+void IndexElements(const std::vector<TWireElement>& elements, TDevidedAreaIndexElement& index, TDevidedAreaElementCount& counts)
+{
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TWireElement& e = elements[i];
+        for (int x = e.DevisionXMin; x <= e.DevisionXMax; ++x)
+            for (int y = e.DevisionYMin; y <= e.DevisionYMax; ++y) {
+                index[static_cast<size_t>(x)][static_cast<size_t>(y)].push_back(static_cast<int32_t>(i));
+                ++counts[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            }
+    }
+}
+
+double OutlineArea(const TWireElement& e)
+{
+    const std::span<const TPoint> xy = Outline(e);
+    Int128 sum = 0;
+    for (size_t k = 0; k < xy.size(); ++k) {
+        const TPoint a = xy[k];
+        const TPoint b = xy[(k + 1) % xy.size()];
+        sum += Int128{a.X} * b.Y - Int128{b.X} * a.Y;
+    }
+    return std::fabs(static_cast<double>(sum)) / 2.0;
+}
+
+bool SameTrace(int32_t kind, int32_t layerIndex, int32_t index, int32_t centerWireLayerIndex, int32_t centerWireIndex)
+{
+    return kind == 1 && layerIndex == centerWireLayerIndex && index == centerWireIndex;
+}
+
+// Marks of one wave, written from parallel iterations: an element is claimed once through its
+// Traced flag, and only the claiming iteration writes its other fields and adds it to the next front.
+struct TWaveMarker {
+    TWireTraceLists& Lists;
+    int32_t LayerIndex;
+    int32_t Index;
+    TColor PenColor;
+    int32_t Position;
+    std::atomic<int32_t>& Count;
+    TWireTraceFronts& Next;
+    std::mutex& NextLock;
+
+    void Element(TWireKind kind, int role, int32_t j, const TContactElement* through)
+    {
+        std::vector<TWireElement>& list = kind == TWireKind::Poly ? Lists.PolyWireElements[static_cast<size_t>(role)]
+                                                                  : Lists.MetalWireElements[static_cast<size_t>(role)];
+        TWireElement& e = list[static_cast<size_t>(j)];
+        if (std::atomic_ref<bool>(e.Traced).exchange(true))
+            return;
+        e.CenterWireKind = 1;
+        e.CenterWireLayerIndex = LayerIndex;
+        e.CenterWireIndex = Index;
+        e.PositionFromCenter = Position;
+        e.Color = PenColor;
+        if (through) {
+            e.LayerSwitched = true;
+            std::atomic_ref<TPoint>(e.CrossingPoint).store(through->XY);
+        }
+        Count.fetch_add(1);
+        const std::lock_guard<std::mutex> lock(NextLock);
+        (kind == TWireKind::Poly ? Next.Poly : Next.Metal[static_cast<size_t>(role)]).push_back(j);
+    }
+    void Cut(int cutRole, int32_t c)
+    {
+        TContactElement& cut = Lists.ViaElements[static_cast<size_t>(cutRole)][static_cast<size_t>(c)];
+        if (std::atomic_ref<bool>(cut.Traced).exchange(true))
+            return;
+        cut.CenterWireKind = 1;
+        cut.CenterWireLayerIndex = LayerIndex;
+        cut.CenterWireIndex = Index;
+    }
+    bool Marked(TWireKind kind, int role, int32_t j) const
+    {
+        const std::vector<TWireElement>& list = kind == TWireKind::Poly ? Lists.PolyWireElements[static_cast<size_t>(role)]
+                                                                        : Lists.MetalWireElements[static_cast<size_t>(role)];
+        return std::atomic_ref<bool>(const_cast<bool&>(list[static_cast<size_t>(j)].Traced)).load();
+    }
+};
+
+} // namespace
+
+bool PointInOrOnOutline(TPoint p, std::span<const TPoint> xy)
+{
+    const size_t n = xy.size();
+    for (size_t k = 0; k < n; ++k) {
+        const TPoint a = xy[k];
+        const TPoint b = xy[(k + 1) % n];
+        const Int128 cross = Int128{int64_t{b.X} - a.X} * (int64_t{p.Y} - a.Y) - Int128{int64_t{b.Y} - a.Y} * (int64_t{p.X} - a.X);
+        if (cross == 0 && std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y
+            && p.Y <= std::max(a.Y, b.Y))
+            return true;
+    }
+    return PointInPolygon(p, static_cast<int>(n), xy, false);
+}
+
+int TWireSearchIndex::CellX(int32_t x) const
+{
+    return static_cast<int>(std::clamp<int64_t>((x - Grid.XOrigin) / Grid.XStep, 0, Cells - 1));
+}
+
+int TWireSearchIndex::CellY(int32_t y) const
+{
+    return static_cast<int>(std::clamp<int64_t>((y - Grid.YOrigin) / Grid.YStep, 0, Cells - 1));
+}
+
+void TWireTraceLists::ClearWireTraceLists()
+{
+    HighResiSearch = {};
+    PolySearch = {};
+    MetalSearch = {};
+    ViaSearch = {};
+    HighResiElements.clear();
+    for (auto& list : PolyWireElements)
+        list.clear();
+    for (auto& list : MetalWireElements)
+        list.clear();
+    for (auto& list : ViaElements)
+        list.clear();
+    ClearDevidedArea(HighResiXYIndex, TotalHighResiCountXY);
+    for (size_t k = 0; k < PolyWireXYIndex.size(); ++k)
+        ClearDevidedArea(PolyWireXYIndex[k], TotalPolyCountXY[k]);
+    for (size_t k = 0; k < MetalWireXYIndex.size(); ++k)
+        ClearDevidedArea(MetalWireXYIndex[k], TotalMetalCountXY[k]);
+    for (size_t k = 0; k < ViaXYIndex.size(); ++k)
+        ClearDevidedArea(ViaXYIndex[k], TotalViaCountXY[k]);
+    TracePolyLayerCount = 0;
+    TraceMetalLayerCount = 0;
+    TotalHighResiCount = 0;
+    TotalPolyCount = {};
+    TotalMetalCount = {};
+    TotalViaCount = {};
+    for (auto& list : PolyWireShapes)
+        list.clear();
+    for (auto& list : MetalWireShapes)
+        list.clear();
+    TotalPolyShapeCount = {};
+    TotalMetalShapeCount = {};
+}
+
+bool TWireTraceLists::WireTraceListsEmpty() const
+{
+    return std::all_of(MetalWireElements.begin(), MetalWireElements.end(), [](const auto& l) { return l.empty(); });
+}
+
+TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists)
+{
+    return [&stream, structureIndex, &lists](int slot, std::vector<TWireShape>& out) {
+        const TFlatternElements& shapes = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
+        out.clear();
+        out.resize(shapes.size());
+        ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
+            const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
+            const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
+            const TFlatternElementSRef* instance = FlatternInstance(lists, flat);
+            TWireShape& w = out[static_cast<size_t>(i)];
+            PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, flat), shape, instance, w.Outline);
+            w.IsRectangle = shape.IsRectangle;
+            w.Mirrored = instance && instance->Mirror;
+            w.WireTraceEnable = shape.WireTraceEnable;
+        });
+    };
+}
+
+bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint structureMin, TPoint structureMax,
+                         TColor textColor, const TWireShapeSource& source)
+{
+    if (structureMax.X == structureMin.X || structureMax.Y == structureMin.Y)
+        return false;
+    lists.ClearWireTraceLists();
+    lists.Grid = TDevidedAreaGrid::Over(structureMin, structureMax);
+    const TDevidedAreaGrid& grid = lists.Grid;
+    for (int k = 1; k <= 5; ++k) {
+        BuildElements(roles.MetalLayerIndex[static_cast<size_t>(k - 1)], true, textColor, grid, source, lists.MetalWireElements[static_cast<size_t>(k)]);
+        lists.TraceMetalLayerCount += RoleOn(roles.MetalLayerIndex[static_cast<size_t>(k - 1)]) ? 1 : 0;
+    }
+    for (int k = 1; k <= 2; ++k) {
+        BuildElements(roles.PolyLayerIndex[static_cast<size_t>(k - 1)], true, textColor, grid, source, lists.PolyWireElements[static_cast<size_t>(k)]);
+        lists.TracePolyLayerCount += RoleOn(roles.PolyLayerIndex[static_cast<size_t>(k - 1)]) ? 1 : 0;
+    }
+    for (int k = 0; k <= 4; ++k) {
+        const int16_t role = roles.ViaLayerIndex[static_cast<size_t>(k)];
+        if (!RoleOn(role))
+            continue;
+        std::vector<TWireShape> shapes;
+        source(role - 1, shapes);
+        std::vector<TContactElement>& cuts = lists.ViaElements[static_cast<size_t>(k)];
+        cuts.resize(shapes.size());
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const TWireShape& shape = shapes[i];
+            TContactElement& cut = cuts[i];
+            cut.Layer = role;
+            // A rectangular cut is its placed box's lower-left corner, any other its first vertex.
+            cut.XY = shape.IsRectangle || shape.Outline.XY.empty() ? shape.Outline.PointMin : shape.Outline.XY.front();
+            cut.DevisionX = grid.CellX(cut.XY.X);
+            cut.DevisionY = grid.CellY(cut.XY.Y);
+            cut.WireTraceEnable = shape.WireTraceEnable;
+        }
+    }
+    BuildElements(roles.HighResiLayerIndex, false, textColor, grid, source, lists.HighResiElements);
+
+    for (int k = 1; k <= 5; ++k)
+        IndexElements(lists.MetalWireElements[static_cast<size_t>(k)], lists.MetalWireXYIndex[static_cast<size_t>(k)], lists.TotalMetalCountXY[static_cast<size_t>(k)]);
+    for (int k = 1; k <= 2; ++k)
+        IndexElements(lists.PolyWireElements[static_cast<size_t>(k)], lists.PolyWireXYIndex[static_cast<size_t>(k)], lists.TotalPolyCountXY[static_cast<size_t>(k)]);
+    IndexElements(lists.HighResiElements, lists.HighResiXYIndex, lists.TotalHighResiCountXY);
+    lists.TotalHighResiCount = static_cast<int32_t>(lists.HighResiElements.size());
+    for (int k = 1; k <= 2; ++k)
+        lists.TotalPolyCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.PolyWireElements[static_cast<size_t>(k)].size());
+    for (int k = 1; k <= 5; ++k)
+        lists.TotalMetalCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.MetalWireElements[static_cast<size_t>(k)].size());
+    for (int k = 0; k <= 4; ++k)
+        lists.TotalViaCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.ViaElements[static_cast<size_t>(k)].size());
+    auto indexWires = [&](const std::vector<TWireElement>& elements, TWireSearchIndex& search) {
+        BuildSearchIndex(search, grid, static_cast<int64_t>(elements.size()),
+                         [&](int32_t j, TPoint& min, TPoint& max) {
+                             min = elements[static_cast<size_t>(j)].PointMin;
+                             max = elements[static_cast<size_t>(j)].PointMax;
+                         },
+                         [](int32_t) { return true; });
+    };
+    for (int k = 1; k <= 5; ++k)
+        indexWires(lists.MetalWireElements[static_cast<size_t>(k)], lists.MetalSearch[static_cast<size_t>(k)]);
+    for (int k = 1; k <= 2; ++k)
+        indexWires(lists.PolyWireElements[static_cast<size_t>(k)], lists.PolySearch[static_cast<size_t>(k)]);
+    indexWires(lists.HighResiElements, lists.HighResiSearch);
+    for (int k = 0; k <= 4; ++k) {
+        const auto& cuts = lists.ViaElements[static_cast<size_t>(k)];
+        BuildSearchIndex(lists.ViaSearch[static_cast<size_t>(k)], grid, static_cast<int64_t>(cuts.size()),
+                         [&](int32_t j, TPoint& min, TPoint& max) { min = max = cuts[static_cast<size_t>(j)].XY; },
+                         [&](int32_t j) { return cuts[static_cast<size_t>(j)].WireTraceEnable; });
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            if (!cuts[i].WireTraceEnable)
+                continue;
+            lists.ViaXYIndex[static_cast<size_t>(k)][static_cast<size_t>(cuts[i].DevisionX)][static_cast<size_t>(cuts[i].DevisionY)].push_back(static_cast<int32_t>(i));
+            ++lists.TotalViaCountXY[static_cast<size_t>(k)][static_cast<size_t>(cuts[i].DevisionX)][static_cast<size_t>(cuts[i].DevisionY)];
+        }
+    }
+    return true;
+}
+
+int32_t SearchContactPolygon(TWireTraceLists& lists, const TWireTraceSettings& settings, int32_t centerWireLayerIndex,
+                             int32_t centerWireIndex, TColor penColor, bool layerSwitchEnable, int32_t positionFromCenter,
+                             const TWireTraceFronts& front, TWireTraceFronts& next)
+{
+    std::atomic<int32_t>& count = lists.TraceWireCount.Value;
+    const int32_t before = count.load();
+    std::mutex nextLock;
+    TWaveMarker marker{lists, centerWireLayerIndex, centerWireIndex, penColor, positionFromCenter, count, next, nextLock};
+    auto run = [&](TWireKind kind, int role, const std::vector<int32_t>& elements) {
+        ParallelFor(0, static_cast<int>(elements.size()) - 1, [&](int k) {
+            ForEachNeighbour(
+                lists, settings, kind, role, elements[static_cast<size_t>(k)], layerSwitchEnable,
+                [&](TWireKind targetKind, int targetRole, int32_t j) { return marker.Marked(targetKind, targetRole, j); },
+                [&](int cutRole, int32_t c) { marker.Cut(cutRole, c); },
+                [&](TWireKind targetKind, int targetRole, int32_t j, const TContactElement* through) {
+                    marker.Element(targetKind, targetRole, j, through);
+                });
+        });
+    };
+    if (RoleVisible(settings, settings.Roles.PolyLayerIndex[0]))
+        run(TWireKind::Poly, 1, front.Poly);
+    for (int m = 1; m <= 5; ++m)
+        if (RoleVisible(settings, settings.Roles.MetalLayerIndex[static_cast<size_t>(m - 1)]))
+            run(TWireKind::Metal, m, front.Metal[static_cast<size_t>(m)]);
+    return count.load() - before;
+}
+
+TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSettings& settings, TPoint point, bool erase,
+                                 TColor color, const std::function<void()>& beforeWaves)
+{
+    TWireTraceOutcome outcome;
+    const int cx = lists.Grid.CellX(point.X);
+    const int cy = lists.Grid.CellY(point.Y);
+    int32_t traceRole = 0, traceIndex = -1;
+    for (int m = 1; m <= 5 && traceIndex < 0; ++m) {
+        if (!RoleVisible(settings, settings.Roles.MetalLayerIndex[static_cast<size_t>(m - 1)]))
+            continue;
+        std::vector<TWireElement>& metal = lists.MetalWireElements[static_cast<size_t>(m)];
+        for (int32_t i : lists.MetalWireXYIndex[static_cast<size_t>(m)][static_cast<size_t>(cx)][static_cast<size_t>(cy)]) {
+            TWireElement& e = metal[static_cast<size_t>(i)];
+            if (!PointInPolygon(point, e.Peaks, e.XY, e.IsRectangle))
+                continue;
+            outcome.Hit = true;
+            if (erase) {
+                const int32_t layerIndex = e.CenterWireLayerIndex, index = e.CenterWireIndex;
+                if (index < 0)
+                    break;
+                auto clear = [&](std::vector<TWireElement>& list) {
+                    for (TWireElement& w : list)
+                        if (SameTrace(w.CenterWireKind, w.CenterWireLayerIndex, w.CenterWireIndex, layerIndex, index)) {
+                            w.CenterWireKind = w.CenterWireLayerIndex = w.CenterWireIndex = -1;
+                            w.PositionFromCenter = -1;
+                            w.Color = settings.TextColor;
+                            w.Traced = false;
+                        }
+                };
+                for (int k = 1; k <= 2; ++k)
+                    clear(lists.PolyWireElements[static_cast<size_t>(k)]);
+                for (int k = 1; k <= 5; ++k)
+                    clear(lists.MetalWireElements[static_cast<size_t>(k)]);
+                for (auto& cuts : lists.ViaElements)
+                    for (TContactElement& c : cuts)
+                        if (SameTrace(c.CenterWireKind, c.CenterWireLayerIndex, c.CenterWireIndex, layerIndex, index)) {
+                            c.CenterWireKind = c.CenterWireLayerIndex = c.CenterWireIndex = -1;
+                            c.Traced = false;
+                        }
+                outcome.Erased = true;
+            } else if (!e.Traced) {
+                MarkTraceStart(lists, m, i, color, point);
+                traceRole = m;
+                traceIndex = i;
+            } else {
+                traceRole = e.CenterWireLayerIndex;
+                traceIndex = e.CenterWireIndex;
+            }
+            break;
+        }
+        if (std::any_of(metal.begin(), metal.end(), [](const TWireElement& w) { return w.CenterWireIndex >= 0; }))
+            outcome.BlinkOn = true;
+        // An erase runs no trace, so every metal layer under the point is examined.
+        if (traceIndex >= 0)
+            break;
+    }
+    if (beforeWaves)
+        beforeWaves();
+    if (traceIndex < 0 || traceRole < 1 || traceRole > 5)
+        return outcome;
+    outcome.StartRole = traceRole;
+    outcome.StartIndex = traceIndex;
+    outcome.Waves = RunWireTraceWaves(lists, settings, traceRole, traceIndex, color, outcome.LimitReached);
+    outcome.BlinkOn = true;
+    return outcome;
+}
+
+void MarkTraceStart(TWireTraceLists& lists, int32_t role, int32_t index, TColor color, TPoint point)
+{
+    TWireElement& e = lists.MetalWireElements[static_cast<size_t>(role)][static_cast<size_t>(index)];
+    e.LayerSwitched = true;
+    e.CenterWireKind = 1;
+    e.CenterWireLayerIndex = role;
+    e.CenterWireIndex = index;
+    e.PositionFromCenter = 0;
+    e.Traced = true;
+    e.Color = color;
+    e.CrossingPoint = point;
+}
+
+int32_t RunWireTraceWaves(TWireTraceLists& lists, const TWireTraceSettings& settings, int32_t role, int32_t index, TColor color,
+                          bool& limitReached)
+{
+    limitReached = false;
+    lists.TraceWireCount.Value.store(1);
+    int32_t waves = 0;
+    TWireTraceFronts front;
+    front.Metal[static_cast<size_t>(role)].push_back(index);
+    for (int32_t w = 1; w <= settings.TraceLimitDistance; ++w) {
+        TWireTraceFronts next;
+        const int32_t added = SearchContactPolygon(lists, settings, role, index, color, true, w, front, next);
+        waves = w;
+        if (added == 0)
+            break;
+        limitReached = w == settings.TraceLimitDistance;
+        front = std::move(next);
+    }
+    return waves;
+}
+
+TWireTraceFigures CountTrace(const TWireTraceLists& lists, int32_t centerWireLayerIndex, int32_t centerWireIndex)
+{
+    TWireTraceFigures figures;
+    auto countList = [&](const std::vector<TWireElement>& list, int64_t& perRole) {
+        for (const TWireElement& e : list)
+            if (SameTrace(e.CenterWireKind, e.CenterWireLayerIndex, e.CenterWireIndex, centerWireLayerIndex, centerWireIndex)) {
+                ++perRole;
+                ++figures.Traced;
+                figures.Area += OutlineArea(e);
+                figures.Depth = std::max(figures.Depth, e.PositionFromCenter);
+            }
+    };
+    for (int k = 1; k <= 2; ++k)
+        countList(lists.PolyWireElements[static_cast<size_t>(k)], figures.Poly[static_cast<size_t>(k)]);
+    for (int k = 1; k <= 5; ++k)
+        countList(lists.MetalWireElements[static_cast<size_t>(k)], figures.Metal[static_cast<size_t>(k)]);
+    for (int k = 0; k <= 4; ++k)
+        for (const TContactElement& c : lists.ViaElements[static_cast<size_t>(k)])
+            if (SameTrace(c.CenterWireKind, c.CenterWireLayerIndex, c.CenterWireIndex, centerWireLayerIndex, centerWireIndex)) {
+                ++figures.Via[static_cast<size_t>(k)];
+                ++figures.Cuts;
+            }
+    return figures;
+}
+
+TWireTraceFigures FloodFillTrace(const TWireTraceLists& lists, const TWireTraceSettings& settings, int32_t role, int32_t index)
+{
+    TWireTraceFigures figures;
+    std::array<std::vector<int32_t>, 3> polyDistance;
+    std::array<std::vector<int32_t>, 6> metalDistance;
+    std::array<std::vector<uint8_t>, 5> cutReached;
+    for (int k = 0; k < 3; ++k)
+        polyDistance[static_cast<size_t>(k)].assign(lists.PolyWireElements[static_cast<size_t>(k)].size(), -1);
+    for (int k = 0; k < 6; ++k)
+        metalDistance[static_cast<size_t>(k)].assign(lists.MetalWireElements[static_cast<size_t>(k)].size(), -1);
+    for (int k = 0; k < 5; ++k)
+        cutReached[static_cast<size_t>(k)].assign(lists.ViaElements[static_cast<size_t>(k)].size(), 0);
+    auto distance = [&](TWireKind kind, int r) -> std::vector<int32_t>& {
+        return kind == TWireKind::Poly ? polyDistance[static_cast<size_t>(r)] : metalDistance[static_cast<size_t>(r)];
+    };
+    struct Item {
+        TWireKind Kind;
+        int Role;
+        int32_t Index;
+    };
+    std::deque<Item> queue;
+    auto reach = [&](TWireKind kind, int r, int32_t j, int32_t d) {
+        distance(kind, r)[static_cast<size_t>(j)] = d;
+        queue.push_back({kind, r, j});
+        const TWireElement& e = ElementsOf(lists, kind, r)[static_cast<size_t>(j)];
+        ++figures.Traced;
+        ++(kind == TWireKind::Poly ? figures.Poly[static_cast<size_t>(r)] : figures.Metal[static_cast<size_t>(r)]);
+        figures.Area += OutlineArea(e);
+        figures.Depth = std::max(figures.Depth, d);
+    };
+    reach(TWireKind::Metal, role, index, 0);
+    while (!queue.empty()) {
+        const Item item = queue.front();
+        queue.pop_front();
+        const int16_t roleIndex = item.Kind == TWireKind::Poly ? settings.Roles.PolyLayerIndex[static_cast<size_t>(item.Role - 1)]
+                                                               : settings.Roles.MetalLayerIndex[static_cast<size_t>(item.Role - 1)];
+        // Only PLY1 and visible layers spread.
+        if ((item.Kind == TWireKind::Poly && item.Role != 1) || !RoleVisible(settings, roleIndex))
+            continue;
+        const int32_t d = distance(item.Kind, item.Role)[static_cast<size_t>(item.Index)];
+        ForEachNeighbour(
+            lists, settings, item.Kind, item.Role, item.Index, true,
+            [&](TWireKind kind, int r, int32_t j) { return distance(kind, r)[static_cast<size_t>(j)] >= 0; },
+            [&](int cutRole, int32_t c) {
+                uint8_t& seen = cutReached[static_cast<size_t>(cutRole)][static_cast<size_t>(c)];
+                if (!seen) {
+                    seen = 1;
+                    ++figures.Cuts;
+                    ++figures.Via[static_cast<size_t>(cutRole)];
+                }
+            },
+            [&](TWireKind kind, int r, int32_t j, const TContactElement*) { reach(kind, r, j, d + 1); });
+    }
+    return figures;
+}

@@ -1,0 +1,266 @@
+// quillane_bench compare and trace: the layer compare of two layouts and the wire trace from one
+// point, each over the flattened structure, with their timings and figures.
+#include "bench/BenchCommands.h"
+
+#include "analysis/FlatternStructure.h"
+#include "analysis/LayerCompare.h"
+#include "analysis/WireTrace.h"
+#include "common/ParallelFor.h"
+#include "layoutdb/LayerTable.h"
+#include "layoutdb/MainFormData.h"
+#include "layoutdb/StructurePasses.h"
+#include "layoutdb/ViaCells.h"
+
+#include <QElapsedTimer>
+#include <QThreadPool>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+// Takes "--name VALUE" out of args; false when the value is missing.
+bool TakeOption(QStringList& args, const QString& name, QString& value)
+{
+    const auto at = args.indexOf(name);
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size())
+        return false;
+    value = args[at + 1];
+    args.remove(at, 2);
+    return true;
+}
+
+// Applies --threads N: 1 runs every parallel loop on the calling thread.
+bool ApplyThreads(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int threads = text.toInt(&ok);
+    if (!ok || threads < 1)
+        return false;
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    SetParallelForSerial(threads == 1);
+    return true;
+}
+
+int Usage(const char* usage)
+{
+    std::fprintf(stderr, "usage: quillane_bench %s\n", usage);
+    return 2;
+}
+
+int Fail(const QString& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    return 1;
+}
+
+// The named structure, or the largest; -1 after printing the error.
+int32_t ChooseStructure(const TGDS2Stream& stream, const QString& name)
+{
+    const int32_t structure = name.isEmpty() ? LargestStructure(stream) : StructureNameToIndex(stream, name);
+    if (structure < 0)
+        std::fprintf(stderr, "error: %s\n", name.isEmpty() ? "the file holds no structure" : qPrintable(QStringLiteral("no structure named %1").arg(name)));
+    return structure;
+}
+
+bool Flatten(const TGDS2Stream& stream, int32_t structure, TFlatternLists& lists)
+{
+    const TFlattenOutcome outcome = FlatternStructure(stream, structure, FlattenMemoryBudget(), lists);
+    if (outcome.Refused)
+        std::fprintf(stderr, "error: %s\n", qPrintable(outcome.RefusalText()));
+    else if (!outcome.Made)
+        std::fprintf(stderr, "error: structure %d cannot be flattened\n", structure);
+    return outcome.Made;
+}
+
+constexpr const char* CompareUsage = "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--threads N]";
+constexpr const char* TraceUsage = "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N]";
+
+// ROLES such as "CON=6,PLY1=5,ME1=8": role names and GDSII layer numbers.
+bool ParseRoles(const QString& text, TWireRoles& roles)
+{
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList pair = item.split(QLatin1Char('='));
+        bool ok = false;
+        const int layer = pair.size() == 2 ? pair[1].toInt(&ok) : -1;
+        const int slot = ok ? LayerNumberToSlot(layer) : -1;
+        if (slot < 0)
+            return false;
+        const int16_t index = static_cast<int16_t>(slot + 1);
+        const QString name = pair[0].trimmed().toUpper();
+        if (name == QLatin1String("HR"))
+            roles.HighResiLayerIndex = index;
+        else if (name == QLatin1String("CON"))
+            roles.ViaLayerIndex[0] = index;
+        else if (name.size() == 4 && name.startsWith(QLatin1String("PLY")) && name[3] >= QLatin1Char('1') && name[3] <= QLatin1Char('2'))
+            roles.PolyLayerIndex[static_cast<size_t>(name[3].digitValue() - 1)] = index;
+        else if (name.size() == 3 && name.startsWith(QLatin1String("ME")) && name[2] >= QLatin1Char('1') && name[2] <= QLatin1Char('5'))
+            roles.MetalLayerIndex[static_cast<size_t>(name[2].digitValue() - 1)] = index;
+        else if (name.size() == 4 && name.startsWith(QLatin1String("VIA")) && name[3] >= QLatin1Char('1') && name[3] <= QLatin1Char('4'))
+            roles.ViaLayerIndex[static_cast<size_t>(name[3].digitValue())] = index;
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int BenchCompare(const QStringList& arguments)
+{
+    QStringList args = arguments;
+    QString modeText = QStringLiteral("2"), threadsText;
+    if (!TakeOption(args, QStringLiteral("--mode"), modeText) || !TakeOption(args, QStringLiteral("--threads"), threadsText))
+        return Usage(CompareUsage);
+    bool modeOk = false;
+    const int mode = modeText.toInt(&modeOk);
+    if (args.size() < 2 || args.size() > 4 || !modeOk || mode < 0 || mode > 2 || !ApplyThreads(threadsText))
+        return Usage(CompareUsage);
+
+    auto data = std::make_unique<std::array<TGDS2Stream, 2>>();
+    std::array<TGDS2Stream, 2>& streams = *data;
+    double loadMs = 0;
+    for (int k = 0; k < 2; ++k) {
+        double readMs = 0, totalMs = 0;
+        if (!LoadLayout(args[k], streams[static_cast<size_t>(k)], readMs, totalMs))
+            return 1;
+        loadMs += totalMs;
+    }
+    std::printf("load_ms %.1f\n", loadMs);
+    if (streams[0].GDSHeader.UnitSecond != streams[1].GDSHeader.UnitSecond)
+        return Fail(QStringLiteral("different database units: %1 m and %2 m")
+                        .arg(streams[0].GDSHeader.UnitSecond, 0, 'g', 15)
+                        .arg(streams[1].GDSHeader.UnitSecond, 0, 'g', 15));
+    std::array<int32_t, 2> structures{};
+    for (int k = 0; k < 2; ++k)
+        if ((structures[static_cast<size_t>(k)] = ChooseStructure(streams[static_cast<size_t>(k)], args.value(2 + k))) < 0)
+            return 1;
+
+    QElapsedTimer timer;
+    timer.start();
+    std::array<TFlatternLists, 2> flat;
+    if (!Flatten(streams[1], structures[1], flat[1]) || !Flatten(streams[0], structures[0], flat[0]))
+        return 1;
+    std::printf("flatten_ms %.1f\n", Milliseconds(timer));
+
+    TLayerTable layers;
+    SetStartupLayerValues(layers);
+    for (int slot = 0; slot < LayerSlotCount; ++slot)
+        layers[static_cast<size_t>(slot)].DataUsing = !flat[0].FlatternShapesByLayer[static_cast<size_t>(slot)].empty()
+            || !flat[1].FlatternShapesByLayer[static_cast<size_t>(slot)].empty();
+    TCompareRequest request;
+    for (int k = 0; k < 2; ++k) {
+        const TSTRUCTURE& s = streams[static_cast<size_t>(k)].Structures[static_cast<size_t>(structures[static_cast<size_t>(k)])];
+        request.StructureMin[static_cast<size_t>(k)] = s.PointMin;
+        request.StructureMax[static_cast<size_t>(k)] = s.PointMax;
+    }
+    request.Mode = mode;
+    const auto defaults = std::make_unique<TMainFormData>();
+    request.AreaThreshold = CompareAreaThreshold(defaults->SnapGrid, streams[0].GDSHeader.UnitSecond);
+    request.Source = [&](int window, int slot, std::vector<TCompareLayerElement>& elements) {
+        LayerCompareInit(streams[static_cast<size_t>(window)], structures[static_cast<size_t>(window)], flat[static_cast<size_t>(window)], slot, elements);
+    };
+    auto results = std::make_unique<std::array<TCompareResultLists, 2>>();
+    std::vector<TLayerCompareFigures> figures;
+    TSilentCompareProgress progress;
+    timer.restart();
+    const TCompareOutcome outcome = CompareLayers(request, layers, progress, (*results)[0], (*results)[1], &figures);
+    const double compareMs = Milliseconds(timer);
+    if (outcome == TCompareOutcome::NotRun)
+        return Fail(QStringLiteral("a structure is smaller than 10 database units on an axis"));
+    for (const TLayerCompareFigures& f : figures)
+        std::printf("layer %d unpaired0 %lld unpaired1 %lld diff0 %d diff1 %d area0 %lld area1 %lld boolean %d\n", f.Slot + 1,
+                    static_cast<long long>(f.Unpaired0), static_cast<long long>(f.Unpaired1), f.Diff0, f.Diff1,
+                    static_cast<long long>(f.Area0), static_cast<long long>(f.Area1), f.Boolean ? 1 : 0);
+    std::printf("compare_ms %.1f\n", compareMs);
+    std::printf("peak_kb %ld\n", PeakResidentKb());
+    return 0;
+}
+
+int BenchTrace(const QStringList& arguments)
+{
+    QStringList args = arguments;
+    QString rolesText, limitText = QStringLiteral("2000"), threadsText;
+    if (!TakeOption(args, QStringLiteral("--roles"), rolesText) || !TakeOption(args, QStringLiteral("--limit"), limitText)
+        || !TakeOption(args, QStringLiteral("--threads"), threadsText))
+        return Usage(TraceUsage);
+    bool xOk = false, yOk = false, limitOk = false;
+    const int32_t x = args.value(1).toInt(&xOk);
+    const int32_t y = args.value(2).toInt(&yOk);
+    const int32_t limit = limitText.toInt(&limitOk);
+    TWireRoles roles;
+    if (args.size() < 3 || args.size() > 4 || !xOk || !yOk || !limitOk || rolesText.isEmpty() || !ApplyThreads(threadsText))
+        return Usage(TraceUsage);
+    if (!ParseRoles(rolesText, roles))
+        return Fail(QStringLiteral("roles must be NAME=LAYER pairs of HR, PLY1, PLY2, ME1..ME5, CON, VIA1..VIA4 and layers 0..256"));
+    if (roles.MetalLayerIndex[0] == 0)
+        return Fail(QStringLiteral("no layer has the ME1 role"));
+
+    auto stream = std::make_unique<TGDS2Stream>();
+    double readMs = 0, loadMs = 0;
+    if (!LoadLayout(args[0], *stream, readMs, loadMs))
+        return 1;
+    SearchViaHole(*stream, roles);
+    std::printf("load_ms %.1f\n", loadMs);
+    const int32_t structure = ChooseStructure(*stream, args.value(3));
+    if (structure < 0)
+        return 1;
+
+    QElapsedTimer timer;
+    timer.start();
+    auto lists = std::make_unique<TWireTraceLists>();
+    {
+        TFlatternLists flat;
+        if (!Flatten(*stream, structure, flat))
+            return 1;
+        const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(structure)];
+        if (!BuildWireTraceLists(*lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, structure, flat)))
+            return Fail(QStringLiteral("the structure has no width or no height"));
+    }
+    std::printf("setup_ms %.1f\n", Milliseconds(timer));
+
+    TWireTraceSettings settings;
+    settings.Roles = roles;
+    settings.Visible.fill(true);
+    settings.TraceLimitDistance = limit;
+    settings.TextColor = 0xFFFFFF;
+    timer.restart();
+    const TWireTraceOutcome outcome = WireTraceStart(*lists, settings, {x, y}, false, 0x0000FF);
+    const double traceMs = Milliseconds(timer);
+    if (!outcome.Hit)
+        return Fail(QStringLiteral("no visible metal element holds the point %1 %2").arg(x).arg(y));
+    const TWireTraceFigures traced = CountTrace(*lists, outcome.StartRole, outcome.StartIndex);
+    std::printf("trace_ms %.1f\n", traceMs);
+    std::printf("waves %d\n", outcome.Waves);
+    std::printf("limit_reached %d\n", outcome.LimitReached ? 1 : 0);
+    std::printf("traced %lld\n", static_cast<long long>(traced.Traced));
+    std::printf("cuts %lld\n", static_cast<long long>(traced.Cuts));
+    std::printf("area %.1f\n", traced.Area);
+    for (int k = 1; k <= 2; ++k)
+        if (roles.PolyLayerIndex[static_cast<size_t>(k - 1)])
+            std::printf("PLY%d %lld\n", k, static_cast<long long>(traced.Poly[static_cast<size_t>(k)]));
+    for (int k = 1; k <= 5; ++k)
+        if (roles.MetalLayerIndex[static_cast<size_t>(k - 1)])
+            std::printf("ME%d %lld\n", k, static_cast<long long>(traced.Metal[static_cast<size_t>(k)]));
+    for (int k = 0; k <= 4; ++k)
+        if (roles.ViaLayerIndex[static_cast<size_t>(k)])
+            std::printf("%s %lld\n", k == 0 ? "CON" : qPrintable(QStringLiteral("VIA%1").arg(k)), static_cast<long long>(traced.Via[static_cast<size_t>(k)]));
+
+    timer.restart();
+    const TWireTraceFigures flood = FloodFillTrace(*lists, settings, outcome.StartRole, outcome.StartIndex);
+    std::printf("flood_ms %.1f\n", Milliseconds(timer));
+    std::printf("flood_traced %lld\n", static_cast<long long>(flood.Traced));
+    std::printf("flood_cuts %lld\n", static_cast<long long>(flood.Cuts));
+    std::printf("flood_area %.1f\n", flood.Area);
+    std::printf("flood_depth %d\n", flood.Depth);
+    std::printf("peak_kb %ld\n", PeakResidentKb());
+    return 0;
+}

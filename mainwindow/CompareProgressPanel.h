@@ -1,0 +1,31 @@
+#pragma once
+// The progress panel of a running compare, shown over layout window 0: the layer label, the
+// layer and stage bars and the interrupt button.
+#include "analysis/CompareProgress.h"
+
+#include <QFrame>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+class TCompareProgressPanel : public QFrame, public TCompareProgress {
+    Q_OBJECT
+public:
+    explicit TCompareProgressPanel(QWidget* parent = nullptr);
+
+    // Placed at (20, 20) over the window with fixed rulers, else at (0, 0), as wide as the window;
+    // the interrupt button up.
+    void ShowOver(QWidget* window, bool displayFixRuler);
+
+    void SetLayerLabel(const QString& text) override;
+    void SetLayerBar(int position) override;
+    void SetStageBar(int position) override;
+    void ProcessMessages() override;
+    bool Interrupted() override;
+
+    QLabel* LabelProgressLayerNo = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;  // 0..255: the layer
+    QProgressBar* ProgressBar2 = nullptr;  // 0..90: the stage within a layer
+    QToolButton* SpeedButtonInterrupt = nullptr;
+};

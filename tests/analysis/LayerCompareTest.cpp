@@ -1,0 +1,337 @@
+#include "analysis/LayerCompare.h"
+
+#include "analysis/ShapePlacement.h"
+#include "common/ParallelFor.h"
+#include "layoutdb/CADFunctions.h"
+
+#include <clipper.hpp>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <random>
+
+namespace {
+
+TCompareLayerElement Shape(TArrayPoint xy, bool rectangle = false)
+{
+    TCompareLayerElement e;
+    e.PointMin = e.PointMax = xy.front();
+    for (TPoint p : xy) {
+        e.PointMin = MinPoint(e.PointMin, p);
+        e.PointMax = MaxPoint(e.PointMax, p);
+    }
+    e.XY = std::move(xy);
+    e.Peaks = static_cast<int32_t>(e.XY.size());
+    e.IsRectangle = rectangle;
+    return e;
+}
+
+TCompareLayerElement Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    return Shape(BoxOutline({x0, y0}, {x1, y1}), true);
+}
+
+// Shapes per window and slot; the structure boxes are the shapes' boxes (an empty window gets a
+// 100-unit box so that the compare runs).
+struct CompareFixture {
+    std::array<std::map<int, std::vector<TCompareLayerElement>>, 2> Shapes;
+    TLayerTable Layers{};
+    TCompareResultLists Window0, Window1;
+    std::vector<TLayerCompareFigures> Figures;
+
+    TCompareOutcome Run(int mode, double threshold, TCompareProgress& progress)
+    {
+        TCompareRequest request;
+        for (int w = 0; w < 2; ++w) {
+            request.StructureMin[w] = {0, 0};
+            request.StructureMax[w] = {100, 100};
+            for (const auto& [slot, list] : Shapes[w])
+                for (const TCompareLayerElement& e : list) {
+                    request.StructureMin[w] = MinPoint(request.StructureMin[w], e.PointMin);
+                    request.StructureMax[w] = MaxPoint(request.StructureMax[w], e.PointMax);
+                }
+        }
+        request.Mode = mode;
+        request.AreaThreshold = threshold;
+        request.Source = [this](int window, int slot, std::vector<TCompareLayerElement>& out) {
+            const auto it = Shapes[window].find(slot);
+            if (it != Shapes[window].end())
+                out = it->second;
+        };
+        return CompareLayers(request, Layers, progress, Window0, Window1, &Figures);
+    }
+    const TLayerCompareFigures& Figure(int slot) const
+    {
+        for (const TLayerCompareFigures& figure : Figures)
+            if (figure.Slot == slot)
+                return figure;
+        throw std::runtime_error("layer not compared");
+    }
+    TCompareOutcome Run(int mode, double threshold = 0)
+    {
+        TSilentCompareProgress progress;
+        return Run(mode, threshold, progress);
+    }
+};
+
+double RingArea(const TArrayPoint& xy)
+{
+    long double sum = 0;
+    for (size_t k = 0; k + 1 < xy.size(); ++k)
+        sum += static_cast<long double>(xy[k].X) * xy[k + 1].Y - static_cast<long double>(xy[k + 1].X) * xy[k].Y;
+    return static_cast<double>(std::fabs(sum) / 2);
+}
+
+} // namespace
+
+TEST(LayerCompareTest, OutlinesAreTheSameCycleEitherWay)
+{
+    const TArrayPoint square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    const struct {
+        const char* what;
+        TArrayPoint other;
+        bool same;
+    } cases[] = {
+        {"itself", square, true},
+        {"reversed", {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, true},
+        {"other start, not closed", {{10, 10}, {0, 10}, {0, 0}, {10, 0}}, true},
+        {"repeated and collinear points", {{0, 0}, {5, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {0, 0}}, true},
+        {"notched, same box", {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 8}, {4, 8}, {4, 10}, {0, 10}, {0, 0}}, false},
+        {"vertices a subset of the other's", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false},
+        {"degenerate", {{0, 0}, {10, 0}, {0, 0}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameOutline(square, c.other), c.same) << c.what;
+}
+
+TEST(LayerCompareTest, AreaThresholdIsTheSnapGridInDatabaseUnitsSquared)
+{
+    EXPECT_DOUBLE_EQ(CompareAreaThreshold(0.25, 1e-9), 62500.0);  // 1 nm units
+    EXPECT_DOUBLE_EQ(CompareAreaThreshold(0.25, 1e-8), 625.0);    // 10 nm units
+    EXPECT_DOUBLE_EQ(CompareAreaThreshold(0.25, 0.0), 0.0);       // no units: every difference counts
+}
+
+TEST(LayerCompareTest, EdgeCases)
+{
+    const TCompareLayerElement notched = Shape({{0, 0}, {40, 0}, {40, 40}, {25, 40}, {25, 30}, {15, 30}, {15, 40}, {0, 40}, {0, 0}});
+    const struct {
+        const char* what;
+        std::vector<TCompareLayerElement> set0, set1;
+        int mode;
+        int32_t compare0, compare1;
+        bool simple;
+        double area0;  // net area shown in window 0 (data set 1 not covered by 0), -1 not checked
+    } cases[] = {
+        {"identical", {Rect(0, 0, 40, 40), Rect(50, 0, 60, 90)}, {Rect(50, 0, 60, 90), Rect(0, 0, 40, 40)}, 2, 0, 0, true, 0},
+        {"moved one unit, simple: each window shows the other's shape", {Rect(0, 0, 40, 40)}, {Rect(1, 0, 41, 40)}, 0, 1, 1, true, -1},
+        {"moved one unit, Boolean: strips", {Rect(0, 0, 40, 40)}, {Rect(1, 0, 41, 40)}, 2, 1, 1, false, 40},
+        {"rectangle pairs with a five-point boundary", {Rect(0, 0, 40, 40)}, {Shape({{0, 40}, {40, 40}, {40, 0}, {0, 0}, {0, 40}})}, 2, 0, 0, true, 0},
+        {"a rectangle does not pair with a notched polygon of the same box", {notched}, {Rect(0, 0, 40, 40)}, 2, 1, 0, false, 100},
+        {"the notch in simple mode", {notched}, {Rect(0, 0, 40, 40)}, 0, 1, 1, true, -1},
+        {"duplicates pair one to one", {Rect(0, 0, 40, 40), Rect(0, 0, 40, 40)}, {Rect(0, 0, 40, 40)}, 0, 0, 1, true, -1},
+    };
+    for (const auto& c : cases) {
+        CompareFixture f;
+        f.Shapes[0][3] = c.set0;
+        f.Shapes[1][3] = c.set1;
+        ASSERT_EQ(f.Run(c.mode), TCompareOutcome::Done) << c.what;
+        EXPECT_EQ(f.Layers[3].Compare0, c.compare0) << c.what;
+        EXPECT_EQ(f.Layers[3].Compare1, c.compare1) << c.what;
+        EXPECT_EQ(f.Window0.TotalLayerCompareCount[3], c.compare0) << c.what;
+        EXPECT_EQ(f.Window1.TotalLayerCompareCount[3], c.compare1) << c.what;
+        EXPECT_EQ(f.Layers[3].SimpleCompare, c.simple) << c.what;
+        if (c.area0 >= 0) {
+            double shown = 0;
+            for (const TCompareElement& e : f.Window0.CompareElements[3])
+                shown += RingArea(e.XY);
+            EXPECT_DOUBLE_EQ(shown, c.area0) << c.what;
+        }
+    }
+}
+
+TEST(LayerCompareTest, SimpleCompareShowsTheOtherDataSetsShapes)
+{
+    CompareFixture f;
+    f.Shapes[0][0] = {Rect(0, 0, 40, 40)};
+    f.Shapes[1][0] = {Rect(1, 0, 41, 40)};
+    ASSERT_EQ(f.Run(0), TCompareOutcome::Done);
+    ASSERT_EQ(f.Window0.CompareElements[0].size(), 1u);
+    EXPECT_EQ(f.Window0.CompareElements[0][0].PointMin, (TPoint{1, 0}));
+    EXPECT_EQ(f.Window1.CompareElements[0][0].PointMin, (TPoint{0, 0}));
+}
+
+TEST(LayerCompareTest, SmallBoxesAndLayersNotCompared)
+{
+    CompareFixture f;
+    f.Shapes[0][0] = {Rect(0, 0, 9, 40)};
+    f.Shapes[1][0] = {Rect(0, 0, 40, 40)};
+    f.Layers[0].Compare0 = 7;
+    TCompareRequest request;
+    request.StructureMin = {TPoint{0, 0}, TPoint{0, 0}};
+    request.StructureMax = {TPoint{9, 40}, TPoint{40, 40}};
+    request.Source = [](int, int, std::vector<TCompareLayerElement>&) { FAIL() << "nothing is read"; };
+    TSilentCompareProgress progress;
+    EXPECT_EQ(CompareLayers(request, f.Layers, progress, f.Window0, f.Window1), TCompareOutcome::NotRun);
+    EXPECT_EQ(f.Layers[0].Compare0, 7);
+
+    // A layer switched off or not in use is not compared: its counts are zero, its lists untouched.
+    CompareFixture g;
+    g.Shapes[0][1] = {Rect(0, 0, 40, 40)};
+    g.Shapes[0][2] = {Rect(0, 0, 40, 40)};
+    g.Layers[1].CompareEnable = false;
+    g.Layers[2].DataUsing = false;
+    g.Layers[1].Compare0 = g.Layers[2].Compare0 = 5;
+    ASSERT_EQ(g.Run(2), TCompareOutcome::Done);
+    EXPECT_EQ(g.Layers[1].Compare0, 0);
+    EXPECT_EQ(g.Layers[2].Compare0, 0);
+    EXPECT_EQ(g.Window1.TotalLayerCompareCount[1] + g.Window1.TotalLayerCompareCount[2], 0);
+}
+
+TEST(LayerCompareTest, ModeOneSkipsBooleansFromAThousandUnpaired)
+{
+    for (const int unpaired : {999, 1000}) {
+        CompareFixture f;
+        for (int i = 0; i < unpaired; ++i) {
+            f.Shapes[0][0].push_back(Rect(i * 20, 0, i * 20 + 10, 10));
+            f.Shapes[1][0].push_back(Rect(i * 20 + 1, 0, i * 20 + 11, 10));
+        }
+        ASSERT_EQ(f.Run(1), TCompareOutcome::Done);
+        EXPECT_EQ(f.Layers[0].SimpleCompare, unpaired >= 1000) << unpaired;
+        EXPECT_EQ(f.Figure(0).Boolean, unpaired < 1000) << unpaired;
+    }
+}
+
+TEST(LayerCompareTest, SmallDifferencesAreNotReported)
+{
+    CompareFixture f;
+    f.Shapes[0][0] = {Rect(0, 0, 40, 40)};
+    f.Shapes[1][0] = {Rect(1, 0, 41, 40), Rect(60, 0, 70, 10)};  // strip 40, square 100
+    ASSERT_EQ(f.Run(2, 100), TCompareOutcome::Done);
+    // The 40-unit strip is dropped, the square of exactly the threshold stays; the area counts both.
+    ASSERT_EQ(f.Window0.TotalLayerCompareCount[0], 1);
+    EXPECT_EQ(f.Window0.CompareElements[0][0].PointMin, (TPoint{60, 0}));
+    EXPECT_EQ(f.Figure(0).Area0, 140);
+    EXPECT_EQ(f.Window1.TotalLayerCompareCount[0], 0);
+}
+
+TEST(LayerCompareTest, HolesStayWithTheRingThatHoldsThem)
+{
+    // Data set 1: a frame 0..100 with a hole 20..80, and inside the hole an island frame 40..60
+    // with a hole 45..55; each frame made of four rectangles. Data set 0 has nothing there.
+    auto frame = [](int32_t a, int32_t b, int32_t w) {
+        return std::vector<TCompareLayerElement>{Rect(a, a, b, a + w), Rect(a, b - w, b, b), Rect(a, a + w, a + w, b - w),
+                                                 Rect(b - w, a + w, b, b - w)};
+    };
+    CompareFixture f;
+    f.Shapes[1][0] = frame(0, 100, 20);
+    for (const auto& e : frame(40, 60, 5))
+        f.Shapes[1][0].push_back(e);
+    f.Shapes[0][1] = {Rect(0, 0, 100, 100)};
+    ASSERT_EQ(f.Run(2), TCompareOutcome::Done);
+    ASSERT_TRUE(f.Figure(0).Boolean);
+    const auto& shown = f.Window0.CompareElements[0];
+    ASSERT_EQ(shown.size(), 2u);
+    std::vector<double> areas;
+    for (const TCompareElement& e : shown) {
+        areas.push_back(RingArea(e.XY));  // a spliced ring's area is the outer less its hole
+        EXPECT_EQ(e.XY.front(), e.XY.back());
+    }
+    std::sort(areas.begin(), areas.end());
+    EXPECT_EQ(areas, (std::vector<double>{300, 6400}));
+    auto insideCount = [&](TPoint p) {
+        int n = 0;
+        for (const TCompareElement& e : shown)
+            n += PointInPolygon(p, e.Peaks, e.XY, false) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(insideCount({10, 10}), 1);  // the frame
+    EXPECT_EQ(insideCount({30, 30}), 0);  // its hole
+    EXPECT_EQ(insideCount({42, 42}), 1);  // the island
+    EXPECT_EQ(insideCount({50, 50}), 0);  // the island's hole
+    EXPECT_EQ(f.Figure(0).Area0, 6700);
+}
+
+TEST(LayerCompareTest, InterruptDuringLayerFiveKeepsLayersBefore)
+{
+    class InterruptAtSix : public TSilentCompareProgress {
+    public:
+        void SetLayerLabel(const QString& text) override { Down = Down || text == QStringLiteral("Layer No. 6"); }
+        bool Interrupted() override { return Down; }
+        bool Down = false;
+    } progress;
+    CompareFixture f;
+    for (int slot = 0; slot < 8; ++slot) {
+        f.Shapes[0][slot] = {Rect(0, 0, 40, 40)};
+        f.Shapes[1][slot] = {Rect(2, 0, 42, 40)};
+    }
+    EXPECT_EQ(f.Run(2, 0, progress), TCompareOutcome::Interrupted);
+    for (int slot = 0; slot < 8; ++slot) {
+        EXPECT_EQ(f.Layers[static_cast<size_t>(slot)].Compare0, slot < 5 ? 1 : 0) << slot;
+        EXPECT_EQ(f.Window1.TotalLayerCompareCount[static_cast<size_t>(slot)], slot < 5 ? 1 : 0) << slot;
+    }
+}
+
+TEST(LayerCompareTest, ClearingResultsZeroesTheCounts)
+{
+    CompareFixture f;
+    f.Shapes[0][4] = {Rect(0, 0, 40, 40)};
+    ASSERT_EQ(f.Run(0), TCompareOutcome::Done);
+    ASSERT_EQ(f.Layers[4].Compare1, 1);
+    ClearCompareResults(f.Window0, f.Window1, f.Layers);
+    EXPECT_EQ(f.Layers[4].Compare1, 0);
+    EXPECT_FALSE(f.Window1.HasDifferences());
+    EXPECT_TRUE(f.Window1.CompareElements[4].empty());
+}
+
+// In mode 2 what the two windows show adds up to the exclusive-or of the two data sets, with any
+// number of threads. (Axis-parallel edges: crossings of slanted edges are rounded to the grid, so
+// other orders of operations may differ by a few units there.)
+TEST(LayerCompareTest, BooleanAreasAddUpToTheExclusiveOr)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> coordinate(0, 2000), size(5, 120);
+    CompareFixture base;
+    for (int i = 0; i < 400; ++i) {
+        const int32_t x = coordinate(random), y = coordinate(random), w = size(random), h = size(random);
+        const TCompareLayerElement r = (i % 5 == 0) ? Shape({{x, y}, {x + w, y}, {x + w, y + h / 2}, {x + w / 2, y + h / 2}, {x + w / 2, y + h}, {x, y + h}, {x, y}}) : Rect(x, y, x + w, y + h);
+        switch (i % 4) {
+        case 0: base.Shapes[0][2].push_back(r); base.Shapes[1][2].push_back(r); break;  // shared
+        case 1: base.Shapes[0][2].push_back(r); break;
+        case 2: base.Shapes[1][2].push_back(r); break;
+        default: base.Shapes[0][2].push_back(r); base.Shapes[1][2].push_back(Rect(x + 3, y, x + w + 3, y + h)); break;
+        }
+    }
+    auto unionOf = [](const std::vector<TCompareLayerElement>& list) {
+        ClipperLib::Paths paths;
+        for (const auto& e : list) {
+            ClipperLib::Path p;
+            for (TPoint q : e.XY)
+                p.emplace_back(q.X, q.Y);
+            if (!ClipperLib::Orientation(p))
+                ClipperLib::ReversePath(p);
+            paths.push_back(p);
+        }
+        return paths;
+    };
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(unionOf(base.Shapes[0][2]), ClipperLib::ptSubject, true);
+    clipper.AddPaths(unionOf(base.Shapes[1][2]), ClipperLib::ptClip, true);
+    ClipperLib::Paths xorPaths;
+    ASSERT_TRUE(clipper.Execute(ClipperLib::ctXor, xorPaths, ClipperLib::pftNonZero, ClipperLib::pftNonZero));
+    double xorArea = 0;
+    for (const auto& p : xorPaths)
+        xorArea += ClipperLib::Area(p);
+    ASSERT_GT(xorArea, 0);
+    for (const bool serial : {true, false}) {
+        SetParallelForSerial(serial);
+        CompareFixture f = base;
+        ASSERT_EQ(f.Run(2), TCompareOutcome::Done);
+        const TLayerCompareFigures& figure = f.Figure(2);
+        EXPECT_TRUE(figure.Boolean);
+        EXPECT_EQ(static_cast<double>(figure.Area0 + figure.Area1), xorArea) << serial;
+        EXPECT_GT(figure.Area0, 0);
+        EXPECT_GT(figure.Area1, 0);
+    }
+    SetParallelForSerial(false);
+}

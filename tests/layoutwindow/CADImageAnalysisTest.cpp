@@ -1,0 +1,165 @@
+// The layout window's compare and wire trace with a fake main window: units that differ, empty
+// windows, the refusal of a structure too large to flatten, and a trace started by a click.
+#include "layoutdb/StructurePasses.h"
+#include "layoutdb/ViaCells.h"
+#include "layoutwindow/CADImageForm.h"
+#include "tests/support/GdsBuilder.h"
+#include "tests/support/ReadBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TAnalysisHost : public TCADImageHost {
+public:
+    TAnalysisHost() { SetStartupLayerValues(Data->Layers); }
+    TMainFormData& MainFormData() override { return *Data; }
+    const TLayerTable& Layers() override { return Data->Layers; }
+    TCADImageForm* CADImageForm(int index) override { return index >= 0 && index < 2 ? Windows[static_cast<size_t>(index)].get() : nullptr; }
+    int StructureListRowCount(int dataIndex) override { return static_cast<int>(Data->GDS2Stream[static_cast<size_t>(dataIndex)].Structures.size()); }
+    void SetStatusText(int, const QString&) override {}
+    bool IsApplicationActive() override { return true; }
+    void HideAscendSelectPanel() override {}
+    void EnableToolButtonsAfterDraw() override {}
+    void MakeGDSMemoList() override {}
+    void UpdateBlinkTimer() override {}
+    void SelectGDSMemoRow(int) override {}
+    bool IsGDSMemoFormVisible() override { return false; }
+    void RunCommand(TCommand) override {}
+    bool ToolIsOn(TTool) override { return false; }
+    void SetToolButton(TTool, bool, bool) override {}
+    void StartKeyPolling() override {}
+    void StopKeyPolling() override {}
+    bool KeyPollingRunning() override { return false; }
+    void StartBlinkTimer() override { ++BlinkStarts; }
+    void StopBlinkTimer() override {}
+    bool BlinkTimerRunning() override { return BlinkStarts > 0; }
+    void SetClearRulerEnabled(bool) override {}
+    void ShowMessageBox(const QString& text) override { Messages << text; }
+    TColor GetWireColor() override { return 0x00FF00; }
+
+    std::unique_ptr<TMainFormData> Data = std::make_unique<TMainFormData>();
+    std::array<std::unique_ptr<TCADImageForm>, 2> Windows;
+    QStringList Messages;
+    int BlinkStarts = 0;
+};
+
+// TOP: metal 1 (layer 8) wire 0..1000 x 0..100 and a second wire touching it, a contact (layer 6)
+// down to a poly (layer 5) wire.
+QByteArray Layout(double metres = 1e-9, int32_t shift = 0)
+{
+    GdsBuilder b;
+    b.Begin();
+    b.Units(metres * 1e6, metres);
+    b.Structure("TOP");
+    b.BoxElement(8, {{shift, 0}, {shift + 1000, 0}, {shift + 1000, 100}, {shift, 100}, {shift, 0}});
+    b.BoundaryElement(8, {{1000, 0}, {1100, 0}, {1100, 900}, {1000, 900}, {1000, 0}});
+    b.BoundaryElement(6, {{500, 40}, {520, 40}, {520, 60}, {500, 60}, {500, 40}});
+    b.BoundaryElement(5, {{480, -500}, {540, -500}, {540, 70}, {480, 70}, {480, -500}});
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
+struct TAnalysisFixture {
+    TAnalysisHost Host;
+
+    void Load(int slot, const QByteArray& bytes)
+    {
+        TGDS2Stream& stream = Host.Data->GDS2Stream[static_cast<size_t>(slot)];
+        ASSERT_EQ(ReadGDSBytes(bytes, stream).Status, TGDSReadStatus::Ok);
+        SearchStructureHierarchy(stream);
+        SearchStructureSize(stream);
+        CountAllElementInStructure(stream);
+        auto& window = Host.Windows[static_cast<size_t>(slot)];
+        window = std::make_unique<TCADImageForm>(Host, slot);
+        window->PanelMainCilent->setFixedSize(400, 300);
+        window->resize(440, 340);
+        window->StructureIndex = 0;
+    }
+};
+
+} // namespace
+
+TEST(CADImageAnalysisTest, CompareRefusesDifferentUnitsAndEmptyWindows)
+{
+    TAnalysisFixture f;
+    f.Load(0, Layout(1e-9));
+    f.Load(1, Layout(1e-8));
+    f.Host.Data->Layers[7].Compare0 = 3;
+    TSilentCompareProgress progress;
+    EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress), TCompareOutcome::NotRun);
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].contains(QStringLiteral("1e-09")) && f.Host.Messages[0].contains(QStringLiteral("1e-08")));
+    EXPECT_EQ(f.Host.Data->Layers[7].Compare0, 3);  // nothing compared
+
+    TAnalysisFixture g;
+    g.Load(0, Layout());
+    g.Load(1, Layout());
+    g.Host.Windows[1]->StructureIndex = -1;
+    EXPECT_EQ(g.Host.Windows[0]->CompareStructure(progress), TCompareOutcome::NotRun);
+}
+
+TEST(CADImageAnalysisTest, CompareFillsBothWindowsAndReleasesTheFlattening)
+{
+    TAnalysisFixture f;
+    f.Load(0, Layout());
+    f.Load(1, Layout(1e-9, 1));
+    f.Host.Data->CompareBooleanMode = 0;
+    TSilentCompareProgress progress;
+    EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress), TCompareOutcome::Done);
+    EXPECT_EQ(f.Host.Windows[0]->TotalLayerCompareCount[7], 1);
+    EXPECT_EQ(f.Host.Windows[1]->TotalLayerCompareCount[7], 1);
+    EXPECT_EQ(f.Host.Windows[0]->CompareElements[7][0].PointMin, (TPoint{1, 0}));
+    EXPECT_TRUE(f.Host.Windows[0]->FlatternListsEmpty());
+    EXPECT_TRUE(f.Host.Windows[1]->FlatternListsEmpty());
+
+    // A structure too large for the flattening budget: its message, no compare.
+    f.Host.Windows[0]->FlattenBudgetBytes = 1;
+    f.Host.Windows[1]->FlattenBudgetBytes = 1;
+    f.Host.Data->Layers[7].Compare0 = 9;
+    bool started = false;
+    EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress, [&] { started = true; }), TCompareOutcome::NotRun);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(f.Host.Windows[0]->TotalLayerCompareCount[7], 1);
+    EXPECT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_EQ(f.Host.Data->Layers[7].Compare0, 9);
+}
+
+TEST(CADImageAnalysisTest, TraceFromAClickInTheWindow)
+{
+    TAnalysisFixture f;
+    f.Load(0, Layout());
+    TMainFormData& data = *f.Host.Data;
+    data.PolyLayerIndex[0] = 5;
+    data.ViaLayerIndex[0] = 6;
+    data.MetalLayerIndex[0] = 8;
+    SearchViaHole(data.GDS2Stream[0], WireRolesOf(data));
+    TCADImageForm& window = *f.Host.Windows[0];
+    window.View.DisplayPointMin = {-100, -600};
+    window.View.DisplayPointMax = {1200, 1000};
+    window.DrawStructure(0);
+    ASSERT_TRUE(window.WireTraceInit());
+    ASSERT_EQ(window.MetalWireElements[1].size(), 2u);
+    // Picture pixel of structure point (200, 50).
+    const TPoint pixel = CADToCanvasPoint(window.View, {200, 50});
+    window.WireTraceStart(0, pixel);
+    int traced = 0;
+    for (const TWireElement& e : window.MetalWireElements[1])
+        traced += e.Traced ? 1 : 0;
+    EXPECT_EQ(traced, 2);
+    ASSERT_EQ(window.PolyWireElements[1].size(), 1u);
+    EXPECT_TRUE(window.PolyWireElements[1][0].Traced);
+    EXPECT_EQ(window.PolyWireElements[1][0].Color, 0x00FF00u);
+    EXPECT_GT(f.Host.BlinkStarts, 0);
+
+    window.ClearWireTrace();
+    EXPECT_TRUE(window.MetalWireElements[1].empty());
+    // Without metal to start from there is no trace mode, and a click traces nothing.
+    data.MetalLayerIndex[0] = 0;
+    EXPECT_FALSE(window.WireTraceInit());
+    window.WireTraceStart(0, pixel);
+    EXPECT_TRUE(window.MetalWireElements[1].empty());
+    EXPECT_TRUE(window.PolyWireElements[1].empty());
+}

@@ -1,0 +1,186 @@
+// The main window's compare mode: the switch between one and two layout windows, a compare run
+// from the commands, the layer list's counts and the result dialog's opener.
+#include "analysis/CompareItemSearch.h"
+#include "common/BusyGuard.h"
+#include "layoutwindow/CADImageForm.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/CompareProgressPanel.h"
+#include "mainwindow/LayerListView.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/StructureListView.h"
+#include "tests/support/GdsBuilder.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// TOP: a square on layer 1 at x = shift and a fixed square on layer 2.
+GdsBuilder Layout(int32_t shift)
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    b.BoundaryElement(1, {{shift, 0}, {shift + 1000, 0}, {shift + 1000, 1000}, {shift, 1000}, {shift, 0}});
+    b.BoundaryElement(2, {{0, 2000}, {1000, 2000}, {1000, 3000}, {0, 3000}, {0, 2000}});
+    b.EndStr().EndLib();
+    return b;
+}
+
+class MainCompareTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateApplicationWindows();
+        MainForm->StartDetachedProcess = [](const QString&, const QStringList&) { return true; };
+        const QString executable = Dir.filePath(QStringLiteral("quillane"));
+        MainForm->InitApplication(executable, {executable});
+    }
+    void TearDown() override { DestroyApplicationWindows(); }
+    QString Write(const QString& name, const GdsBuilder& layout)
+    {
+        const QString path = Dir.filePath(name);
+        EXPECT_TRUE(layout.Save(path));
+        return path;
+    }
+    void SwitchMode()
+    {
+        MainForm->ToolButtonCompareWindow->click();
+    }
+    // Both files open in two-window mode.
+    void OpenPair(int32_t shift)
+    {
+        MainForm->OpenDataFile(Write(QStringLiteral("a.gds"), Layout(0)));
+        SwitchMode();
+        MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), Layout(shift)));
+        ASSERT_GE(MainForm->CADImages[0]->StructureIndex, 0);
+        ASSERT_GE(MainForm->CADImages[1]->StructureIndex, 0);
+    }
+    QString CountText(int slot, int column) const
+    {
+        for (int i = 0; i < MainForm->ListViewLayer->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = MainForm->ListViewLayer->topLevelItem(i);
+            if (TLayerListView::RowSlot(row) == slot)
+                return row->text(column);
+        }
+        return {};
+    }
+    QTemporaryDir Dir;
+};
+
+} // namespace
+
+TEST_F(MainCompareTest, ModeSwitchShowsBothWindowsAndHidesTheBirdsEye)
+{
+    MainForm->CADImages[2]->show();
+    MainForm->ToolButtonBirdseyeView->setChecked(true);
+    SwitchMode();
+    EXPECT_FALSE(MainForm->IsSingleImage);
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isChecked());
+    EXPECT_FALSE(MainForm->ToolButtonWireTrace->isEnabled());
+    EXPECT_FALSE(MainForm->ToolButtonMemo->isEnabled());
+    EXPECT_TRUE(MainForm->PanelCADImage1->isVisibleTo(MainForm));
+    EXPECT_TRUE(MainForm->StructureLists[1]->isVisibleTo(MainForm));
+    EXPECT_FALSE(MainForm->CADImages[2]->isVisible());
+    EXPECT_EQ(MainForm->SplitterCADImageCenter->orientation(), Qt::Horizontal);
+    SwitchMode();
+    EXPECT_TRUE(MainForm->IsSingleImage);
+    EXPECT_TRUE(MainForm->ToolButtonWireTrace->isEnabled());
+    EXPECT_FALSE(MainForm->PanelCADImage1->isVisibleTo(MainForm));
+    EXPECT_FALSE(MainForm->StructureLists[1]->isVisibleTo(MainForm));
+
+    MainForm->MultiImageVertical = false;
+    SwitchMode();
+    EXPECT_EQ(MainForm->SplitterCADImageCenter->orientation(), Qt::Vertical);
+    EXPECT_EQ(MainForm->SplitterCADImageCenter->handleWidth(), 8);
+}
+
+TEST_F(MainCompareTest, AllLayerCompareSwitchesOnlyInTwoWindowMode)
+{
+    MainForm->Action_AllLayerNotCompareExecute();
+    EXPECT_TRUE(MainForm->Layers[0].CompareEnable);
+    SwitchMode();
+    MainForm->Action_AllLayerNotCompareExecute();
+    EXPECT_FALSE(MainForm->Layers[0].CompareEnable);
+    EXPECT_FALSE(MainForm->Layers[255].CompareEnable);
+    MainForm->Action_AllLayerCompareExecute();
+    EXPECT_TRUE(MainForm->Layers[7].CompareEnable);
+}
+
+TEST_F(MainCompareTest, CompareFillsCountsAndTheDialogStepsThroughThem)
+{
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    EXPECT_EQ(MainForm->Layers[0].Compare0, 1);
+    EXPECT_EQ(MainForm->Layers[0].Compare1, 1);
+    EXPECT_EQ(MainForm->Layers[1].Compare0, 0);
+    EXPECT_EQ(CountText(0, TLayerListView::Compare0Column), QStringLiteral("1"));
+    // Window 0 shows the moved square of data set 1.
+    ASSERT_EQ(MainForm->CADImages[0]->TotalLayerCompareCount[0], 1);
+    EXPECT_EQ(MainForm->CADImages[0]->CompareElements[0][0].PointMin, (TPoint{100, 0}));
+    EXPECT_FALSE(MainForm->PanelProgress->isVisible());
+    EXPECT_TRUE(MainForm->ToolButtonCompareWindow->isEnabled());
+
+    // Mode 2: strips of 100 x 1000 each way (above the snap grid squared, 250 x 250).
+    MainForm->CompareWithMode(2);
+    ASSERT_EQ(MainForm->CADImages[1]->TotalLayerCompareCount[0], 1);
+    EXPECT_EQ(MainForm->CADImages[1]->CompareElements[0][0].PointMax, (TPoint{100, 1000}));
+    EXPECT_FALSE(MainForm->Layers[0].SimpleCompare);
+
+    auto* dialog = CompareItemSearchForm;
+    const int beyond = 10000;
+    EXPECT_TRUE(MainForm->ListViewLayerDblClick(1, beyond));  // no differences: nothing opens
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(MainForm->ListViewLayerDblClick(0, 0));      // on the name: not the compare branch
+    EXPECT_TRUE(MainForm->ListViewLayerDblClick(0, beyond));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->LabelCompare1TotalCount->text(), QStringLiteral("/ 1"));
+    dialog->SpeedButtonCompare1CountUpClick();
+    EXPECT_TRUE(MainForm->CADImages[1]->CompareElements[0][0].HighLight);
+    EXPECT_EQ(MainForm->CADImages[1]->View.DisplayPointMin, (TPoint{0, 0}));
+
+    // A new structure selection drops the results and zeroes the counts.
+    MainForm->SelectAndDrawStructure();
+    EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
+    EXPECT_FALSE(MainForm->CADImages[0]->HasDifferences());
+}
+
+TEST_F(MainCompareTest, DuringACompareOpeningAndComparingWait)
+{
+    OpenPair(100);
+    MainForm->ToolButtonClearRuler->setEnabled(false);
+    const QString other = Write(QStringLiteral("c.gds"), Layout(300));
+    bool fileOpenEnabled = true;
+    // Runs in the compare's first message pass.
+    QTimer::singleShot(0, MainForm, [&] {
+        fileOpenEnabled = MainForm->ToolButtonGDSFileOpen->isEnabled();
+        MainForm->OpenDataFile(other);
+        MainForm->CompareWithMode(2);
+        MainForm->ToolButtonCompareWindow->click();
+    });
+    MainForm->CompareWithMode(0);
+    EXPECT_FALSE(fileOpenEnabled);
+    EXPECT_NE(MainForm->DataFileName[1], other);
+    EXPECT_TRUE(MainForm->Layers[0].SimpleCompare);  // the mode-2 compare did not run
+    EXPECT_EQ(MainForm->Layers[0].Compare0, 1);
+    EXPECT_FALSE(MainForm->IsSingleImage);
+    EXPECT_TRUE(MainForm->ToolButtonGDSFileOpen->isEnabled());
+    EXPECT_FALSE(MainForm->ToolButtonClearRuler->isEnabled());  // kept as it was
+}
+
+TEST_F(MainCompareTest, CommandsWaitWhileBusy)
+{
+    OpenPair(50);
+    {
+        const BusyGuard busy;
+        MainForm->CompareWithMode(0);
+        SwitchMode();
+    }
+    EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
+    EXPECT_FALSE(MainForm->IsSingleImage);
+    EXPECT_TRUE(MainForm->ToolButtonCompareWindow->isChecked());
+}
