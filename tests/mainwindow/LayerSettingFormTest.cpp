@@ -8,6 +8,7 @@
 #include "mainwindow/Main.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -270,6 +271,24 @@ TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)
     EXPECT_EQ(MainForm->LayersDisplayOrder[0], 255);
     EXPECT_EQ(MainForm->MetalLayerIndex[0], 5);
     EXPECT_FALSE(Form->isVisible());
+}
+
+// A double-click on a layer's name in the main window's list opens the dialog on that layer.
+TEST_F(LayerSettingFormTest, MainListDoubleClickOpensTheDialogOnTheLayer)
+{
+    MainForm->show();
+    QTreeWidgetItem* row = MainForm->ListViewLayer->topLevelItem(3);
+    ASSERT_NE(row, nullptr);
+    const int slot = TLayerListView::RowSlot(row);
+    MainForm->ListViewLayer->setCurrentItem(row);
+    const QRect nameCell = MainForm->ListViewLayer->visualItemRect(row);
+    const int nameX = MainForm->ListViewLayer->header()->sectionViewportPosition(TLayerListView::NameColumn) + 5;
+    QCursor::setPos(MainForm->ListViewLayer->viewport()->mapToGlobal(QPoint(nameX, nameCell.center().y())));
+    Q_EMIT MainForm->ListViewLayer->itemDoubleClicked(row, TLayerListView::NameColumn);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(Form->ListViewLayer->SelectedSlot(), slot);
+    EXPECT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: %1").arg(slot + 1));
 }
 
 }  // namespace
