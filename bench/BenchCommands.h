@@ -8,6 +8,8 @@ int BenchLoad(const QStringList& args);
 int BenchDump(const QStringList& args);
 int BenchDraw(const QStringList& args);
 int BenchPan(const QStringList& args);
+int BenchConfig(const QStringList& args);
+int BenchTec(const QStringList& args);
 int BenchProbe(const QStringList& args);
 int BenchFlatten(const QStringList& args);
 int BenchCut(const QStringList& args);

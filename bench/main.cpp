@@ -21,6 +21,8 @@ const Command Commands[] = {
     {"dump", BenchDump, "dump FILE"},
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
     {"pan", BenchPan, "pan FILE [STRUCTURE] [WIDTH HEIGHT]"},
+    {"config", BenchConfig, "config INI [NAME=TEXT ...]"},
+    {"tec", BenchTec, "tec IN.tec OUT.tec"},
     {"probe", BenchProbe, "probe FILE [STRUCTURE] [WIDTH HEIGHT] [--zoom N] [--at X Y] [--layer L] [--scan]"},
     {"flatten", BenchFlatten, "flatten FILE [STRUCTURE] [--budget-mb N] [--reference]"},
     {"cut", BenchCut, "cut FILE [STRUCTURE] [X1 Y1 X2 Y2] [--tec TEC] [--reference] [--text OUT]"},

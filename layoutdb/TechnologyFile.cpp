@@ -1,5 +1,6 @@
 #include "layoutdb/TechnologyFile.h"
 
+#include "common/NumberParse.h"
 #include "common/Numbers.h"
 #include "common/TextFile.h"
 
@@ -60,34 +61,6 @@ std::optional<TecKey> SplitKeyLine(QStringView line, QStringView& value)
         return key.Key;
     }
     return std::nullopt;
-}
-
-// A decimal integer: leading blanks, an optional sign and digits, nothing after them.
-std::optional<int32_t> ParseStrictInteger(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1)
-            return std::nullopt;
-    }
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(value);
 }
 
 // A file colour value rounded into the palette; pure white and pure black, which would vanish on
@@ -160,7 +133,7 @@ bool LoadTechnologyFile(const QString& TecFileName, TLayerTable& layers)
         if (!key)
             continue;
         const auto integer = [&]() {
-            const std::optional<int32_t> number = ParseStrictInteger(value);
+            const std::optional<int32_t> number = ParseIntegerText(value);
             if (!number) {
                 throw std::runtime_error(QStringLiteral("Technology file \"%1\", line %2: \"%3\" is not a valid integer")
                                              .arg(TecFileName)

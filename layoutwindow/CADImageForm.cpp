@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -57,6 +58,14 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
                 bar->setSliderPosition(bar->value() - 200);
         });
     }
+    // One redraw 100 ms after a settings change, once the dialog that made it has closed.
+    TimerCADImageDraw = new QTimer(this);
+    TimerCADImageDraw->setSingleShot(true);
+    TimerCADImageDraw->setInterval(100);
+    connect(TimerCADImageDraw, &QTimer::timeout, this, [this] {
+        if (StructureIndex >= 0)
+            DrawStructure(StructureIndex);
+    });
     connect(ScrollBarCADImageH, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageHChange(); });
     connect(ScrollBarCADImageV, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageVChange(); });
     BuildInteraction();

@@ -159,6 +159,7 @@ public:
     QWidget* PanelMainCilent = nullptr;  // shows the picture
     QScrollBar* ScrollBarCADImageH = nullptr;
     QScrollBar* ScrollBarCADImageV = nullptr;
+    QTimer* TimerCADImageDraw = nullptr;  // single shot, 100 ms: redraws the shown structure
     TScrollBarSetting HorizontalBar;
     TScrollBarSetting VerticalBar;
 
@@ -219,7 +220,6 @@ public:
 
     QMenu* PopupMenu_CADImage = nullptr;
     QMenu* PopupMenu_StructuresUnderCursor = nullptr;
-    QTimer* TimerCADImageDraw = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,7 +17,6 @@ struct TCADImageInteraction {
     TPoint DragBeginPoint, DragEndPoint;  // pixels of the left press and release
     // The cursor.
     TPoint CanvasCusor;     // pixel of the grid-snapped point under the mouse
-    bool ChangeCursorEnable = true;
     int MoveTargetMemoIndex = -1;
     // Hover selections and moving modes. The bird's-eye rectangle's centre, edges and corners
     // are one element each; at most one is selected and at most one is being moved.

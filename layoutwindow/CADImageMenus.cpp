@@ -47,9 +47,6 @@ void TCADImageForm::BuildInteraction()
     for (QScrollBar* bar : {ScrollBarCADImageH, ScrollBarCADImageV})
         bar->setContextMenuPolicy(Qt::NoContextMenu);
 
-    TimerCADImageDraw = new QTimer(this);
-    TimerCADImageDraw->setInterval(100);
-    connect(TimerCADImageDraw, &QTimer::timeout, this, [this] { TimerCADImageDrawTimer(); });
 
     PopupMenu_CADImage = new QMenu(this);
     QMenu* popup = PopupMenu_CADImage;

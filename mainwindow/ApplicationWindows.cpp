@@ -3,9 +3,11 @@
 #include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
 #include "mainwindow/About.h"
+#include "mainwindow/Config.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/GDSMemo.h"
 #include "mainwindow/GDSMemoEdit.h"
+#include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
@@ -15,7 +17,7 @@
 #include <vector>
 
 TMainForm* MainForm = nullptr;
-QWidget* LayerSettingForm = nullptr;
+TLayerSettingForm* LayerSettingForm = nullptr;
 TGDSMemoForm* GDSMemoForm = nullptr;
 TGDSMemoEditForm* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
@@ -26,7 +28,7 @@ TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TFileErrorMessageForm* FileErrorMessageForm = nullptr;
 TVirtualKeyForm* VirtualKeyForm = nullptr;
-QWidget* ConfigForm = nullptr;
+TConfigForm* ConfigForm = nullptr;
 
 namespace {
 
@@ -55,7 +57,7 @@ QWidget* EmptyWindow(const QString& caption)
 void CreateApplicationWindows()
 {
     Created(MainForm, new TMainForm);
-    Created(LayerSettingForm, EmptyWindow(QStringLiteral("Layer Setting")));
+    Created(LayerSettingForm, new TLayerSettingForm(*MainForm));
     Created(GDSMemoForm, new TGDSMemoForm(*MainForm));
     Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
@@ -67,7 +69,7 @@ void CreateApplicationWindows()
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
     Created(VirtualKeyForm, new TVirtualKeyForm(MainForm->DisplayScale));
-    Created(ConfigForm, EmptyWindow(QStringLiteral("Config")));
+    Created(ConfigForm, new TConfigForm(*MainForm));
 }
 
 void DestroyApplicationWindows()

@@ -12,12 +12,14 @@ class TLoadFileForm;
 class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
+class TLayerSettingForm;
+class TConfigForm;
 class TCompareItemSearchForm;
 class TCrossSectionForm;
 class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
-extern QWidget* LayerSettingForm;
+extern TLayerSettingForm* LayerSettingForm;
 extern TGDSMemoForm* GDSMemoForm;
 extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
@@ -28,7 +30,7 @@ extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;
 extern TVirtualKeyForm* VirtualKeyForm;
-extern QWidget* ConfigForm;
+extern TConfigForm* ConfigForm;
 
 // Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made
 // just before the loading window, which holds it.

@@ -31,11 +31,11 @@ public:
             painter->drawImage(cell.topLeft(), LayerSwatchImage(layer, Data.BackGroundColor, cell.width(), cell.height()));
             return;
         case TLayerListView::VisibleColumn:
-            DrawCheckBox(painter, cell, layer.Visible);
+            DrawLayerCheckBox(painter, cell, layer.Visible, Data.DisplayScale);
             return;
         case TLayerListView::CompareColumn:
             if (!Data.IsSingleImage)
-                DrawCheckBox(painter, cell, layer.CompareEnable);
+                DrawLayerCheckBox(painter, cell, layer.CompareEnable, Data.DisplayScale);
             return;
         case TLayerListView::Compare0Column:
         case TLayerListView::Compare1Column:
@@ -51,30 +51,30 @@ public:
     }
 
 private:
-    void DrawCheckBox(QPainter* painter, const QRect& cell, bool checked) const
-    {
-        const double s = Data.DisplayScale;
-        const int left = cell.left();
-        const int top = cell.top();
-        const int bottom = cell.bottom() + 1;
-        painter->save();
-        painter->setPen(QPen(Qt::black, 0));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRect(QPoint(left + 3, top + 3), QPoint(left + RoundToInt32(16 * s) - 1, bottom - 3 - 1)));
-        if (checked) {
-            painter->setPen(QPen(Qt::red, 2));
-            const QPoint tick[] = {{left + RoundToInt32(6 * s), top + RoundToInt32(6 * s)},
-                                   {left + RoundToInt32(9 * s), bottom - RoundToInt32(5 * s)},
-                                   {left + RoundToInt32(14 * s), top + RoundToInt32(2 * s)}};
-            painter->drawPolyline(tick, 3);
-        }
-        painter->restore();
-    }
-
     TMainFormData& Data;
 };
 
 }  // namespace
+
+void DrawLayerCheckBox(QPainter* painter, const QRect& cell, bool checked, double displayScale)
+{
+    const double s = displayScale;
+    const int left = cell.left();
+    const int top = cell.top();
+    const int bottom = cell.bottom() + 1;
+    painter->save();
+    painter->setPen(QPen(Qt::black, 0));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRect(QPoint(left + 3, top + 3), QPoint(left + RoundToInt32(16 * s) - 1, bottom - 3 - 1)));
+    if (checked) {
+        painter->setPen(QPen(Qt::red, 2));
+        const QPoint tick[] = {{left + RoundToInt32(6 * s), top + RoundToInt32(6 * s)},
+                               {left + RoundToInt32(9 * s), bottom - RoundToInt32(5 * s)},
+                               {left + RoundToInt32(14 * s), top + RoundToInt32(2 * s)}};
+        painter->drawPolyline(tick, 3);
+    }
+    painter->restore();
+}
 
 QImage LayerSwatchImage(const TLAYER& layer, TColor background, int width, int height)
 {

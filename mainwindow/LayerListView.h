@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTreeWidget>
 
+class QPainter;
+
 class TLayerListView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -34,3 +36,6 @@ private:
 // outlined in the layer colour (OR-ed on a black background, AND-ed on a white one) and filled
 // with the layer's brush: none, solid, or its pattern for the background.
 QImage LayerSwatchImage(const TLAYER& layer, TColor background, int width, int height);
+
+// The visibility or compare box of a layer row: a black frame and, when checked, a red tick.
+void DrawLayerCheckBox(QPainter* painter, const QRect& cell, bool checked, double displayScale);

@@ -5,6 +5,7 @@
 #include "layoutdb/MainFormData.h"
 #include "layoutdb/TechnologyFile.h"
 #include "mainwindow/FileErrorMessage.h"
+#include "mainwindow/LayerSettingCore.h"
 #include "mainwindow/SettingsFile.h"
 
 #include <QApplication>
@@ -88,6 +89,6 @@ bool TLoadFileForm::LoadGDSDataFromFile(const QString& GDSFileName)
 
 bool TLoadFileForm::LoadTechnologyFile(const QString& TecFileName)
 {
-    Data.ProcessOrder.fill(0);
-    return ::LoadTechnologyFile(TecFileName, Data.Layers);
+    LoadTechnologyFileGuarded(Data, TecFileName);
+    return true;
 }

@@ -17,8 +17,9 @@ public:
     // (nothing read); a file that cannot be opened throws. A damaged file keeps what was read
     // before the damage and says where in the reference-error window.
     bool LoadGDSDataFromFile(const QString& GDSFileName);
-    // Reads a technology file into the layer table after clearing the process-order table.
-    // Throws when the file cannot be read or holds a number that does not convert.
+    // Reads a technology file into the layer table and names it TecFileName, clearing the
+    // process-order table. Throws when the file cannot be read or holds a number that does not
+    // convert; then the layers and TecFileName stay as they were.
     bool LoadTechnologyFile(const QString& TecFileName);
 
     QLabel* Label1;

@@ -10,6 +10,7 @@
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/LayerListView.h"
+#include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
@@ -238,6 +239,10 @@ void TMainForm::SetBkColor()
     else
         SetColorsBkWhite(*this);
     ListViewLayer->viewport()->update();
+    if (LayerSettingForm != nullptr) {
+        LayerSettingForm->SetColorAndStyleInit();
+        LayerSettingForm->RepaintLists();
+    }
     for (TCADImageForm* window : CADImages) {
         if (window != nullptr && window->StructureIndex < 0)
             window->CanvasClear();

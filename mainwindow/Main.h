@@ -157,6 +157,13 @@ public:
     void ListViewLayerMouseUp(Qt::MouseButton button, int x);
     void TimerListViewUnSelectTimer();
     void MainMenu_LayerClick();
+    // Loads a technology file into the layer table; nothing changes, TecFileName included, unless
+    // the whole file reads (the error names file and line).
+    void LoadTechnologyFile(const QString& fileName);
+    // Caption, SetLayers and SearchViaHole after a technology-file load.
+    void AfterTechnologyFileLoad();
+    // The layer-setup branch of a double-click on the layer list: the dialog opens on layer slot.
+    void ListViewLayerDblClickLayerSetup(int slot);
 
     // Memos (the memo window does the rest).
     // Shows the memo window or closes it, as the memo tool is switched on or off.
@@ -493,10 +500,6 @@ private:
     void SetMaxStringWidth(int dataIndex, int32_t maxStringWidth);
     QString TechnologyCaption() const;
     void LoadTechnologyFileOnOpen();
-    // Loads TecFileName into the layer table.
-    void LoadTechnologyFile();
-    // Caption, SetLayers and SearchViaHole after a technology-file load.
-    void AfterTechnologyFileLoad();
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);

@@ -76,7 +76,9 @@ void TMainForm::ConnectCompareButtons()
 {
     PanelProgress = new TCompareProgressPanel(this);
     connect(ListViewLayer, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
-        ListViewLayerDblClick(TLayerListView::RowSlot(row), ListViewLayer->viewport()->mapFromGlobal(QCursor::pos()).x());
+        const int slot = TLayerListView::RowSlot(row);
+        if (!ListViewLayerDblClick(slot, ListViewLayer->viewport()->mapFromGlobal(QCursor::pos()).x()))
+            ListViewLayerDblClickLayerSetup(slot);
     });
 }
 

@@ -175,8 +175,7 @@ void TMainForm::DropFile(const QString& fileName)
         return;
     }
     if (IsTechnologyFileName(fileName)) {
-        TecFileName = fileName;
-        LoadTechnologyFile();
+        LoadTechnologyFile(fileName);
         AfterTechnologyFileLoad();
     }
     if (fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && GDSMemoForm != nullptr) {
@@ -271,13 +270,10 @@ void TMainForm::LoadTechnologyFileOnOpen()
         const QString sole = SoleTechnologyFileInFolder(DataFileDir[0]);
         if (sole.isEmpty())
             return;
-        TecFileName = sole;
-        ListViewLayer->clear();
-        LoadTechnologyFile();
+        LoadTechnologyFile(sole);
         RecentTecFiles[0] = TecFileName;
     } else if (QFileInfo(TecFileName).isFile()) {
-        ListViewLayer->clear();
-        LoadTechnologyFile();
+        LoadTechnologyFile(TecFileName);
         RecentTecFiles[0] = TecFileName;
     }
 }

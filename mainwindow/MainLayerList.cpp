@@ -10,6 +10,7 @@
 #include "mainwindow/FolderFiles.h"
 #include "mainwindow/LayerDerivation.h"
 #include "mainwindow/LayerListView.h"
+#include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
 
 #include <QAction>
@@ -41,6 +42,8 @@ void TMainForm::SetLayers()
     }
     if (widest > 0)
         ListViewLayer->setColumnWidth(TLayerListView::NameColumn, widest + 16);
+    if (LayerSettingForm != nullptr)
+        LayerSettingForm->LoadFromMainWindow();
 }
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
@@ -93,8 +96,11 @@ void TMainForm::ListViewLayerMouseUp(Qt::MouseButton button, int x)
         return;
     TLAYER& layer = TMainFormData::Layers[static_cast<size_t>(slot)];
     const int column = ListViewLayer->columnAt(x);
-    if (column == TLayerListView::VisibleColumn)
+    if (column == TLayerListView::VisibleColumn) {
         layer.Visible = !layer.Visible;
+        if (LayerSettingForm != nullptr)
+            LayerSettingForm->TempLayers()[static_cast<size_t>(slot)].Visible = layer.Visible;
+    }
     else if (column == TLayerListView::CompareColumn)
         layer.CompareEnable = !layer.CompareEnable;
     RedrawLayoutWindows();
@@ -118,7 +124,7 @@ void TMainForm::TimerListViewUnSelectTimer()
     ListViewLayer->clearSelection();
 }
 
-void TMainForm::LoadTechnologyFile() { LoadFileForm->LoadTechnologyFile(TecFileName); }
+void TMainForm::LoadTechnologyFile(const QString& fileName) { LoadFileForm->LoadTechnologyFile(fileName); }
 
 void TMainForm::SearchViaHole() { ::SearchViaHole(GDS2Stream[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))], WireRolesOf(*this)); }
 
@@ -141,8 +147,7 @@ void TMainForm::Action_LoadTechnologyFileExecute()
     const QString file = ChooseTechnologyFile(DataFileDir[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))]);
     if (file.isEmpty())
         return;
-    TecFileName = file;
-    LoadTechnologyFile();
+    LoadTechnologyFile(file);
     RecentTecFiles[0] = TecFileName;
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
@@ -156,9 +161,8 @@ void TMainForm::Action_DefaultTecFileFolderExecute()
         ChooseTechnologyFile(TecFileDir.isEmpty() ? DataFileDir[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))] : TecFileDir);
     if (file.isEmpty())
         return;
-    TecFileName = file;
+    LoadTechnologyFile(file);
     TecFileDir = QFileInfo(file).absolutePath();
-    LoadTechnologyFile();
     AfterTechnologyFileLoad();
     LoadDefaultTecFilelist();
 }
@@ -167,8 +171,7 @@ void TMainForm::ComboBoxTecFilesSelect()
 {
     if (BusyGuard::IsBusy() || ComboBoxTecFiles->currentText().isEmpty())
         return;
-    TecFileName = TecFileDir + QLatin1Char('/') + ComboBoxTecFiles->currentText();
-    LoadTechnologyFile();
+    LoadTechnologyFile(TecFileDir + QLatin1Char('/') + ComboBoxTecFiles->currentText());
     RecentTecFiles[0] = TecFileName;
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
@@ -179,7 +182,7 @@ void TMainForm::Action_InitializeLayerSettingExecute()
     if (BusyGuard::IsBusy())
         return;
     if (!TecFileName.isEmpty())
-        LoadTechnologyFile();
+        LoadTechnologyFile(TecFileName);
     SetLayers();
     SearchViaHole();
     RedrawLayoutWindows();
@@ -191,6 +194,8 @@ void TMainForm::LoadDefaultTecFilelist()
         return;
     ButtonLoadTecFile->hide();
     ComboBoxTecFiles->show();
+    if (LayerSettingForm != nullptr)
+        LayerSettingForm->TecFileDir = TecFileDir;
     QStringList names;
     GetFileListInFolder(TecFileDir, names);
     ComboBoxTecFiles->clear();
@@ -207,6 +212,12 @@ void TMainForm::SetAllLayersVisible(bool visible)
     for (TLAYER& layer : TMainFormData::Layers)
         layer.Visible = visible;
     ListViewLayer->viewport()->update();
+    if (LayerSettingForm != nullptr) {
+        for (TLAYER& layer : LayerSettingForm->TempLayers())
+            layer.Visible = visible;
+        if (LayerSettingForm->isVisible())
+            LayerSettingForm->RepaintLists();
+    }
     RedrawLayoutWindows();
 }
 

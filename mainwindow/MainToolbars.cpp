@@ -7,6 +7,8 @@
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/CommandSteps.h"
+#include "mainwindow/Config.h"
+#include "mainwindow/LayerSetting.h"
 #include "mainwindow/NotYetBuilt.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
@@ -388,7 +390,10 @@ void TMainForm::ToolButtonLayerSettingClick()
     if (LayerSettingForm == nullptr)
         return;
     PlaceDialogByCursor(LayerSettingForm);
+    LayerSettingForm->PageControl1->setCurrentIndex(0);
     LayerSettingForm->show();
+    LayerSettingForm->raise();
+    LayerSettingForm->activateWindow();
 }
 
 void TMainForm::Action_ConfigExecute()
@@ -397,6 +402,8 @@ void TMainForm::Action_ConfigExecute()
         return;
     PlaceDialogByCursor(ConfigForm);
     ConfigForm->show();
+    ConfigForm->raise();
+    ConfigForm->activateWindow();
 }
 
 void TMainForm::PlaceDialogByCursor(QWidget* dialog)

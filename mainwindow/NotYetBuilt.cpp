@@ -10,9 +10,6 @@ constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
     TCommand::SnapShot,             // NOT-YET-BUILT window-interaction
     TCommand::AscendHierarchy,      // NOT-YET-BUILT window-interaction
     TCommand::DrawInformation,      // NOT-YET-BUILT window-interaction
-    // Settings dialogs.
-    TCommand::LayerSetup,           // NOT-YET-BUILT settings-dialogs
-    TCommand::Config,               // NOT-YET-BUILT settings-dialogs
 });
 
 }  // namespace

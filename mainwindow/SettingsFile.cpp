@@ -1,13 +1,13 @@
 #include "mainwindow/SettingsFile.h"
 
 #include "common/IniFile.h"
+#include "common/NumberParse.h"
 #include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutdb/LayerTable.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -138,9 +138,8 @@ double ReadTextNumber(const TIniFile& ini, const QString& section, const QString
     const std::optional<QString> text = ini.Value(section, key);
     if (!text)
         return defaultValue;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(*text, &ok);
-    return ok && std::isfinite(value) ? value : defaultValue;
+    const std::optional<double> value = ParseDecimalText(text->trimmed());
+    return value ? *value : defaultValue;
 }
 
 void ReadKey(const TIniFile& ini, TMainFormData& data, const TSettingKey& key)

@@ -1,0 +1,294 @@
+// The layer setup dialog inside the running program: opening on a layer, editing through its
+// controls, committing, and loading and saving technology files without losing anything.
+#include "layoutdb/TechnologyFile.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/ImageButton.h"
+#include "mainwindow/LayerListView.h"
+#include "mainwindow/LayerSetting.h"
+#include "mainwindow/Main.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+class LayerSettingFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateApplicationWindows();
+        const QString executable = Dir.filePath(QStringLiteral("quillane"));
+        MainForm->InitApplication(executable, QStringList{executable});
+        Form = LayerSettingForm;
+        Form->ShowMessage = [this](const QString& text) { Messages << text; };
+    }
+    void TearDown() override { DestroyApplicationWindows(); }
+
+    QByteArray Bytes(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString WriteBytes(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = Dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    void SelectRow(TLayerSettingList* list, int slot)
+    {
+        QTreeWidgetItem* row = list->RowOfSlot(slot);
+        ASSERT_NE(row, nullptr);
+        list->setCurrentItem(row);
+    }
+
+    static void ExpectSameLines(const QStringList& actual, const QStringList& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (qsizetype i = 0; i < actual.size(); ++i)
+            ASSERT_EQ(actual[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    }
+
+    QTemporaryDir Dir;
+    TLayerSettingForm* Form = nullptr;
+    QStringList Messages;
+};
+
+TEST_F(LayerSettingFormTest, EditsReachTheMainWindowOnlyOnCommit)
+{
+    MainForm->Layers[90].Color = MakeTColor(204, 0, 0);
+    MainForm->Layers[7].Color = 0xFFFFFF;  // white: no swatch
+    MainForm->Layers[7].ColorIndex = 215;
+    MainForm->SetLayers();
+    Form->show();
+    SelectRow(Form->ListViewLayer, 90);
+    EXPECT_EQ(Form->GroupBoxColorTag, 91);
+    EXPECT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: 91"));
+    Form->EditLayerName->setText(QStringLiteral("ACTIVE"));
+    Q_EMIT Form->ImageBrushStyle[3]->Released(3);  // pattern only: the colour stays
+    EXPECT_EQ(Form->TempLayers()[90].Name, QStringLiteral("ACTIVE"));
+    EXPECT_EQ(Form->TempLayers()[90].PatternIndex, 3);
+    EXPECT_EQ(Form->TempLayers()[90].ColorIndex, 4);
+    EXPECT_TRUE(MainForm->Layers[90].Name.isEmpty());
+
+    SelectRow(Form->ListViewLayer, 7);
+    EXPECT_EQ(Form->GroupBoxColorTag, -1);
+    Q_EMIT Form->ImageBrushStyle[1]->Released(1);
+    EXPECT_EQ(Form->TempLayers()[7].Color, 0xFFFFFFu);
+
+    // A colour swatch released with a row selected.
+    Q_EMIT Form->ImageBrushColor[20]->Released(20);
+    EXPECT_EQ(Form->TempLayers()[7].Color, SwatchColor(20));
+
+    Form->ButtonApplyClick();
+    EXPECT_EQ(MainForm->Layers[90].Name, QStringLiteral("ACTIVE"));
+    EXPECT_EQ(MainForm->Layers[90].PatternIndex, 3);
+    EXPECT_EQ(MainForm->Layers[7].Color, SwatchColor(20));
+    EXPECT_EQ(Form->ListViewLayer->SelectedSlot(), 7);  // the row stays selected after the commit
+}
+
+TEST_F(LayerSettingFormTest, MainListVisibilityAndAllVisibleReachTheWorkingCopy)
+{
+    MainForm->Action_AllLayerNotVisibleExecute();
+    EXPECT_FALSE(Form->TempLayers()[0].Visible);
+    EXPECT_FALSE(Form->TempLayers()[255].Visible);
+    MainForm->Action_AllLayerVisibleExecute();
+    EXPECT_TRUE(Form->TempLayers()[128].Visible);
+
+    QTreeWidgetItem* row = MainForm->ListViewLayer->topLevelItem(2);
+    ASSERT_NE(row, nullptr);
+    const int slot = TLayerListView::RowSlot(row);
+    MainForm->ListViewLayer->setCurrentItem(row);
+    const int visibleX = MainForm->ListViewLayer->header()->sectionViewportPosition(TLayerListView::VisibleColumn) + 5;
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, visibleX);
+    EXPECT_FALSE(MainForm->Layers[static_cast<size_t>(slot)].Visible);
+    EXPECT_FALSE(Form->TempLayers()[static_cast<size_t>(slot)].Visible);
+}
+
+TEST_F(LayerSettingFormTest, CrossSectionFieldsRefuseAndNameABadField)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    MainForm->Layers[5].LayerKind = 1;
+    MainForm->Layers[5].OriginY = 500;
+    MainForm->SetLayers();
+    Form->show();
+    Form->PageControl1->setCurrentIndex(2);
+    SelectRow(Form->ListViewCrossSection, 5);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Form->EditLayerOriginY->text(), QStringLiteral("0.5"));
+
+    Form->EditLayerDepth->setText(QStringLiteral("2,5"));
+    Form->EditLayerOriginY->setText(QStringLiteral("0.75"));
+    QTest::keyClick(Form->EditLayerOriginY, Qt::Key_Return);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Not Currency.\nDepth:"))) << Messages[0].toStdString();
+    EXPECT_EQ(Form->TempLayers()[5].OriginY, 500);  // nothing stored
+
+    Form->EditLayerDepth->setText(QStringLiteral("2.5"));
+    QTest::keyClick(Form->EditLayerDepth, Qt::Key_Return);
+    EXPECT_EQ(Form->TempLayers()[5].OriginY, 750);
+    EXPECT_EQ(Form->TempLayers()[5].Depth, 2500);
+    EXPECT_EQ(Form->ListViewCrossSection->RowOfSlot(5)->text(7), QStringLiteral("2.5"));
+
+    // Kind 0 empties the row's cells from "T" on.
+    Form->RadioGroupLayerKind[0]->click();
+    EXPECT_EQ(Form->TempLayers()[5].LayerKind, 0);
+    EXPECT_TRUE(Form->ListViewCrossSection->RowOfSlot(5)->text(5).isEmpty());
+    EXPECT_FALSE(Form->EditLayerDepth->isEnabled());
+}
+
+TEST_F(LayerSettingFormTest, SaveSetupThenLoadSetupKeepsEveryStoredFieldAndTheBytes)
+{
+    // The reader turns pure white and black into greys (slots 214 and 215 start so): other colours.
+    ApplyColorAndStyle(Form->TempLayers()[214], QString(), true, 3, 1);
+    ApplyColorAndStyle(Form->TempLayers()[215], QString(), true, 4, 7);
+    Form->TempLayers()[3].Name = QStringLiteral("METAL 1");
+    Form->TempLayers()[3].Wire = 5;
+    Form->TempLayers()[3].ProcessOrder = 4;
+    Form->TempLayers()[3].Depth = 1234;
+    Form->TempLayers()[9].Visible = false;
+    const QString first = Dir.filePath(QStringLiteral("saved.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return first; };
+    Form->ButtonSaveSetupClick();
+    EXPECT_EQ(MainForm->TecFileName, first);
+
+    auto saved = std::make_unique<TLayerTable>(MainForm->Layers);
+    MainForm->Layers[3].Name = QStringLiteral("CHANGED");
+    MainForm->Layers[4].Depth = 77;
+    Form->ChooseLoadFile = [&](const QString&) { return first; };
+    Form->ButtonLoadSetupClick();
+    ExpectSameLines(TechnologyFileLines(MainForm->Layers), TechnologyFileLines(*saved));
+    EXPECT_EQ(MainForm->RecentTecFiles[0], first);
+    EXPECT_TRUE(MainForm->windowTitle().endsWith(QStringLiteral("Technology: [saved.tec]")));
+    EXPECT_EQ(Form->TempLayers()[3].Name, QStringLiteral("METAL 1"));  // SetLayers reloaded the copy
+
+    const QString second = Dir.filePath(QStringLiteral("again.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return second; };
+    Form->ButtonSaveSetupClick();
+    EXPECT_TRUE(Bytes(second) == Bytes(first));
+}
+
+TEST_F(LayerSettingFormTest, LoadSetupOfABadOrMissingFileChangesNothing)
+{
+    const QString good = Dir.filePath(QStringLiteral("good.tec"));
+    Form->TempLayers()[2].Name = QStringLiteral("KEEP");
+    Form->ChooseSaveFile = [&](const QString&) { return good; };
+    Form->ButtonSaveSetupClick();
+    const QString caption = MainForm->windowTitle();
+    const QStringList before = TechnologyFileLines(MainForm->Layers);
+
+    const QString bad = WriteBytes(QStringLiteral("bad.tec"), "Layer = 3\r\nName = \"LOST\"\r\nWire = x\r\n");
+    for (const QString& file : {bad, Dir.filePath(QStringLiteral("missing.tec"))}) {
+        SCOPED_TRACE(file.toStdString());
+        Form->ChooseLoadFile = [&](const QString&) { return file; };
+        try {
+            Form->ButtonLoadSetupClick();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QFileInfo(file).fileName())) << error.what();
+            if (file == bad) {
+                EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("line 3"))) << error.what();
+            }
+        }
+        EXPECT_EQ(MainForm->TecFileName, good);
+        EXPECT_EQ(MainForm->windowTitle(), caption);
+        ExpectSameLines(TechnologyFileLines(MainForm->Layers), before);
+        EXPECT_EQ(Form->TempLayers()[2].Name, QStringLiteral("KEEP"));
+    }
+}
+
+TEST_F(LayerSettingFormTest, FailedSaveSetupKeepsTheOldFileAndTheTechnologyFileName)
+{
+    const QString old = Dir.filePath(QStringLiteral("old.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return old; };
+    Form->ButtonSaveSetupClick();
+    const QByteArray oldBytes = Bytes(old);
+    ASSERT_FALSE(oldBytes.isEmpty());
+
+    // A file-size limit makes the next write fail part-way, as a full disk would.
+    Form->TempLayers()[0].Name = QStringLiteral("NEW");
+    const QString target = WriteBytes(QStringLiteral("target.tec"), "Layer = 1\r\n");
+    Form->ChooseSaveFile = [&](const QString&) { return target; };
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        Form->ButtonSaveSetupClick();
+    } catch (const std::runtime_error&) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Bytes(target), QByteArray("Layer = 1\r\n"));
+    EXPECT_EQ(MainForm->TecFileName, old);
+    EXPECT_EQ(Bytes(old), oldBytes);
+}
+
+TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)
+{
+    for (TLAYER& layer : MainForm->Layers)
+        layer.DataUsing = false;
+    MainForm->Layers[1].DataUsing = true;
+    MainForm->Layers[4].DataUsing = true;
+    MainForm->SetLayers();
+    Form->ImageShapeClick(5);  // no row selected
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], QStringLiteral("配線構造を設定するためには、\r\nレイヤーを選択してから、配線層を選択して下さい。"));
+    SelectRow(Form->ListViewWireStructure, 4);
+    Form->ImageShapeClick(5);
+    EXPECT_EQ(Form->TempLayers()[4].Wire, 5);
+    EXPECT_EQ(Form->ListViewWireStructure->RowOfSlot(4)->text(3), QStringLiteral("ME1"));
+
+    // Dropping the last row onto the first makes that layer first in the display order.
+    SelectRow(Form->ListViewLayer, 255);
+    Q_EMIT Form->ListViewLayer->RowDropped(255, 0);
+    EXPECT_EQ(Form->ListViewLayer->RowSlot(Form->ListViewLayer->topLevelItem(0)), 255);
+    EXPECT_EQ(MainForm->LayersDisplayOrder[0], 0);  // not before the commit
+    Form->ButtonOKClick();
+    EXPECT_EQ(MainForm->LayersDisplayOrder[0], 255);
+    EXPECT_EQ(MainForm->MetalLayerIndex[0], 5);
+    EXPECT_FALSE(Form->isVisible());
+}
+
+// A double-click on a layer's name in the main window's list opens the dialog on that layer.
+TEST_F(LayerSettingFormTest, MainListDoubleClickOpensTheDialogOnTheLayer)
+{
+    MainForm->show();
+    QTreeWidgetItem* row = MainForm->ListViewLayer->topLevelItem(3);
+    ASSERT_NE(row, nullptr);
+    const int slot = TLayerListView::RowSlot(row);
+    MainForm->ListViewLayer->setCurrentItem(row);
+    const QRect nameCell = MainForm->ListViewLayer->visualItemRect(row);
+    const int nameX = MainForm->ListViewLayer->header()->sectionViewportPosition(TLayerListView::NameColumn) + 5;
+    QCursor::setPos(MainForm->ListViewLayer->viewport()->mapToGlobal(QPoint(nameX, nameCell.center().y())));
+    Q_EMIT MainForm->ListViewLayer->itemDoubleClicked(row, TLayerListView::NameColumn);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(Form->ListViewLayer->SelectedSlot(), slot);
+    EXPECT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: %1").arg(slot + 1));
+}
+
+}  // namespace
