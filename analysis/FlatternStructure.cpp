@@ -160,28 +160,24 @@ public:
     template <typename Add>
     bool ForEachChild(const TFlatternElementSRef& parent, Add add) const
     {
-        const int16_t depth = static_cast<int16_t>(parent.Hierarchy + 1);
         for (const TELEMENTSREF& ref : Stream.Structures[static_cast<size_t>(parent.StructureIndex)].SRef) {
             const int32_t c = Order.FollowedStructure(parent.StructureIndex, ref);
             if (c < 0)
                 continue;
-            TFlatternElementSRef child;
+            TFlatternElementSRef child = FlatternChildPlacement(parent, ref, 0, 0);
             child.StructureIndex = c;
-            child.Hierarchy = depth;
-            child.MAG = parent.MAG * ref.MAG;
-            bool mirror = false;
-            int angle = 0;
-            CombineOrientation(parent.Mirror, parent.ANGLE, ref, mirror, angle);
-            child.Mirror = mirror;
-            child.ANGLE = static_cast<int16_t>(angle);
-            const TPoint64L at = Orient(ref.XY.X, ref.XY.Y, parent.Mirror, parent.ANGLE);
-            const int64_t baseX = SaturatingAdd(parent.Origin.X, ScaleRounded(at.X, parent.MAG));
-            const int64_t baseY = SaturatingAdd(parent.Origin.Y, ScaleRounded(at.Y, parent.MAG));
-            for (int64_t col = 0; col < ref.COLROW.X; ++col) {
-                for (int64_t row = 0; row < ref.COLROW.Y; ++row) {
-                    const TPoint64L pitch = Orient(ref.XYPitch.X * col, ref.XYPitch.Y * row, mirror, angle);
-                    child.Origin = {ClampToInt32(SaturatingAdd(baseX, ScaleRounded(pitch.X, child.MAG))),
-                                    ClampToInt32(SaturatingAdd(baseY, ScaleRounded(pitch.Y, child.MAG)))};
+            const TFlatternElementSRef firstElement = child;
+            const TPoint first = child.Origin;
+            TIndexRange columns{0, int64_t{ref.COLROW.X} - 1};
+            const bool ranged = Region != nullptr && IsQuarterAngle(child.ANGLE) && Boxes.Exact[static_cast<size_t>(c)];
+            if (ranged)
+                columns = ColumnRange(firstElement, ref);
+            for (int64_t col = std::max<int64_t>(columns.First, 0); col <= columns.Last && col < ref.COLROW.X; ++col) {
+                const TIndexRange rows = ranged ? RowRange(firstElement, ref, col) : TIndexRange{0, int64_t{ref.COLROW.Y} - 1};
+                for (int64_t row = std::max<int64_t>(rows.First, 0); row <= rows.Last && row < ref.COLROW.Y; ++row) {
+                    const TPoint64L pitch = Orient(ref.XYPitch.X * col, ref.XYPitch.Y * row, child.Mirror, child.ANGLE);
+                    child.Origin = {ClampToInt32(SaturatingAdd(first.X, ScaleRounded(pitch.X, child.MAG))),
+                                    ClampToInt32(SaturatingAdd(first.Y, ScaleRounded(pitch.Y, child.MAG)))};
                     if (Region != nullptr && !MayReachRegion(child))
                         continue;
                     if (!add(child))
@@ -203,6 +199,84 @@ public:
     }
 
 private:
+    struct TIndexRange {
+        int64_t First;
+        int64_t Last;  // empty when Last < First
+    };
+
+    // The placed subtree box of an array's first element, grown as MayReachRegion grows it and
+    // by the rounding of the element offsets; and the offsets of one column and one row step.
+    struct TArrayGeometry {
+        double MinX, MinY, MaxX, MaxY;
+        double ColumnX, ColumnY, RowX, RowY;
+    };
+    TArrayGeometry ArrayGeometry(const TFlatternElementSRef& first, const TELEMENTSREF& ref) const
+    {
+        const auto i = static_cast<size_t>(first.StructureIndex);
+        double x1 = Boxes.MinX[i], y1 = Boxes.MinY[i], x2 = Boxes.MaxX[i], y2 = Boxes.MaxY[i];
+        OrientBoxD(first.Mirror, first.ANGLE, x1, y1, x2, y2);
+        const double grow = 2.0 * (Stream.Structures[i].hierarchy + 1) + 4.0;
+        const TPoint64L column = Orient(ref.XYPitch.X, 0, first.Mirror, first.ANGLE);
+        const TPoint64L row = Orient(0, ref.XYPitch.Y, first.Mirror, first.ANGLE);
+        return {x1 * first.MAG + first.Origin.X - grow, y1 * first.MAG + first.Origin.Y - grow,
+                x2 * first.MAG + first.Origin.X + grow, y2 * first.MAG + first.Origin.Y + grow,
+                static_cast<double>(column.X) * first.MAG, static_cast<double>(column.Y) * first.MAG,
+                static_cast<double>(row.X) * first.MAG, static_cast<double>(row.Y) * first.MAG};
+    }
+
+    // The indices i for which [lo + k i, hi + k i] meets [from, to].
+    static TIndexRange StepRange(double lo, double hi, double k, double from, double to)
+    {
+        constexpr double all = 9.0e18;
+        if (k == 0.0)
+            return hi >= from && lo <= to ? TIndexRange{0, int64_t{1} << 62} : TIndexRange{0, -1};
+        double a = (from - hi) / k, b = (to - lo) / k;
+        if (a > b)
+            std::swap(a, b);
+        a = std::clamp(std::ceil(a), -all, all), b = std::clamp(std::floor(b), -all, all);
+        return {static_cast<int64_t>(a), static_cast<int64_t>(b)};
+    }
+
+    // Columns of an array whose elements can meet the segment's box (a quarter turn puts the
+    // column step on one axis only).
+    TIndexRange ColumnRange(const TFlatternElementSRef& first, const TELEMENTSREF& ref) const
+    {
+        const TArrayGeometry g = ArrayGeometry(first, ref);
+        const double sx0 = std::min(Region->Begin.X, Region->End.X), sx1 = std::max(Region->Begin.X, Region->End.X);
+        const double sy0 = std::min(Region->Begin.Y, Region->End.Y), sy1 = std::max(Region->Begin.Y, Region->End.Y);
+        if (g.ColumnX == 0.0 && g.ColumnY == 0.0)
+            return {0, int64_t{1} << 62};  // every column in the same place: the rows decide
+        return g.ColumnX != 0.0 ? StepRange(g.MinX, g.MaxX, g.ColumnX, sx0, sx1) : StepRange(g.MinY, g.MaxY, g.ColumnY, sy0, sy1);
+    }
+
+    // Rows of column col whose elements can meet the part of the segment inside the column's slab.
+    TIndexRange RowRange(const TFlatternElementSRef& first, const TELEMENTSREF& ref, int64_t col) const
+    {
+        const TArrayGeometry g = ArrayGeometry(first, ref);
+        const double bx = Region->Begin.X, by = Region->Begin.Y, ex = Region->End.X, ey = Region->End.Y;
+        // The column's slab along the axis of the column step, and the segment clipped to it.
+        // (Without a column step: the axis the rows do not move along.)
+        const bool alongX = g.ColumnX != 0.0 || (g.ColumnY == 0.0 && g.RowX == 0.0);
+        const double lo = (alongX ? g.MinX : g.MinY) + (alongX ? g.ColumnX : g.ColumnY) * static_cast<double>(col);
+        const double hi = (alongX ? g.MaxX : g.MaxY) + (alongX ? g.ColumnX : g.ColumnY) * static_cast<double>(col);
+        const double p0 = alongX ? bx : by, p1 = alongX ? ex : ey, q0 = alongX ? by : bx, q1 = alongX ? ey : ex;
+        double t0 = 0.0, t1 = 1.0;
+        if (p1 != p0) {
+            double ta = (lo - p0) / (p1 - p0), tb = (hi - p0) / (p1 - p0);
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+        } else if (p0 < lo || p0 > hi) {
+            return {0, -1};
+        }
+        if (t0 > t1)
+            return {0, -1};
+        // A margin for the clipping's rounding.
+        const double qa = std::min(q0 + (q1 - q0) * t0, q0 + (q1 - q0) * t1) - 1.0, qb = std::max(q0 + (q1 - q0) * t0, q0 + (q1 - q0) * t1) + 1.0;
+        const double rowStep = alongX ? g.RowY : g.RowX;
+        return StepRange(alongX ? g.MinY : g.MinX, alongX ? g.MaxY : g.MaxX, rowStep, qa, qb);
+    }
+
     // An instance is passed over only when its whole subtree is placed by quarter turns: then
     // every point the flattening places below it lies within its subtree box, placed exactly,
     // grown by the rounding of each level (under one unit per level).
@@ -239,13 +313,13 @@ TFlatternElementSRef RootPlacement(int32_t structureIndex)
 }
 
 // Counts of a region flattening: the instances that can reach the segment, and at most the
-// shapes they hold.
-TFlattenCount CountRegion(const TGDS2Stream& stream, int32_t structureIndex, const TPlacementExpander& expander)
+// shapes they hold. The count stops as soon as it passes the budget.
+TFlattenCount CountRegion(const TGDS2Stream& stream, int32_t structureIndex, const TPlacementExpander& expander, uint64_t budgetBytes)
 {
     TFlattenCount count;
     count.Shapes = stream.Structures[static_cast<size_t>(structureIndex)].ShapesCount;
     std::vector<TFlatternElementSRef> stack{RootPlacement(structureIndex)};
-    while (!stack.empty()) {
+    while (!stack.empty() && count.NeedBytes() <= budgetBytes) {
         const TFlatternElementSRef parent = stack.back();
         stack.pop_back();
         if (parent.Hierarchy >= MaxPlacementDepth)
@@ -254,7 +328,7 @@ TFlattenCount CountRegion(const TGDS2Stream& stream, int32_t structureIndex, con
             ++count.Instances;
             count.Shapes = SaturatingAdd(count.Shapes, stream.Structures[static_cast<size_t>(child.StructureIndex)].ShapesCount);
             stack.push_back(child);
-            return true;
+            return count.NeedBytes() <= budgetBytes;
         });
     }
     return count;
@@ -275,6 +349,24 @@ bool TFlatternLists::FlatternListsEmpty() const
 {
     return FlatternElementSRef.empty() &&
            std::all_of(FlatternShapesByLayer.begin(), FlatternShapesByLayer.end(), [](const TFlatternElements& l) { return l.empty(); });
+}
+
+TFlatternElementSRef FlatternChildPlacement(const TFlatternElementSRef& parent, const TELEMENTSREF& ref, int64_t col, int64_t row)
+{
+    TFlatternElementSRef child;
+    child.StructureIndex = ref.StructureIndex;
+    child.Hierarchy = static_cast<int16_t>(parent.Hierarchy + 1);
+    child.MAG = parent.MAG * ref.MAG;
+    bool mirror = false;
+    int angle = 0;
+    CombineOrientation(parent.Mirror, parent.ANGLE, ref, mirror, angle);
+    child.Mirror = mirror;
+    child.ANGLE = static_cast<int16_t>(angle);
+    const TPoint64L at = Orient(ref.XY.X, ref.XY.Y, parent.Mirror, parent.ANGLE);
+    const TPoint64L pitch = Orient(ref.XYPitch.X * col, ref.XYPitch.Y * row, mirror, angle);
+    child.Origin = {ClampToInt32(SaturatingAdd(SaturatingAdd(parent.Origin.X, ScaleRounded(at.X, parent.MAG)), ScaleRounded(pitch.X, child.MAG))),
+                    ClampToInt32(SaturatingAdd(SaturatingAdd(parent.Origin.Y, ScaleRounded(at.Y, parent.MAG)), ScaleRounded(pitch.Y, child.MAG)))};
+    return child;
 }
 
 TPoint FlatternPlacePoint(const TFlatternElementSRef& instance, TPoint p)
@@ -362,7 +454,7 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
         return outcome;
 
     const TPlacementExpander expander(stream, structureIndex, region);
-    outcome.Count = region == nullptr ? CountFlattenedStructure(stream, structureIndex) : CountRegion(stream, structureIndex, expander);
+    outcome.Count = region == nullptr ? CountFlattenedStructure(stream, structureIndex) : CountRegion(stream, structureIndex, expander, budgetBytes);
     if (!FitsBudget(outcome.Count, budgetBytes)) {
         outcome.Refused = true;
         return outcome;
@@ -423,36 +515,57 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
             slots.push_back(slot);
     }
     std::array<int64_t, LayerSlotCount> kept{};
-    ParallelFor(0, static_cast<int>(slots.size()) - 1, [&](int k) {
-        const int slot = slots[static_cast<size_t>(k)];
-        TFlatternElements& list = made.FlatternShapesByLayer[static_cast<size_t>(slot)];
-        if (region == nullptr) {
-            list.resize(static_cast<size_t>(perLayer[static_cast<size_t>(slot)]));
-            TFlatternElement* out = list.data();
+    if (region == nullptr) {
+        // Sized first, then filled by pieces: the structure's own shapes of a layer in blocks,
+        // the instances' shapes of a layer as one piece after them.
+        struct TPiece {
+            int Slot;
+            size_t Begin, End;  // own shapes [Begin, End), or the instances when Begin == End
+        };
+        constexpr size_t block = size_t{1} << 16;
+        std::vector<TPiece> pieces;
+        for (const int slot : slots) {
+            made.FlatternShapesByLayer[static_cast<size_t>(slot)].resize(static_cast<size_t>(perLayer[static_cast<size_t>(slot)]));
+            const size_t own = shown.ShapesByLayer(slot).size();
+            for (size_t b = 0; b < own; b += block)
+                pieces.push_back({slot, b, std::min(own, b + block)});
+            if (!placed.empty())
+                pieces.push_back({slot, own, own});
+        }
+        ParallelFor(0, static_cast<int>(pieces.size()) - 1, [&](int k) {
+            const TPiece& piece = pieces[static_cast<size_t>(k)];
+            const auto own = shown.ShapesByLayer(piece.Slot);
+            TFlatternElement* out = made.FlatternShapesByLayer[static_cast<size_t>(piece.Slot)].data() + piece.Begin;
+            if (piece.Begin != piece.End) {
+                for (size_t i = piece.Begin; i < piece.End; ++i)
+                    *out++ = {own.Pointer(i), -1};
+                return;
+            }
+            for (size_t j = 0; j < placed.size(); ++j) {
+                const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(piece.Slot);
+                for (size_t i = 0; i < shapes.size(); ++i)
+                    *out++ = {shapes.Pointer(i), static_cast<int32_t>(j)};
+            }
+        });
+    } else {
+        ParallelFor(0, static_cast<int>(slots.size()) - 1, [&](int k) {
+            const int slot = slots[static_cast<size_t>(k)];
+            TFlatternElements& list = made.FlatternShapesByLayer[static_cast<size_t>(slot)];
             const auto own = shown.ShapesByLayer(slot);
-            for (size_t k = 0; k < own.size(); ++k)
-                *out++ = {own.Pointer(k), -1};
+            for (size_t i = 0; i < own.size(); ++i) {
+                if (expander.ShapeMayReachRegion(nullptr, own[i]))
+                    list.push_back({own.Pointer(i), -1});
+            }
             for (size_t j = 0; j < placed.size(); ++j) {
                 const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot);
-                for (size_t k = 0; k < shapes.size(); ++k)
-                    *out++ = {shapes.Pointer(k), static_cast<int32_t>(j)};
-            }
-        } else {
-            const auto own = shown.ShapesByLayer(slot);
-            for (size_t k = 0; k < own.size(); ++k) {
-                if (expander.ShapeMayReachRegion(nullptr, own[k]))
-                    list.push_back({own.Pointer(k), -1});
-            }
-            for (size_t j = 0; j < placed.size(); ++j) {
-                const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot);
-                for (size_t k = 0; k < shapes.size(); ++k) {
-                    if (expander.ShapeMayReachRegion(&placed[j], shapes[k]))
-                        list.push_back({shapes.Pointer(k), static_cast<int32_t>(j)});
+                for (size_t i = 0; i < shapes.size(); ++i) {
+                    if (expander.ShapeMayReachRegion(&placed[j], shapes[i]))
+                        list.push_back({shapes.Pointer(i), static_cast<int32_t>(j)});
                 }
             }
-        }
-        kept[static_cast<size_t>(slot)] = static_cast<int64_t>(list.size());
-    });
+            kept[static_cast<size_t>(slot)] = static_cast<int64_t>(list.size());
+        });
+    }
     if (region != nullptr) {
         int64_t total = 0;
         for (const int64_t c : kept)

@@ -60,6 +60,11 @@ inline const TSTRUCTURE& FlatternShapeStructure(const TGDS2Stream& stream, const
 // held within the 32-bit range.
 TPoint FlatternPlacePoint(const TFlatternElementSRef& instance, TPoint p);
 
+// The placement of array element (col, row) of reference ref placed in parent (the placed
+// structure is the reference's). Rounding as the flattening rounds: the reference point scaled
+// by the parent's MAG, the pitch by the combined MAG, each rounded on its own.
+TFlatternElementSRef FlatternChildPlacement(const TFlatternElementSRef& parent, const TELEMENTSREF& ref, int64_t col, int64_t row);
+
 // Sizes a flattening would have, counted in 64 bits without making it.
 struct TFlattenCount {
     int64_t Instances = 0;
@@ -78,7 +83,9 @@ struct TFlattenRegion {
 struct TFlattenOutcome {
     bool Made = false;      // the lists were replaced by the flattening
     bool Refused = false;   // too large for the budget; the lists were left as they were
-    TFlattenCount Count;    // what was made, or what the refused flattening would have made
+    // What was made, or what the refused flattening would have made (for a region: what it had
+    // counted when it passed the budget).
+    TFlattenCount Count;
     uint64_t BudgetBytes = 0;
     // "The structure is too large to flatten: ..." for a refusal.
     QString RefusalText() const;

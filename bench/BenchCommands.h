@@ -1,22 +1,27 @@
 #pragma once
 // Subcommands of quillane_bench. Each returns the process exit code.
+#include "layoutdb/GDSConst.h"
+
 #include <QStringList>
 
 int BenchLoad(const QStringList& args);
 int BenchDump(const QStringList& args);
 int BenchDraw(const QStringList& args);
+int BenchProbe(const QStringList& args);
+int BenchFlatten(const QStringList& args);
+int BenchCut(const QStringList& args);
 int BenchCsv(const QStringList& args);
-
 int BenchCompare(const QStringList& args);
 int BenchTrace(const QStringList& args);
 
 // Reads FILE and runs the post-load passes with the start-up settings; prints the error and
 // returns false for a refused file.
-struct TGDS2Stream;
 bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double& totalMs);
-
 // The structure with the most elements below it: the first row of the structure list.
 int32_t LargestStructure(const TGDS2Stream& stream);
+// Loads args[0] and returns the structure named args[1], or the first row of the structure list
+// when there is no such argument or it is empty; -1 after printing the error.
+int32_t LoadBenchStructure(const QStringList& args, TGDS2Stream& stream);
 
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();

@@ -37,6 +37,17 @@ bool LoadLayout(const QString& file, TGDS2Stream& stream, double& readMs, double
     return true;
 }
 
+int32_t LoadBenchStructure(const QStringList& args, TGDS2Stream& stream)
+{
+    double readMs = 0, loadMs = 0;
+    if (!LoadLayout(args[0], stream, readMs, loadMs))
+        return -1;
+    const int32_t structure = args.size() > 1 && !args[1].isEmpty() ? StructureNameToIndex(stream, args[1]) : LargestStructure(stream);
+    if (structure < 0)
+        std::fprintf(stderr, "error: no structure %s\n", qPrintable(args.value(1)));
+    return structure;
+}
+
 namespace {
 
 int64_t ShapeCount(const TGDS2Stream& stream)

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -149,6 +150,9 @@ struct TMainFormData {
     int32_t SnapCoefficientOfRuler = 16;
     int32_t SnapCoefficientOfCursor = 8;
     std::array<QString, DisplaySkipStringCount> DisplaySkipStrings;  // non-empty ones packed first
+
+    // The polygon-data tool's text (the hidden memo), kept from the tool's start to its next start.
+    QStringList PolygonDataText;
 
     // Wire trace limits.
     int32_t TraceLimitAreaCount = 200;

@@ -62,7 +62,12 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
     CanvasClear();
 }
 
-void TCADImageForm::DrawOverlays(bool) {}
+void TCADImageForm::DrawOverlays(bool fullComposition)
+{
+    DrawRulerOverlays(fullComposition);
+    if (fullComposition || Host_.ToolIsOn(TTool::PolygonData))
+        DrawPolygonDataOverlays();
+}
 
 TCADImageForm* TCADImageForm::Partner()
 {

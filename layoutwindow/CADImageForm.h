@@ -7,6 +7,9 @@
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/HierarchyPoint.h"
 #include "layoutwindow/LayoutImage.h"
+#include "layoutwindow/PolygonData.h"
+#include "layoutwindow/RulerStore.h"
+#include "layoutwindow/ShapeSnap.h"
 #include "layoutwindow/MessageOverlay.h"
 
 #include <QElapsedTimer>
@@ -84,6 +87,55 @@ public:
     bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex);
     uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
 
+    // Measuring: rulers, snapping, the cursor marker, the automatic ruler and polygon data. Pixels
+    // are those of the picture, given by the mouse event.
+    TMeasureContext MeasureContext() const;
+    // One ruler (stored, or the rubber band, whose direction-snapped end, length and angles are
+    // written back) on the picture.
+    void DrawRuler(const TRuler& ruler, bool stored);
+    // The fixed rulers ImageTopRuler and ImageLeftRuler.
+    void DrawFixRuler();
+    // Deletes the selected ruler and recomposes the picture.
+    void DeleteRuler();
+    // Deletes `slot` if it still holds `ruler` (the confirmation dialog's OK) and recomposes.
+    void DeleteRulerIfSame(int slot, const TRuler& ruler);
+    TSnapPoint SnapCursorPoint(TPoint pixel);
+    TSnapPoint SnapRulerPoint(TPoint pixel);
+    // The marker at CursorPoint and the cursor position of data set dataIndex in the status bar.
+    void DrawCursorMarker(int dataIndex, TPoint cadPoint);
+    void MakeAutoRuler(TPoint pixel);
+    void GetPolygonData(TPoint pixel);
+    // The ruler steps of a composition (fixed rulers and rubber band only after a redraw) and the
+    // polygon-data highlights.
+    void DrawRulerOverlays(bool fullComposition);
+    void DrawPolygonDataOverlays();
+    // Asks whether to delete the selected ruler, with the dialog's corner at globalPos.
+    void ConfirmDeleteRuler(QPoint globalPos);
+
+    TRulerStore RulerStore;
+    TPoint DragDiffPoint;
+    int16_t CursorLayer = -1;
+    TPoint CursorCADPoint, CursorPoint, CursorCADPointForSnap;
+    TSnapPaths PathsSubjectForSnap;
+    std::array<ClipperLib::Path, 4> PathsClipForAutoRuler;
+    bool AutoRulerBusy = false;
+    TPolygonDataElements PolygonDataElements;
+    TCanvas ImageTopRuler, ImageLeftRuler;
+    // The cut line of the cross-section tool (driven by the mouse handling and the tool button).
+    TCrossSectionLine CrossSectionLine;
+    bool CrossSectionMode = false;            // the first end is placed, the second is being chosen
+    bool CrossSectionLineSelected = false;
+    bool CrossSectionLineMovingMode = false;
+    bool CrossSectionCopyToClipboard = false;
+    TPoint DragLineBeginPoint, DragLineEndPoint;  // where a drag of the line started and the cursor is now
+    // Turns CrossSectionLine.EndPoint onto 45-degree directions and the snap grid.
+    void SnapCrossSectionLine();
+    // Draws a cut line from structure point P1 to P2 on the picture, and the line moved by the drag.
+    void DrawCrossSectionLine(TPoint P1, TPoint P2);
+    void DrawMovingCrossSectionLine();
+    // Cuts the shown structure along the line and shows the cross-section; does nothing while
+    // another long operation runs or when the cut meets nothing.
+    void MakeCrossSectionElements();
     // Layer compare of the structures shown in windows 0 and 1, run on window 0: each window gets
     // the differences of the other data set. Databases of different units are not compared (a
     // message names both units). Holds the busy guard while the progress passes messages; the

@@ -6,7 +6,3 @@ void TCADImageForm::AscendHierarchy() {}
 void TCADImageForm::Menu_Snapshot_Click() {}
 void TCADImageForm::ShiftImage(double, double) {}
 void TCADImageForm::ClearMouseDrags() {}
-void TCADImageForm::ClearRulers() {}
-void TCADImageForm::ClearPolygonData() {}
-void TCADImageForm::DrawCursorMarker() {}
-void TCADImageForm::ClearCrossSectionLine() {}

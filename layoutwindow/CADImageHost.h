@@ -2,9 +2,11 @@
 // What a layout window needs from the main window: its data and settings, the layer table, the
 // other layout windows, and the main-window state a redraw updates. The main window implements
 // it; tests implement it with a fake.
+#include "analysis/CrossSectionModel.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutwindow/Commands.h"
+#include "layoutwindow/PolygonData.h"
 
 #include <QString>
 
@@ -52,8 +54,22 @@ public:
     virtual bool BlinkTimerRunning() = 0;
     // The clear-rulers button and menu item follow whether a window has rulers.
     virtual void SetClearRulerEnabled(bool enabled) = 0;
+
+    // The measuring tools: the layer list's selected row (layer slot + 1, 0 for none) and
+    // unselecting it; the polygon-data output mode; text for the clipboard. Neutral answers until
+    // the main window gives them.
+    virtual int SelectedLayerRow() { return 0; }
+    virtual void UnselectLayerRow() {}
+    virtual TPolygonDataMode PolygonDataMode() { return TPolygonDataMode::Peaks; }
+    virtual void SetClipboardText(const QString&) {}
+    // The polygon-data text (MainFormData().PolygonDataText) has grown.
+    virtual void PolygonDataTextChanged() {}
     // A message box with the text and an OK button (a long operation that refused to start).
     virtual void ShowMessageBox(const QString& text) { (void)text; }
+    // Whether the structure list of a data set has a selected row.
+    virtual bool StructureListHasSelection(int dataIndex) { return StructureListRowCount(dataIndex) > 0; }
+    // Hands a finished cross-section to the cross-section window and shows it (not modal).
+    virtual void ShowCrossSection(const TCrossSectionModel& model) { (void)model; }
 
     // The wire trace's colour (the pressed trace-colour button) and whether the erase button is down.
     virtual TColor GetWireColor() { return 0x000000; }

@@ -273,7 +273,7 @@ private:
 }  // namespace
 
 void IndexCellsOf(const TGDS2Stream& stream, const TSTRUCTURE& placed, const TMirrorAndAngleCoefficient& viewAndPlacement, double mag,
-                  TPoint64 relativeMin, TPoint64 relativeMax, int& xmin, int& xmax, int& ymin, int& ymax)
+                  TPoint64 relativeMin, TPoint64 relativeMax, int& xmin, int& xmax, int& ymin, int& ymax, int extraCells)
 {
     xmin = xmax = ymin = ymax = -1;
     const int32_t indexPosition = placed.DevidedStructureByLayerIndex;
@@ -285,14 +285,14 @@ void IndexCellsOf(const TGDS2Stream& stream, const TSTRUCTURE& placed, const TMi
     const TPoint64 c1 = ApplyCoefficient(back, relativeMin.X, relativeMin.Y);
     const TPoint64 c2 = ApplyCoefficient(back, relativeMax.X, relativeMax.Y);
     const double m = mag > 0.0 ? mag : 1.0;
-    const auto cells = [](double lo, double hi, int64_t origin, int64_t cell, int& first, int& last) {
+    const auto cells = [extraCells](double lo, double hi, int64_t origin, int64_t cell, int& first, int& last) {
         if (cell <= 0) {
             first = 0;
             last = TDEVIDEDSTRUCTUREBYLAYER::Cells - 1;
             return;
         }
         const int64_t from = FloorDiv(ClampToInt64(std::floor(lo)) - origin, cell);
-        const int64_t to = FloorDiv(ClampToInt64(std::ceil(hi)) - origin, cell) + 1;
+        const int64_t to = FloorDiv(ClampToInt64(std::ceil(hi)) - origin, cell) + extraCells;
         first = static_cast<int>(std::clamp<int64_t>(from, 0, TDEVIDEDSTRUCTUREBYLAYER::Cells - 1));
         last = static_cast<int>(std::clamp<int64_t>(to, 0, TDEVIDEDSTRUCTUREBYLAYER::Cells - 1));
     };

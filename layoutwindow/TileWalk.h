@@ -56,9 +56,11 @@ TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap
 void WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile, TTileWalk& walk);
 
 // The index cells (each 0..15) of structure `placed` that a view box relative to a placement's
-// origin can touch; all -1 when the structure has no index.
+// origin can touch; all -1 when the structure has no index. The last column and row reach
+// extraCells beyond the box's own cells (a shape is listed in every cell its box touches, so
+// 0 is exact).
 void IndexCellsOf(const TGDS2Stream& stream, const TSTRUCTURE& placed, const TMirrorAndAngleCoefficient& viewAndPlacement, double mag,
-                  TPoint64 relativeMin, TPoint64 relativeMax, int& xmin, int& xmax, int& ymin, int& ymax);
+                  TPoint64 relativeMin, TPoint64 relativeMax, int& xmin, int& xmax, int& ymin, int& ymax, int extraCells = 1);
 
 // The columns and rows of an array whose elements can meet a view box (inclusive ranges, empty
 // when last < first). Each element's own test follows; this only passes over elements that

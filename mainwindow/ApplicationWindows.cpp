@@ -1,7 +1,7 @@
 #include "mainwindow/ApplicationWindows.h"
 
 #include "analysis/CompareItemSearch.h"
-
+#include "analysis/CrossSectionForm.h"
 #include "mainwindow/About.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/GDSMemo.h"
@@ -19,10 +19,9 @@ QWidget* LayerSettingForm = nullptr;
 TGDSMemoForm* GDSMemoForm = nullptr;
 TGDSMemoEditForm* GDSMemoEditForm = nullptr;
 QWidget* SnapshotSettingForm = nullptr;
-QWidget* CrossSectionForm = nullptr;
+TCrossSectionForm* CrossSectionForm = nullptr;
 TCompareItemSearchForm* CompareItemSearchForm = nullptr;
 TLoadFileForm* LoadFileForm = nullptr;
-QWidget* ConfirmMessageForm = nullptr;
 TSelectWindowForm* SelectWindowForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TFileErrorMessageForm* FileErrorMessageForm = nullptr;
@@ -60,11 +59,11 @@ void CreateApplicationWindows()
     Created(GDSMemoForm, new TGDSMemoForm(*MainForm));
     Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
-    Created(CrossSectionForm, EmptyWindow(QStringLiteral("Cross Section")));
+    Created(CrossSectionForm, new TCrossSectionForm(*MainForm));
     Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
     Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
-    Created(ConfirmMessageForm, EmptyWindow(QStringLiteral("Confirm")));
+    Created(ConfirmMessageForm, new TConfirmMessageForm);
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
     Created(VirtualKeyForm, new TVirtualKeyForm(MainForm->DisplayScale));

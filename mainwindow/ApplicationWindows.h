@@ -1,6 +1,8 @@
 #pragma once
 // The windows the program creates at start-up, each once, as global instances. Windows whose
 // features are not built yet are empty hidden windows with their captions.
+#include "layoutwindow/ConfirmMessage.h"
+
 #include <QWidget>
 
 class TMainForm;
@@ -11,6 +13,7 @@ class TSelectWindowForm;
 class TAboutForm;
 class TFileErrorMessageForm;
 class TCompareItemSearchForm;
+class TCrossSectionForm;
 class TVirtualKeyForm;
 
 extern TMainForm* MainForm;
@@ -18,10 +21,9 @@ extern QWidget* LayerSettingForm;
 extern TGDSMemoForm* GDSMemoForm;
 extern TGDSMemoEditForm* GDSMemoEditForm;
 extern QWidget* SnapshotSettingForm;
-extern QWidget* CrossSectionForm;
+extern TCrossSectionForm* CrossSectionForm;
 extern TCompareItemSearchForm* CompareItemSearchForm;
 extern TLoadFileForm* LoadFileForm;
-extern QWidget* ConfirmMessageForm;
 extern TSelectWindowForm* SelectWindowForm;
 extern TAboutForm* AboutForm;
 extern TFileErrorMessageForm* FileErrorMessageForm;

@@ -139,6 +139,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     CADImages[0]->PanelMainCilent->installEventFilter(this);
     CADImages[1]->PanelMainCilent->installEventFilter(this);
     BuildToolPanels();
+    BuildPolygonDataPanel();
 
     // The structure lists, the second one below the first.
     for (int i = 0; i < 2; ++i) {

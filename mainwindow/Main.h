@@ -34,6 +34,7 @@ class TCADImageForm;
 class TCompareProgressPanel;
 class TCompareSearchHost;
 class TLayerListView;
+class TPolygonDataPanel;
 class TStructureListView;
 
 // What a file dialog is asked for.
@@ -80,7 +81,14 @@ public:
     void StopBlinkTimer() override;
     bool BlinkTimerRunning() override;
     void SetClearRulerEnabled(bool enabled) override;
+    int SelectedLayerRow() override;
+    void UnselectLayerRow() override;
+    TPolygonDataMode PolygonDataMode() override;
+    void SetClipboardText(const QString& text) override;
+    void PolygonDataTextChanged() override;
     void ShowMessageBox(const QString& text) override;
+    void ShowCrossSection(const TCrossSectionModel& model) override;
+    bool StructureListHasSelection(int dataIndex) override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
@@ -341,6 +349,7 @@ public:
     std::array<TStructureListView*, 2> StructureLists{};
     TLayerListView* ListViewLayer = nullptr;
     QPlainTextEdit* PolygonDataMemo = nullptr;
+    TPolygonDataPanel* PolygonDataModeButtons = nullptr;  // output mode, on PanelGetPolygonData
     QTimer* TimerBlink = nullptr;
     QTimer* TimerGetKeyState = nullptr;
     // The check-style tool buttons by tool, and the plain clear-rulers button.
@@ -459,6 +468,7 @@ private:
     void BuildPanels();
     void BuildMenus();
     void BuildToolbars();
+    void BuildPolygonDataPanel();
     void PlaceToolbarPanels();
     void ReadToolbarPlacement();
     void ApplyWindowSettings();

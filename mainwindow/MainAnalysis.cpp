@@ -1,9 +1,34 @@
 // The main window's side of the analysis tools: messages and the cross-section window.
 #include "mainwindow/Main.h"
 
+#include "analysis/CrossSectionForm.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/StructureListView.h"
+
 #include <QMessageBox>
 
 void TMainForm::ShowMessageBox(const QString& text)
 {
     QMessageBox::information(this, windowTitle(), text);
+}
+
+void TMainForm::ShowCrossSection(const TCrossSectionModel& model)
+{
+    if (CrossSectionForm == nullptr)
+        return;
+    CrossSectionForm->show();
+    CrossSectionForm->raise();
+    CrossSectionForm->SetCrossSection(model);
+}
+
+void TMainForm::CloseCrossSectionWindow()
+{
+    if (CrossSectionForm != nullptr)
+        CrossSectionForm->hide();
+}
+
+bool TMainForm::StructureListHasSelection(int dataIndex)
+{
+    return dataIndex >= 0 && dataIndex < 2 && StructureLists[static_cast<size_t>(dataIndex)] != nullptr &&
+           StructureLists[static_cast<size_t>(dataIndex)]->RowCount() > 0 && StructureLists[static_cast<size_t>(dataIndex)]->SelectedRow() != nullptr;
 }

@@ -1,4 +1,3 @@
 // Main-window parts that other windows fill in; each does nothing until its window exists.
 #include "mainwindow/Main.h"
 
-void TMainForm::CloseCrossSectionWindow() {}

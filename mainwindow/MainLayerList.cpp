@@ -99,6 +99,9 @@ void TMainForm::ListViewLayerMouseUp(Qt::MouseButton button, int x)
         layer.CompareEnable = !layer.CompareEnable;
     RedrawLayoutWindows();
     ListViewLayer->viewport()->update();
+    // While the polygon-data tool is on, the row stays: the tool works on the selected layer.
+    if (ToolIsOn(TTool::PolygonData))
+        return;
     // A click on a box lets the row go at once; one on the name keeps it for a double-click.
     if (x >= ListViewLayer->header()->sectionViewportPosition(TLayerListView::VisibleColumn)) {
         TimerListViewUnSelect->stop();

@@ -371,6 +371,7 @@ void TMainForm::ToolButtonGetPolygonDataClick()
         QMessageBox::information(this, windowTitle(),
                                  QStringLiteral("対象レイヤーを選択してから、\r\n図形をクリックして下さい。"));
     PolygonDataMemo->clear();
+    PolygonDataText.clear();
     window->ClearMouseDrags();
     for (TTool off : {TTool::Ruler, TTool::AutoRuler, TTool::WireTrace, TTool::CrossSection})
         ToolButtons[static_cast<size_t>(off)]->setChecked(false);

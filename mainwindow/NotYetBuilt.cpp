@@ -10,16 +10,9 @@ constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
     TCommand::SnapShot,             // NOT-YET-BUILT window-interaction
     TCommand::AscendHierarchy,      // NOT-YET-BUILT window-interaction
     TCommand::DrawInformation,      // NOT-YET-BUILT window-interaction
-    // Measuring tools: rulers, automatic ruler, polygon data.
-    TCommand::Ruler,                // NOT-YET-BUILT measuring-tools
-    TCommand::AutoRuler,            // NOT-YET-BUILT measuring-tools
-    TCommand::ClearAllRuler,        // NOT-YET-BUILT measuring-tools
-    TCommand::GetPolygonData,       // NOT-YET-BUILT measuring-tools
     // Settings dialogs.
     TCommand::LayerSetup,           // NOT-YET-BUILT settings-dialogs
     TCommand::Config,               // NOT-YET-BUILT settings-dialogs
-    // Cross-section.
-    TCommand::CrosssectionView,     // NOT-YET-BUILT cross-section
 });
 
 }  // namespace

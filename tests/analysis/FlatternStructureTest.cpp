@@ -361,9 +361,12 @@ TEST(TestDataFiles, FlatteningMatchesTheTotalsAndTheRegionModeTheWholeWalk)
         ASSERT_TRUE(LoadAnalysisFile(file, stream));
         for (int32_t index = 0; index < static_cast<int32_t>(stream.Structures.size()); ++index) {
             const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(index)];
+            SCOPED_TRACE(s.StructureName.toStdString());
+            const TFlattenCount count = CountFlattenedStructure(stream, index);
+            EXPECT_EQ(count.Instances, s.TotalSrefCount);
+            EXPECT_EQ(count.Shapes, s.TotalShapesCount);
             if (s.SRef.empty() || s.TotalShapesCount > 2000000)
                 continue;
-            SCOPED_TRACE(s.StructureName.toStdString());
             TFlatternLists lists;
             ASSERT_TRUE(FlatternStructure(stream, index, Unlimited, lists).Made);
             ASSERT_EQ(static_cast<int64_t>(lists.FlatternElementSRef.size()), s.TotalSrefCount);

@@ -3,6 +3,7 @@
 #include "layoutdb/StructurePasses.h"
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
+#include "tests/layoutwindow/AnalysisHost.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
 
@@ -12,39 +13,6 @@
 
 namespace {
 
-class TAnalysisHost : public TCADImageHost {
-public:
-    TAnalysisHost() { SetStartupLayerValues(Data->Layers); }
-    TMainFormData& MainFormData() override { return *Data; }
-    const TLayerTable& Layers() override { return Data->Layers; }
-    TCADImageForm* CADImageForm(int index) override { return index >= 0 && index < 2 ? Windows[static_cast<size_t>(index)].get() : nullptr; }
-    int StructureListRowCount(int dataIndex) override { return static_cast<int>(Data->GDS2Stream[static_cast<size_t>(dataIndex)].Structures.size()); }
-    void SetStatusText(int, const QString&) override {}
-    bool IsApplicationActive() override { return true; }
-    void HideAscendSelectPanel() override {}
-    void EnableToolButtonsAfterDraw() override {}
-    void MakeGDSMemoList() override {}
-    void UpdateBlinkTimer() override {}
-    void SelectGDSMemoRow(int) override {}
-    bool IsGDSMemoFormVisible() override { return false; }
-    void RunCommand(TCommand) override {}
-    bool ToolIsOn(TTool) override { return false; }
-    void SetToolButton(TTool, bool, bool) override {}
-    void StartKeyPolling() override {}
-    void StopKeyPolling() override {}
-    bool KeyPollingRunning() override { return false; }
-    void StartBlinkTimer() override { ++BlinkStarts; }
-    void StopBlinkTimer() override {}
-    bool BlinkTimerRunning() override { return BlinkStarts > 0; }
-    void SetClearRulerEnabled(bool) override {}
-    void ShowMessageBox(const QString& text) override { Messages << text; }
-    TColor GetWireColor() override { return 0x00FF00; }
-
-    std::unique_ptr<TMainFormData> Data = std::make_unique<TMainFormData>();
-    std::array<std::unique_ptr<TCADImageForm>, 2> Windows;
-    QStringList Messages;
-    int BlinkStarts = 0;
-};
 
 // TOP: metal 1 (layer 8) wire 0..1000 x 0..100 and a second wire touching it, a contact (layer 6)
 // down to a poly (layer 5) wire.

@@ -4,9 +4,11 @@
 #include "layoutdb/SpatialIndex.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ConfirmMessage.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
 
+#include <QLabel>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,9 @@ public:
     void StopBlinkTimer() override { Blinking = false; }
     bool BlinkTimerRunning() override { return Blinking; }
     void SetClearRulerEnabled(bool enabled) override { ClearRulerEnabled = enabled; }
+    int SelectedLayerRow() override { return LayerRow; }
+    void UnselectLayerRow() override { LayerRow = 0; }
+    void SetClipboardText(const QString& text) override { ClipboardText = text; }
 
     std::unique_ptr<TMainFormData> Data = std::make_unique<TMainFormData>();
     TLayerTable LayerTable;
@@ -60,6 +65,8 @@ public:
     bool KeyPolling = false;
     bool Blinking = false;
     bool ClearRulerEnabled = false;
+    int LayerRow = 0;
+    QString ClipboardText = QStringLiteral("before");
 };
 
 void Load(TGDS2Stream& stream, const QByteArray& bytes)
@@ -212,4 +219,150 @@ TEST(CADImageForm, PartnerWindowFollowsInTwoWindowMode)
     EXPECT_EQ(partner->View.DisplayZoomRatio, f.Window->View.DisplayZoomRatio);
     EXPECT_EQ(f.Host.Compositions, compositions + 2);
     f.Host.Windows[1] = nullptr;
+}
+
+namespace {
+
+TRuler HorizontalRuler(int32_t y)
+{
+    TRuler r;
+    r.BeginPoint = {100, y};
+    r.EndPoint = {900, y};
+    r.RulerLength = 0.8;
+    r.Using = true;
+    return r;
+}
+
+}  // namespace
+
+TEST(CADImageFormMeasure, RulersAreComposedAndADeletedRulerDisappearsAtOnce)
+{
+    TWindowFixture f;
+    f.Host.Data->RulerLineColor = 0x00FF00;
+    f.Fit();
+    TCADImageForm& w = *f.Window;
+    const TPoint mid = CADToCanvasPoint(w.View, {500, 300});
+    const QRgb green = qRgb(0, 255, 0);
+    EXPECT_NE(w.CADImage.Image().pixel(mid.X, mid.Y), green);
+    ASSERT_EQ(w.RulerStore.AddRuler(HorizontalRuler(300)), 0);
+    w.CADImageRefresh();
+    EXPECT_EQ(w.CADImage.Image().pixel(mid.X, mid.Y), green);
+    EXPECT_TRUE(f.Host.ClearRulerEnabled);
+
+    w.RulerStore.SelectedRulerIndex = 0;
+    w.DeleteRuler();
+    EXPECT_NE(w.CADImage.Image().pixel(mid.X, mid.Y), green);
+    EXPECT_FALSE(f.Host.ClearRulerEnabled);
+}
+
+TEST(CADImageFormMeasure, ConfirmationDeletesTheRulerItWasAskedAbout)
+{
+    TWindowFixture f;
+    f.Fit();
+    TCADImageForm& w = *f.Window;
+    TConfirmMessageForm dialog;
+    w.RulerStore.AddRuler(HorizontalRuler(300));
+    w.RulerStore.AddRuler(HorizontalRuler(200));
+    dialog.AskDeleteRuler(&w, 1, w.RulerStore.Rulers[1], {0, 0});
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Delete This Ruler?"));
+    w.RulerStore.SelectedRulerIndex = 0;  // the mouse moved on to another ruler
+    dialog.Button1Click();
+    EXPECT_TRUE(w.RulerStore.Rulers[0].Using);
+    EXPECT_FALSE(w.RulerStore.Rulers[1].Using);
+
+    // The ruler asked about was replaced in the meantime: OK deletes nothing.
+    dialog.AskDeleteRuler(&w, 0, w.RulerStore.Rulers[0], {0, 0});
+    w.RulerStore.ClearRulers();
+    w.RulerStore.AddRuler(HorizontalRuler(100));
+    dialog.Button1Click();
+    EXPECT_TRUE(w.RulerStore.Rulers[0].Using);
+    dialog.AskDeleteRuler(&w, 0, w.RulerStore.Rulers[0], {0, 0});
+    dialog.Button2Click();
+    EXPECT_TRUE(w.RulerStore.Rulers[0].Using);
+}
+
+TEST(CADImageFormMeasure, PolygonDataNeedsALayerRowAndFillsTheClipboard)
+{
+    TWindowFixture f;
+    f.Fit();
+    TCADImageForm& w = *f.Window;
+    const TPoint pixel = CADToCanvasPoint(w.View, {500, 300});
+    w.GetPolygonData(pixel);
+    EXPECT_EQ(f.Host.ClipboardText, QStringLiteral("before"));
+    EXPECT_TRUE(f.Host.Data->PolygonDataText.isEmpty());
+
+    f.Host.LayerRow = 1;
+    w.GetPolygonData(pixel);
+    const QString once = f.Host.ClipboardText;
+    EXPECT_TRUE(once.startsWith(QStringLiteral("Layer=1\r\n0, 0\r\n1, 0\r\n1, 0.6\r\n"))) << once.toStdString();
+    EXPECT_TRUE(once.endsWith(QStringLiteral("\r\n\r\n")));
+    w.GetPolygonData(pixel);
+    EXPECT_EQ(f.Host.ClipboardText, once + once);
+    EXPECT_TRUE(w.PolygonDataElements[0].Using);
+    EXPECT_FALSE(w.PolygonDataElements[1].Using);
+    // An empty spot adds nothing, and the clipboard gets the whole text again.
+    f.Host.ClipboardText.clear();
+    w.GetPolygonData(CADToCanvasPoint(w.View, {1100, 300}));
+    EXPECT_EQ(f.Host.ClipboardText, once + once);
+    w.ClearPolygonData();
+    EXPECT_FALSE(w.PolygonDataElements[0].Using);
+}
+
+TEST(CADImageFormMeasure, AutomaticRulerFillsTheStoreAndDropsAHiddenLayerChoice)
+{
+    TWindowFixture f;
+    f.Fit();
+    TCADImageForm& w = *f.Window;
+    f.Host.LayerRow = 6;
+    f.Host.LayerTable[5].DataUsing = false;
+    w.MakeAutoRuler(CADToCanvasPoint(w.View, {500, 300}));
+    EXPECT_EQ(f.Host.LayerRow, 0);
+    EXPECT_FALSE(w.AutoRulerBusy);
+    ASSERT_TRUE(w.RulerStore.Rulers[0].Using);
+    ASSERT_TRUE(w.RulerStore.Rulers[1].Using);
+    EXPECT_EQ(w.RulerStore.Rulers[0].BeginPoint, (TPoint{0, 300}));
+    EXPECT_EQ(w.RulerStore.Rulers[0].EndPoint, (TPoint{1000, 300}));
+    EXPECT_EQ(w.RulerStore.Rulers[1].EndPoint, (TPoint{500, 600}));
+    EXPECT_EQ(w.RulerStore.RulerCount, 1);
+    EXPECT_TRUE(f.Host.ClearRulerEnabled);
+}
+
+TEST(CADImageFormMeasure, SnapAndCursorMarker)
+{
+    TWindowFixture f;
+    f.Fit();
+    TCADImageForm& w = *f.Window;
+    // The box's right edge is within reach of a pixel just inside it.
+    const TPoint near = CADToCanvasPoint(w.View, {996, 310});  // reach: 8 x 1 unit
+    const TSnapPoint r = w.SnapCursorPoint(near);
+    EXPECT_EQ(r.Layer, 0);
+    EXPECT_EQ(r.Point.X, 1000);
+    EXPECT_TRUE(w.ImageScrollEnable);  // a finished search leaves both switched on
+    EXPECT_TRUE(w.ChangeCursorEnable);
+    w.CursorCADPoint = r.Point;
+    w.CursorPoint = CADToCanvasPoint(w.View, r.Point);
+    w.CursorLayer = r.Layer;
+    w.DrawCursorMarker();
+    EXPECT_EQ(f.Host.StatusTexts[1], QStringLiteral("(1um, 0.25um) "));
+}
+
+TEST(CADImageFormMeasure, FixedRulerStripsArePaintedWithTheFullComposition)
+{
+    TWindowFixture f;
+    f.Host.Data->DisplayFixRuler = true;
+    f.Fit();
+    const TCADImageForm& w = *f.Window;
+    ASSERT_EQ(w.ImageTopRuler.Width(), w.CADImage.Width() + 20);
+    ASSERT_EQ(w.ImageTopRuler.Height(), 20);
+    ASSERT_EQ(w.ImageLeftRuler.Width(), 20);
+    ASSERT_EQ(w.ImageLeftRuler.Height(), w.CADImage.Height());
+    // Black ticks on the base line of each strip, over the button-face background.
+    int topTicks = 0, leftTicks = 0;
+    for (int x = 20; x < w.ImageTopRuler.Width(); ++x)
+        topTicks += w.ImageTopRuler.Pixel(x, 15) == 0 ? 1 : 0;
+    for (int y = 0; y < w.ImageLeftRuler.Height(); ++y)
+        leftTicks += w.ImageLeftRuler.Pixel(15, y) == 0 ? 1 : 0;
+    EXPECT_GT(topTicks, 5);
+    EXPECT_GT(leftTicks, 5);
+    EXPECT_NE(w.ImageTopRuler.Pixel(5, 5), 0u);  // the corner above the left strip stays blank
 }

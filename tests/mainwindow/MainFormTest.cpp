@@ -3,6 +3,7 @@
 #include "common/BusyGuard.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
+#include "analysis/CrossSectionForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -348,4 +350,56 @@ TEST_F(MainFormTest, ClickingTheVisibilityBoxHidesTheLayerAndLetsTheRowGo)
     EXPECT_TRUE(MainForm->TimerListViewUnSelect->isActive());
     MainForm->TimerListViewUnSelectTimer();
     EXPECT_EQ(list->SelectedSlot(), -1);
+
+    // With the polygon-data tool on, a clicked row stays selected: the tool reads it.
+    MainForm->SetToolButton(TTool::PolygonData, true, false);
+    list->topLevelItem(1)->setSelected(true);
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, nameX);
+    EXPECT_FALSE(MainForm->TimerListViewUnSelect->isActive());
+    EXPECT_EQ(MainForm->SelectedLayerRow(), 2);
+    MainForm->ListViewLayerMouseUp(Qt::LeftButton, boxX);
+    EXPECT_EQ(MainForm->SelectedLayerRow(), 2);
+    EXPECT_TRUE(MainForm->Layers[1].Visible);  // the box still toggles visibility
+}
+
+TEST_F(MainFormTest, ACutShowsTheCrossSectionWindowAndNothingOpensWhileItRuns)
+{
+    const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
+    const QString other = Write(QStringLiteral("other.gds"), ChipLayout());
+    MainForm->OpenDataFile(chip);
+    ASSERT_EQ(ShownStructure(0), IndexOf("TOP"));
+    TCADImageForm* window = MainForm->CADImages[0];
+    window->CrossSectionLine = {{-50, 50}, {700, 50}, true};
+    // Without a selected structure row nothing is cut.
+    MainForm->StructureLists[0]->clearSelection();
+    window->MakeCrossSectionElements();
+    EXPECT_FALSE(CrossSectionForm->isVisible());
+    MainForm->StructureLists[0]->Row(0)->setSelected(true);
+    bool busy = false;
+    // Runs while the cut lets messages through between layers.
+    QTimer::singleShot(0, [&] {
+        busy = BusyGuard::IsBusy();
+        MainForm->OpenDataFile(other);
+    });
+    window->MakeCrossSectionElements();
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(MainForm->DataFileName[0], chip);
+    ASSERT_TRUE(CrossSectionForm->isVisible());
+    // Layer 1 and A's three squares over 0..100, B's square over 500..600.
+    EXPECT_EQ(CrossSectionForm->Model.CrossElementList,
+              QStringList({"1, 50, 150, ", "2, 50, 150, ", "2, 50, 150, ", "2, 50, 150, ", "3, 550, 650, "}));
+
+    // Turning the tool off closes the window and ends the line.
+    MainForm->Action_CrosssectionViewExecute();
+    ASSERT_TRUE(MainForm->ToolButtonCrossSection->isChecked());
+    MainForm->Action_CrosssectionViewExecute();
+    EXPECT_FALSE(CrossSectionForm->isVisible());
+    EXPECT_FALSE(window->CrossSectionLine.Using);
+
+    // A new structure ends the cut line.
+    window->CrossSectionLine.Using = true;
+    MainForm->StructureLists[0]->clearSelection();
+    MainForm->StructureLists[0]->Row(1)->setSelected(true);
+    MainForm->StructureListViewClick(0);
+    EXPECT_FALSE(window->CrossSectionLine.Using);
 }

@@ -1,0 +1,83 @@
+// The cross-section tool of a layout window: the cut line and the cut that feeds the
+// cross-section window.
+#include "analysis/CrossSectionCut.h"
+#include "analysis/CrossSectionModel.h"
+#include "common/BusyGuard.h"
+#include "common/Numbers.h"
+#include "layoutdb/CADFunctions.h"
+#include "layoutwindow/CADImageForm.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+void TCADImageForm::SnapCrossSectionLine()
+{
+    const TMainFormData& data = Host().MainFormData();
+    const double unitSecond = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
+    CrossSectionLine.EndPoint = ::SnapCrossSectionLine(CrossSectionLine.BeginPoint, CrossSectionLine.EndPoint, unitSecond, data.SnapGrid);
+}
+
+void TCADImageForm::DrawCrossSectionLine(TPoint P1, TPoint P2)
+{
+    const TPoint a = CADToCanvasPoint(View, P1), b = CADToCanvasPoint(View, P2);
+    TRuler ruler;
+    CalcRulerTheta(1, a.X, a.Y, b.X, b.Y, ruler);
+    CADImage.Pen = {Host().MainFormData().RulerLineColor, TPenStyle::Solid, 4, TPenMode::Copy};
+    CADImage.MoveTo(a.X, a.Y);
+    CADImage.LineTo(ruler.EndPoint.X, ruler.EndPoint.Y);
+    const auto tick = [&](TPoint at) {
+        CADImage.MoveTo(at.X + RoundToInt32(10 * std::cos(ruler.ThetaA)), at.Y + RoundToInt32(10 * std::sin(ruler.ThetaA)));
+        CADImage.LineTo(at.X + RoundToInt32(10 * std::cos(ruler.ThetaB)), at.Y + RoundToInt32(10 * std::sin(ruler.ThetaB)));
+    };
+    tick(a);
+    tick(b);
+    if (PanelMainCilent != nullptr)
+        PanelMainCilent->update();
+}
+
+void TCADImageForm::DrawMovingCrossSectionLine()
+{
+    const int64_t dx = int64_t{DragLineEndPoint.X} - DragLineBeginPoint.X, dy = int64_t{DragLineEndPoint.Y} - DragLineBeginPoint.Y;
+    const auto moved = [&](TPoint p) { return TPoint{ClampToInt32(p.X + dx), ClampToInt32(p.Y + dy)}; };
+    DrawCrossSectionLine(moved(CrossSectionLine.BeginPoint), moved(CrossSectionLine.EndPoint));
+}
+
+void TCADImageForm::ClearCrossSectionLine()
+{
+    CrossSectionLine.Using = false;
+    CrossSectionMode = false;
+    CrossSectionLineSelected = false;
+    CrossSectionLineMovingMode = false;
+}
+
+void TCADImageForm::MakeCrossSectionElements()
+{
+    if (ImageIndex < 0 || ImageIndex > 1 || Host().StructureListRowCount(0) <= 0 || !Host().StructureListHasSelection(0) || BusyGuard::IsBusy())
+        return;
+    const TMainFormData& data = Host().MainFormData();
+    const TGDS2Stream& stream = data.GDS2Stream[static_cast<size_t>(DataIndex)];
+    if (StructureIndex < 0 || static_cast<size_t>(StructureIndex) >= stream.Structures.size())
+        return;
+    // While messages are handled between layers nothing may replace the data set, the structure
+    // or these lists.
+    const BusyGuard busy;
+    std::array<bool, LayerSlotCount> layerUsing{};
+    for (int slot = 0; slot < LayerSlotCount; ++slot)
+        layerUsing[static_cast<size_t>(slot)] = Host().Layers()[static_cast<size_t>(slot)].DataUsing;
+    const uint64_t budget = FlattenBudgetBytes != 0 ? FlattenBudgetBytes : FlattenMemoryBudget();
+    TFlattenOutcome flatten;
+    const TCrossSectionCut cut = MakeCrossSectionCut(stream, StructureIndex, CrossSectionLine.BeginPoint, CrossSectionLine.EndPoint, layerUsing,
+                                                     budget, *this, flatten, [] { QCoreApplication::processEvents(); });
+    if (flatten.Refused) {
+        Host().ShowMessageBox(flatten.RefusalText());
+        return;
+    }
+    // A cut that met nothing (or a line of length 0) leaves the cross-section window as it was.
+    if (cut.Intervals.empty() || cut.Xmax == 0)
+        return;
+    TCrossSectionModel model;
+    model.SetIntervals(cut.Intervals, 0, cut.Xmax);
+    MakeCrossSection(model, Host().Layers(), data.ProcessOrder);
+    Host().ShowCrossSection(model);
+}

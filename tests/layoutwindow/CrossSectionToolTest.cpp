@@ -1,0 +1,150 @@
+// The cross-section tool of the layout window with a fake main window: the cut handed to the
+// cross-section window, cuts that find nothing, the busy guard, the refusal of a structure too
+// large to flatten, and the cut line on the picture.
+#include "analysis/FlatternStructure.h"
+#include "common/BusyGuard.h"
+#include "layoutdb/StructurePasses.h"
+#include "layoutwindow/CADImageForm.h"
+#include "tests/layoutwindow/AnalysisHost.h"
+#include "tests/support/GdsBuilder.h"
+#include "tests/support/ReadBytes.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// TOP: a box on layer 1 from 0 to 1000 and, placed twice, CELL with a box on layer 2.
+QByteArray Layout()
+{
+    GdsBuilder b;
+    b.Begin().Structure("CELL").BoxElement(2, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}).EndStr();
+    b.Structure("TOP").BoxElement(1, {{0, 0}, {1000, 0}, {1000, 300}, {0, 300}, {0, 0}});
+    b.SrefElement("CELL", {200, 50}).SrefElement("CELL", {600, 50}, 90).EndStr().EndLib();
+    return b.Bytes();
+}
+
+struct TCutFixture {
+    TAnalysisHost Host;
+    TCADImageForm* Window = nullptr;
+    TCADImageForm* Other = nullptr;
+
+    TCutFixture()
+    {
+        TGDS2Stream& stream = Host.Data->GDS2Stream[0];
+        EXPECT_EQ(ReadGDSBytes(Layout(), stream).Status, TGDSReadStatus::Ok);
+        SearchStructureHierarchy(stream);
+        SearchStructureSize(stream);
+        CountAllElementInStructure(stream);
+        Host.Data->ProcessOrder[0] = 1;  // layer 1, then layer 2
+        Host.Data->ProcessOrder[1] = 2;
+        Host.Windows[0] = std::make_unique<TCADImageForm>(Host, 0);
+        Host.Windows[1] = std::make_unique<TCADImageForm>(Host, 1);
+        Window = Host.Windows[0].get();
+        Other = Host.Windows[1].get();
+        Window->StructureIndex = StructureNameToIndex(stream, QStringLiteral("TOP"));
+    }
+
+    void Cut(TPoint b, TPoint e)
+    {
+        Window->CrossSectionLine = {b, e, true};
+        Window->MakeCrossSectionElements();
+    }
+};
+
+std::vector<std::tuple<int, int, int>> Intervals(const TCrossSectionModel& m)
+{
+    std::vector<std::tuple<int, int, int>> out;
+    for (int i = 0; i < m.ElementCount; ++i) {
+        const TCrossSectionElement& e = m.CrossSectionElement[static_cast<size_t>(i)];
+        if (e.Using)
+            out.emplace_back(e.Layer, e.X0, e.X1);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CrossSectionTool, CutIsHandedToTheCrossSectionWindowAndTheListsAreReleased)
+{
+    TCutFixture f;
+    f.Cut({-100, 100}, {1100, 100});
+    ASSERT_EQ(f.Host.CrossSections.size(), 1u);
+    const TCrossSectionModel& m = f.Host.CrossSections[0];
+    EXPECT_EQ(m.Xmax, 1200);
+    // Layer 1 over the whole box, layer 2 in both placements (the turned one spans 500..600).
+    EXPECT_EQ(Intervals(m), (std::vector<std::tuple<int, int, int>>{{1, 100, 1100}, {2, 300, 400}, {2, 600, 700}}));
+    EXPECT_EQ(m.CrossElementList.size(), 3);
+    EXPECT_TRUE(f.Window->FlatternListsEmpty());
+    EXPECT_TRUE(f.Host.Messages.empty());
+}
+
+TEST(CrossSectionTool, CutsThatFindNothingLeaveTheWindowAlone)
+{
+    TCutFixture f;
+    f.Cut({-100, 1000}, {1100, 1000});  // beside everything
+    f.Cut({500, 100}, {500, 100});      // a double click: length 0
+    f.Host.Data->Layers[0].DataUsing = f.Host.Data->Layers[1].DataUsing = false;
+    f.Cut({-100, 100}, {1100, 100});    // no layer in use
+    EXPECT_TRUE(f.Host.CrossSections.empty());
+    EXPECT_TRUE(f.Window->FlatternListsEmpty());
+}
+
+TEST(CrossSectionTool, ABusyCutStartsNoSecondCut)
+{
+    TCutFixture f;
+    bool busyDuringCut = false;
+    // Runs while the cut lets messages through between layers.
+    QTimer::singleShot(0, [&] {
+        busyDuringCut = BusyGuard::IsBusy();
+        f.Cut({-100, 250}, {1100, 250});
+    });
+    f.Cut({-100, 100}, {1100, 100});
+    EXPECT_TRUE(busyDuringCut);
+    ASSERT_EQ(f.Host.CrossSections.size(), 1u);
+    EXPECT_EQ(std::get<1>(Intervals(f.Host.CrossSections[0])[1]), 300);  // the first cut's, not the second's
+    EXPECT_FALSE(BusyGuard::IsBusy());
+}
+
+TEST(CrossSectionTool, AStructureTooLargeIsRefusedWithAMessage)
+{
+    TCutFixture f;
+    f.Window->FlattenBudgetBytes = 1;
+    f.Cut({-100, 100}, {1100, 100});
+    EXPECT_TRUE(f.Host.CrossSections.empty());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("The structure is too large to flatten: ")));
+
+    // The entry point of the other analyses: the target window's lists, or a refusal.
+    EXPECT_FALSE(f.Window->FlatternStructureInit(0, 1, f.Window->StructureIndex));
+    EXPECT_EQ(f.Host.Messages.size(), 2);
+    EXPECT_TRUE(f.Other->FlatternListsEmpty());
+    f.Window->FlattenBudgetBytes = 0;
+    EXPECT_TRUE(f.Window->FlatternStructureInit(0, 1, f.Window->StructureIndex));
+    EXPECT_EQ(f.Other->FlatternElementSRef.size(), 2u);
+    EXPECT_TRUE(f.Window->FlatternListsEmpty());
+}
+
+TEST(CrossSectionTool, SnappedEndAndTheLineOnThePicture)
+{
+    TCutFixture f;
+    f.Host.Data->GDS2Stream[0].GDSHeader.UnitSecond = 1e-9;
+    f.Host.Data->SnapGrid = 0.0;  // allowed by the settings file: no grid, the point stays put
+    f.Window->CrossSectionLine = {{0, 0}, {1130, 40}, true};
+    f.Window->SnapCrossSectionLine();
+    EXPECT_EQ(f.Window->CrossSectionLine.EndPoint, (TPoint{1130, 0}));
+
+    f.Window->CADImage.SetSize(200, 100);
+    f.Window->CADImage.Brush = {0x000000, TBrushStyle::Solid, QImage()};
+    f.Window->CADImage.FillRect(0, 0, 200, 100);
+    f.Window->View.DisplayZoomRatio = 1.0f;
+    f.Host.Data->RulerLineColor = 0x00FF00;
+    const TPoint a = CanvasToCADPoint(f.Window->View, {20, 50}), b = CanvasToCADPoint(f.Window->View, {180, 50});
+    f.Window->DrawCrossSectionLine(a, b);
+    const TPoint mid = CADToCanvasPoint(f.Window->View, {(a.X + b.X) / 2, (a.Y + b.Y) / 2});
+    EXPECT_EQ(f.Window->CADImage.Pixel(mid.X, mid.Y), 0x00FF00u);
+    EXPECT_EQ(f.Window->CADImage.Pixel(mid.X, mid.Y - 20), 0x000000u);
+}

@@ -1,0 +1,56 @@
+// The polygon-data tool on real layouts: the pruned walk gives the literal walk's text at a grid
+// of points, fitted and zoomed in.
+#include "MeasureFixture.h"
+#include "layoutwindow/PolygonData.h"
+#include "tests/support/TestData.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+TEST(MeasureOnTestData, PrunedPolygonDataEqualsTheLiteralWalk)
+{
+    SKIP_WITHOUT_TEST_DATA();
+    struct Case {
+        const char* file;
+        int grid;  // points per side
+    };
+    for (const Case c : {Case{"ringo.gds", 12}, Case{"sram_2p_1024x32.gds", 3}}) {
+        SCOPED_TRACE(c.file);
+        QFile file(TestDataDir() + QStringLiteral("/") + QString::fromLatin1(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TMeasureFixture f;
+        f.Load(file.readAll());
+        TGDS2Stream& stream = f.Stream();
+        int32_t top = 0;
+        for (int32_t i = 0; i < static_cast<int32_t>(stream.Structures.size()); ++i)
+            if (stream.Structures[static_cast<size_t>(i)].TotalElementCount > stream.Structures[static_cast<size_t>(top)].TotalElementCount)
+                top = i;
+        const TSTRUCTURE& shown = stream.Structures[static_cast<size_t>(top)];
+        // The two layers with the most shapes below the structure.
+        std::array<int, LayerSlotCount> order{};
+        for (int s = 0; s < LayerSlotCount; ++s)
+            order[static_cast<size_t>(s)] = s;
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return shown.TotalShapesCountByLayer[static_cast<size_t>(a)] > shown.TotalShapesCountByLayer[static_cast<size_t>(b)]; });
+        int hits = 0;
+        for (const int zoomSteps : {0, 3}) {
+            ASSERT_TRUE(f.Show(top, shown.PointMin, shown.PointMax, 800, 600));
+            for (int k = 0; k < zoomSteps; ++k) {
+                ZoomStepRectangle(f.Image->View, {400, 300}, true);
+                ASSERT_TRUE(f.Image->DrawStructureBitmapInit(top, *f.Data, f.Layers));
+            }
+            for (const int slot : {order[0], order[1]})
+                for (int i = 1; i <= c.grid; ++i)
+                    for (int j = 1; j <= c.grid; ++j) {
+                        const TPoint pixel{800 * i / (c.grid + 1) + 3, 600 * j / (c.grid + 1) + 1};
+                        const TPolygonDataResult pruned = GetPolygonData(f.Context(), slot, pixel, TPolygonDataMode::PeaksAndCenter);
+                        const TPolygonDataResult literal = GetPolygonData(f.Context(), slot, pixel, TPolygonDataMode::PeaksAndCenter, true);
+                        ASSERT_EQ(pruned.Lines, literal.Lines) << "slot " << slot << " at " << pixel.X << ", " << pixel.Y;
+                        hits += static_cast<int>(pruned.Polygons.size());
+                    }
+        }
+        EXPECT_GT(hits, 0);
+    }
+}
