@@ -14,7 +14,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     TGDS2Stream stream;
-    ReadGDSDevice(buffer, static_cast<qint64>(size), stream);
+    const TGDSReadResult result = ReadGDSDevice(buffer, static_cast<qint64>(size), stream);
+    // Scanned in small pieces on several threads, the bytes must read the same.
+    {
+        SetGDSScanPieceBytes(static_cast<int64_t>(64 + size % 193));
+        buffer.seek(0);
+        TGDS2Stream pieces;
+        const TGDSReadResult inPieces = ReadGDSDevice(buffer, static_cast<qint64>(size), pieces);
+        SetGDSScanPieceBytes(0);
+        if (inPieces.Status != result.Status || inPieces.Message != result.Message || pieces.StructureCount != stream.StructureCount ||
+            inPieces.UnresolvedReferences != result.UnresolvedReferences)
+            std::abort();
+        for (size_t i = 0; i < stream.Structures.size(); ++i) {
+            const TSTRUCTURE& a = stream.Structures[i];
+            const TSTRUCTURE& b = pieces.Structures[i];
+            if (a.StructureName != b.StructureName || a.ShapesCount != b.ShapesCount || a.SrefCount != b.SrefCount ||
+                a.TextCount != b.TextCount || !(a.PointMin == b.PointMin) || !(a.PointMax == b.PointMax) || a.Vertices != b.Vertices)
+                std::abort();
+        }
+    }
     if (stream.StructureCount != static_cast<int32_t>(stream.Structures.size()))
         std::abort();
     for (const TSTRUCTURE& s : stream.Structures) {

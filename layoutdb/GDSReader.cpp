@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -23,9 +24,10 @@
 #include <map>
 #include <new>
 
-// The file is read in two stages. A serial scan hops from record to record, handles the library
-// and structure records and cuts the element records of each structure into chunks of a few
-// megabytes, each starting at an element. The chunks are then parsed in parallel twice: once to
+// The file is read in two stages. A scan hops from record to record, handles the library and
+// structure records and cuts the element records of each structure into chunks of a few
+// megabytes, each starting at an element (pieces of the file are scanned in parallel and joined
+// in order, see Scan). The chunks are then parsed in parallel twice: once to
 // count what each will store, once to store it straight into its final place. So a structure of
 // millions of shapes is read on every core and its shapes exist once in memory.
 
@@ -671,7 +673,10 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The serial scan and the assembly of the data set.
+// The scan and the assembly of the data set.
+
+constexpr int64_t DefaultScanPieceBytes = int64_t(16) << 20;
+std::atomic<int64_t> ScanPieceBytes{DefaultScanPieceBytes};
 
 struct ScannedStructure {
     int NameId = -1;
@@ -708,7 +713,25 @@ public:
 private:
     static constexpr int64_t ChunkBytes = int64_t(2) << 20;
 
+    struct ScanEvent {
+        int64_t Offset;
+        size_t PayloadAt;      // in the piece's Payloads (library and structure records)
+        uint16_t PayloadSize;
+        uint8_t Type;
+        RecordSource::Next Next;  // Record, or why the records stop at Offset
+    };
+    struct ScanPiece {
+        int64_t Begin = 0, End = 0;  // its scan begins at Begin and ends at the first record past End
+        int64_t Start = -1;          // where its scan began (-1: not scanned)
+        int64_t Next = -1;           // the first record at or past End (-1: the records stopped)
+        std::vector<ScanEvent> Events;
+        std::vector<uint8_t> Payloads;
+    };
+
     bool Scan();
+    void ScanPieceFrom(ScanPiece& piece, int64_t start) const;
+    int64_t GuessPieceStart(int64_t begin, int64_t end) const;
+    bool Apply(const GDSRecordView& r);
     void CloseChunk(int64_t end);
     void CountChunks();
     void Assemble();
@@ -815,128 +838,279 @@ void GDSReader::CloseChunk(int64_t end)
     ChunkBegin = -1;
 }
 
-// Hops over the whole file once. False when the file does not begin with a HEADER.
-bool GDSReader::Scan()
+// Scans the records of one piece from start on. The piece's events are the records that can
+// change the scan's state: library and structure records (with their payload), the first element
+// or ENDEL after each of those, the first element in each ChunkBytes of the file, and where the
+// records stop. It ends at the first record at or past the piece's end, or at ENDLIB.
+void GDSReader::ScanPieceFrom(ScanPiece& piece, int64_t start) const
 {
     using namespace GDSRecord;
+    piece.Start = start;
+    piece.Next = -1;
+    piece.Events.clear();
+    piece.Payloads.clear();
     std::vector<uint8_t> buffer;
-    RecordSource records(Source, 0, FileSize, buffer);
+    RecordSource records(Source, start, FileSize, buffer);
     GDSRecordView r;
-    bool first = true;
+    bool firstAfterState = true;
+    int64_t lastCell = -1;
     for (;;) {
-        const RecordSource::Next next = records.Read(r);
-        if (first && (next != RecordSource::Next::Record || r.Type != HEADER))
-            return false;
-        first = false;
-        if (next != RecordSource::Next::Record) {
-            const int64_t at = records.Offset();
-            CloseChunk(at);
-            switch (next) {
-            case RecordSource::Next::EndOfData: Damaged.Note(at, QStringLiteral("the file ends before ENDLIB")); break;
-            case RecordSource::Next::Truncated: Damaged.Note(at, QStringLiteral("the last record runs past the end of the file")); break;
-            case RecordSource::Next::BadLength: Damaged.Note(at, QStringLiteral("record length below 4")); break;
-            default: Damaged.Note(at, QStringLiteral("the file cannot be read here")); break;
-            }
-            return true;
+        if (records.Offset() >= piece.End) {
+            piece.Next = records.Offset();
+            return;
         }
-        const uint8_t* p = r.Payload;
-        const int64_t recordEnd = r.Offset + 4 + r.Size;
+        const RecordSource::Next next = records.Read(r);
+        if (next != RecordSource::Next::Record) {
+            piece.Events.push_back({records.Offset(), 0, 0, 0, next});
+            return;
+        }
         switch (r.Type) {
         case HEADER:
         case BGNLIB:
         case LIBNAME:
         case UNITS:
-            // Library records close an open element wherever they stand.
-            CloseChunk(r.Offset);
-            if (r.Type == HEADER) {
-                if (!NeedPayload(r, 2, "HEADER", Damaged))
-                    return true;
-                SetVersion(ReadGDSUInt16(p));
-            } else if (r.Type == BGNLIB) {
-                if (!NeedPayload(r, 24, "BGNLIB", Damaged))
-                    return true;
-                Out.GDSHeader.LastModify = ReadGDSDateTime(p);
-                Out.GDSHeader.LastAccess = ReadGDSDateTime(p + 12);
-            } else if (r.Type == LIBNAME) {
-                Out.GDSHeader.LIBNAME = ReadGDSString(p, r.Size);
-            } else {
-                if (!NeedPayload(r, 16, "UNITS", Damaged))
-                    return true;
-                Out.GDSHeader.UnitFirst = ReadGDSReal8(p);
-                Out.GDSHeader.UnitSecond = ReadGDSReal8(p + 8);
-                UnitsRead = true;
-            }
-            if (StructureOpen)
-                ChunkBegin = recordEnd;
-            continue;
         case ENDLIB:
-            CloseChunk(r.Offset);
-            if (StructureOpen)
-                Damaged.Note(r.Offset, QStringLiteral("ENDLIB inside a structure that has no ENDSTR"));
-            return true;
         case BGNSTR:
-            CloseChunk(r.Offset);
-            if (StructureOpen) {
-                Damaged.Note(r.Offset, QStringLiteral("BGNSTR inside a structure that has no ENDSTR"));
-                return true;
-            }
-            StructureOpen = true;
-            Structures.push_back({-1, 0, Chunks.size(), 0});
-            ChunkBegin = recordEnd;
-            continue;
         case STRNAME:
-            CloseChunk(r.Offset);
-            if (!StructureOpen) {
-                Damaged.Note(r.Offset, QStringLiteral("STRNAME outside a structure"));
-                return true;
-            }
-            if (r.Size == 0) {
-                Structures.back().NameId = InternName("NoName" + QByteArray::number(static_cast<qulonglong>(Structures.size() - 1)));
-            } else {
-                Structures.back().NameId = InternName(TrimmedGDSBytes(p, r.Size));
-            }
-            ChunkBegin = recordEnd;
-            continue;
         case ENDSTR:
-            CloseChunk(r.Offset);
-            if (!StructureOpen) {
-                Damaged.Note(r.Offset, QStringLiteral("ENDSTR outside a structure"));
-                return true;
-            }
-            StructureOpen = false;
-            Structures.back().EndOffset = recordEnd;
-            Structures.back().ChunkCount = Chunks.size() - Structures.back().FirstChunk;
-            if (FileSize > 0)
-                ShowProgress(static_cast<int>(RoundHalfEven(static_cast<double>(recordEnd) * 40.0 / static_cast<double>(FileSize))));
-            Pump();
-            continue;
+            piece.Events.push_back({r.Offset, piece.Payloads.size(), static_cast<uint16_t>(r.Size), r.Type, next});
+            piece.Payloads.insert(piece.Payloads.end(), r.Payload, r.Payload + r.Size);
+            if (r.Type == ENDLIB)
+                return;
+            firstAfterState = true;
+            lastCell = r.Offset / ChunkBytes;
+            break;
         case BOUNDARY:
         case PATH:
         case BOX:
         case SREF:
         case AREF:
         case TEXT:
-            if (!StructureOpen) {
-                CloseChunk(r.Offset);
-                Damaged.Note(r.Offset, QStringLiteral("an element outside a structure"));
-                return true;
+            if (firstAfterState || r.Offset / ChunkBytes != lastCell) {
+                piece.Events.push_back({r.Offset, 0, 0, r.Type, next});
+                firstAfterState = false;
+                lastCell = r.Offset / ChunkBytes;
             }
-            // A new chunk may start at an element once the current one is large enough.
-            if (ChunkBegin >= 0 && r.Offset - ChunkBegin >= ChunkBytes)
-                CloseChunk(r.Offset);
-            if (ChunkBegin < 0)
-                ChunkBegin = r.Offset;
-            continue;
+            break;
         case ENDEL:
-            if (!StructureOpen) {
-                CloseChunk(r.Offset);
-                Damaged.Note(r.Offset, QStringLiteral("ENDEL outside a structure"));
+            if (firstAfterState) {
+                piece.Events.push_back({r.Offset, 0, 0, r.Type, next});
+                firstAfterState = false;
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+// Where the scan of a piece that does not start the file begins: the first element record
+// straight after an ENDEL. This is a guess (the bytes may lie inside a record);
+// the guess is used only once the scan of the previous piece proves to end exactly there.
+int64_t GDSReader::GuessPieceStart(int64_t begin, int64_t end) const
+{
+    using namespace GDSRecord;
+    // Read in small windows that overlap by a pattern's length, so that no pattern is missed.
+    constexpr int64_t Window = int64_t(48) << 10;
+    std::vector<uint8_t> bytes(static_cast<size_t>(Window));
+    const int64_t last = std::min(end, FileSize);
+    for (int64_t at = begin; at + 8 <= last; at += Window - 7) {
+        const int64_t want = std::min(Window, last - at);
+        int64_t got = 0;
+        while (got < want) {
+            const int64_t n = Source.ReadAt(at + got, bytes.data() + got, want - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        for (int64_t i = 0; i + 8 <= got; ++i) {
+            const uint8_t* b = bytes.data() + i;
+            if (b[0] != 0 || b[1] != 4 || b[2] != ENDEL || b[3] != 0 || b[4] != 0 || b[5] != 4 || b[7] != 0)
+                continue;
+            switch (b[6]) {
+            case BOUNDARY:
+            case PATH:
+            case BOX:
+            case SREF:
+            case AREF:
+            case TEXT: return at + i + 4;
+            default: break;
+            }
+        }
+        if (got < want)
+            break;
+    }
+    return -1;
+}
+
+// Hops over the whole file: pieces of it are scanned on all threads, each from a guessed record
+// start, and the pieces' events are then applied in file order. A piece whose guess is not where
+// the previous piece's records end is scanned again from there, so the result is always that of
+// one scan from the start. False when the file does not begin with a HEADER.
+bool GDSReader::Scan()
+{
+    {
+        std::vector<uint8_t> buffer;
+        RecordSource records(Source, 0, FileSize, buffer);
+        GDSRecordView r;
+        if (records.Read(r) != RecordSource::Next::Record || r.Type != GDSRecord::HEADER)
+            return false;
+    }
+    const int64_t pieceBytes = std::max<int64_t>(ScanPieceBytes.load(), 64);
+    const int64_t count = std::clamp<int64_t>(FileSize / pieceBytes, 1, 4096);
+    std::vector<int64_t> guesses(static_cast<size_t>(count), -1);
+    guesses[0] = 0;
+    ParallelFor(1, static_cast<int>(count) - 1, [this, &guesses, pieceBytes](int i) {
+        guesses[static_cast<size_t>(i)] = GuessPieceStart(i * pieceBytes, (i + 1) * pieceBytes);
+    });
+    // Each piece runs from its guess to the next guess; a piece without one is taken by the
+    // piece before it.
+    std::vector<ScanPiece> pieces;
+    for (const int64_t guess : guesses) {
+        if (guess < 0)
+            continue;
+        if (!pieces.empty())
+            pieces.back().End = guess;
+        pieces.push_back({guess, std::numeric_limits<int64_t>::max(), -1, -1, {}, {}});
+    }
+    ParallelFor(0, static_cast<int>(pieces.size()) - 1, [this, &pieces](int i) {
+        ScanPiece& piece = pieces[static_cast<size_t>(i)];
+        ScanPieceFrom(piece, piece.Begin);
+    });
+    int64_t at = 0;  // where the records of the piece at hand begin
+    for (ScanPiece& piece : pieces) {
+        if (piece.Start != at || at < 0) {
+            if (at < 0)
+                break;  // not reached: the previous piece stopped
+            ScanPieceFrom(piece, at);
+        }
+        for (const ScanEvent& e : piece.Events) {
+            if (e.Next != RecordSource::Next::Record) {
+                CloseChunk(e.Offset);
+                switch (e.Next) {
+                case RecordSource::Next::EndOfData: Damaged.Note(e.Offset, QStringLiteral("the file ends before ENDLIB")); break;
+                case RecordSource::Next::Truncated: Damaged.Note(e.Offset, QStringLiteral("the last record runs past the end of the file")); break;
+                case RecordSource::Next::BadLength: Damaged.Note(e.Offset, QStringLiteral("record length below 4")); break;
+                default: Damaged.Note(e.Offset, QStringLiteral("the file cannot be read here")); break;
+                }
                 return true;
             }
-            continue;
-        default:
-            continue;  // element records and records that are skipped
+            GDSRecordView r;
+            r.Type = e.Type;
+            r.Payload = piece.Payloads.data() + e.PayloadAt;
+            r.Size = e.PayloadSize;
+            r.Offset = e.Offset;
+            if (!Apply(r))
+                return true;
         }
+        piece.Events = {};
+        piece.Payloads = {};
+        at = piece.Next;
+    }
+    return true;
+}
+
+// Applies one record the scan of a piece passed on; false stops the scan (ENDLIB or damage).
+bool GDSReader::Apply(const GDSRecordView& r)
+{
+    using namespace GDSRecord;
+    const uint8_t* p = r.Payload;
+    const int64_t recordEnd = r.Offset + 4 + r.Size;
+    switch (r.Type) {
+    case HEADER:
+    case BGNLIB:
+    case LIBNAME:
+    case UNITS:
+        // Library records close an open element wherever they stand.
+        CloseChunk(r.Offset);
+        if (r.Type == HEADER) {
+            if (!NeedPayload(r, 2, "HEADER", Damaged))
+                return false;
+            SetVersion(ReadGDSUInt16(p));
+        } else if (r.Type == BGNLIB) {
+            if (!NeedPayload(r, 24, "BGNLIB", Damaged))
+                return false;
+            Out.GDSHeader.LastModify = ReadGDSDateTime(p);
+            Out.GDSHeader.LastAccess = ReadGDSDateTime(p + 12);
+        } else if (r.Type == LIBNAME) {
+            Out.GDSHeader.LIBNAME = ReadGDSString(p, r.Size);
+        } else {
+            if (!NeedPayload(r, 16, "UNITS", Damaged))
+                return false;
+            Out.GDSHeader.UnitFirst = ReadGDSReal8(p);
+            Out.GDSHeader.UnitSecond = ReadGDSReal8(p + 8);
+            UnitsRead = true;
+        }
+        if (StructureOpen)
+            ChunkBegin = recordEnd;
+        return true;
+    case ENDLIB:
+        CloseChunk(r.Offset);
+        if (StructureOpen)
+            Damaged.Note(r.Offset, QStringLiteral("ENDLIB inside a structure that has no ENDSTR"));
+        return false;
+    case BGNSTR:
+        CloseChunk(r.Offset);
+        if (StructureOpen) {
+            Damaged.Note(r.Offset, QStringLiteral("BGNSTR inside a structure that has no ENDSTR"));
+            return false;
+        }
+        StructureOpen = true;
+        Structures.push_back({-1, 0, Chunks.size(), 0});
+        ChunkBegin = recordEnd;
+        return true;
+    case STRNAME:
+        CloseChunk(r.Offset);
+        if (!StructureOpen) {
+            Damaged.Note(r.Offset, QStringLiteral("STRNAME outside a structure"));
+            return false;
+        }
+        if (r.Size == 0) {
+            Structures.back().NameId = InternName("NoName" + QByteArray::number(static_cast<qulonglong>(Structures.size() - 1)));
+        } else {
+            Structures.back().NameId = InternName(TrimmedGDSBytes(p, r.Size));
+        }
+        ChunkBegin = recordEnd;
+        return true;
+    case ENDSTR:
+        CloseChunk(r.Offset);
+        if (!StructureOpen) {
+            Damaged.Note(r.Offset, QStringLiteral("ENDSTR outside a structure"));
+            return false;
+        }
+        StructureOpen = false;
+        Structures.back().EndOffset = recordEnd;
+        Structures.back().ChunkCount = Chunks.size() - Structures.back().FirstChunk;
+        if (FileSize > 0)
+            ShowProgress(static_cast<int>(RoundHalfEven(static_cast<double>(recordEnd) * 40.0 / static_cast<double>(FileSize))));
+        Pump();
+        return true;
+    case BOUNDARY:
+    case PATH:
+    case BOX:
+    case SREF:
+    case AREF:
+    case TEXT:
+        if (!StructureOpen) {
+            CloseChunk(r.Offset);
+            Damaged.Note(r.Offset, QStringLiteral("an element outside a structure"));
+            return false;
+        }
+        // A new chunk starts at the first element past each multiple of ChunkBytes, so that the
+        // scan of a piece finds the cuts without knowing where the previous chunk began.
+        if (ChunkBegin >= 0 && r.Offset / ChunkBytes > ChunkBegin / ChunkBytes)
+            CloseChunk(r.Offset);
+        if (ChunkBegin < 0)
+            ChunkBegin = r.Offset;
+        return true;
+    case ENDEL:
+        if (!StructureOpen) {
+            CloseChunk(r.Offset);
+            Damaged.Note(r.Offset, QStringLiteral("ENDEL outside a structure"));
+            return false;
+        }
+        return true;
+    default:
+        return true;  // element records and records that are skipped
     }
 }
 
@@ -1379,6 +1553,11 @@ TGDSReadResult ReadGDSFile(const QString& fileName, TGDS2Stream& stream, const T
         return result;
     }
     return ReadGDSDevice(file, file.size(), stream, callbacks);
+}
+
+void SetGDSScanPieceBytes(int64_t bytes)
+{
+    ScanPieceBytes = bytes > 0 ? bytes : DefaultScanPieceBytes;
 }
 
 QStringList UnresolvedReferenceLines(const TGDS2Stream& stream)

@@ -37,6 +37,10 @@ TGDSReadResult ReadGDSFile(const QString& fileName, TGDS2Stream& stream, const T
 // The same from an open device of the given size (used by tests and the fuzz target).
 TGDSReadResult ReadGDSDevice(QIODevice& device, qint64 size, TGDS2Stream& stream, const TGDSReadCallbacks& callbacks = {});
 
+// How many bytes of the file each thread of the scan covers; 0 restores the default. Tests set
+// it small so that the joins between pieces are met everywhere.
+void SetGDSScanPieceBytes(int64_t bytes);
+
 // Lines of the reference-error window: per structure with unresolved references its name, then
 // one line per such reference.
 QStringList UnresolvedReferenceLines(const TGDS2Stream& stream);

@@ -1,0 +1,127 @@
+// The scan of a file split into pieces on several threads must read exactly what one scan from
+// the start reads: the same structures, elements, messages and offsets, damaged files included.
+#include "layoutdb/GDSReader.h"
+#include "tests/support/ReadBytes.h"
+#include "tests/support/TestData.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Everything a read gives, folded into one hash.
+QByteArray Fingerprint(const TGDSReadResult& result, const TGDS2Stream& s)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    auto add = [&h](const auto&... values) { (h.addData(QByteArrayView(reinterpret_cast<const char*>(&values), sizeof values)), ...); };
+    auto addText = [&h](const QString& text) { h.addData(text.toUtf8() + '\0'); };
+    add(result.Status, result.UnitsDefaulted, result.UnresolvedReferences);
+    addText(result.Message);
+    addText(s.GDSHeader.Version);
+    addText(s.GDSHeader.LIBNAME);
+    add(s.GDSHeader.UnitFirst, s.GDSHeader.UnitSecond, s.StructureCount);
+    for (const TSTRUCTURE& st : s.Structures) {
+        addText(st.StructureName);
+        add(st.ShapesCount, st.SrefCount, st.TextCount, st.PointMin, st.PointMax);
+        for (size_t i = 0; i < st.Shapes.size(); ++i) {
+            const TELEMENTSHAPE shape = st.Shapes[i];
+            add(shape.LAYER, shape.PointMin, shape.PointMax, shape.Peaks, shape.LinePeaks, shape.SideMax, shape.SideMin, shape.AreaPerPeaks);
+            for (const TPoint& p : st.XY(shape))
+                add(p);
+            for (const TPoint& p : st.CenterLine(shape))
+                add(p);
+        }
+        for (const TELEMENTSREF& r : st.SRef) {
+            addText(r.SNAME);
+            add(r.XY, r.COLROW, r.XYPitch, r.MAG, r.ANGLE, r.StructureIndex);
+        }
+        for (size_t i = 0; i < st.Text.size(); ++i) {
+            const TELEMENTTEXT t = st.Text[i];
+            addText(t.TextString);
+            add(t.XY, t.ANGLE);
+        }
+    }
+    return h.result();
+}
+
+QByteArray ReadWithPieces(const QByteArray& bytes, int64_t pieceBytes)
+{
+    SetGDSScanPieceBytes(pieceBytes);
+    TGDS2Stream s;
+    const TGDSReadResult result = ReadGDSBytes(bytes, s);
+    SetGDSScanPieceBytes(0);
+    return Fingerprint(result, s);
+}
+
+// Piece sizes that cut the file almost everywhere: inside records, at record starts, inside
+// structure records and past long XY records.
+constexpr int64_t WholeFile = int64_t(1) << 40;
+const int64_t PieceSizes[] = {64, 101, 1000, 4099, 65536};
+
+void ExpectSameWithEveryPieceSize(const QByteArray& bytes, const QString& what)
+{
+    const QByteArray whole = ReadWithPieces(bytes, WholeFile);
+    for (const int64_t pieceBytes : PieceSizes)
+        EXPECT_EQ(ReadWithPieces(bytes, pieceBytes), whole) << qPrintable(what) << " in pieces of " << pieceBytes;
+}
+
+} // namespace
+
+TEST(GDSReaderPieces, RealLayoutsReadTheSameInPiecesAsWhole)
+{
+    SKIP_WITHOUT_TEST_DATA();
+    for (const QString& path : TestDataFiles()) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        ExpectSameWithEveryPieceSize(file.readAll(), path);
+    }
+}
+
+// Damage anywhere: cut short, a record length broken, bytes overwritten with patterns the piece
+// scan looks for (ENDEL then an element) and with structure records.
+TEST(GDSReaderPieces, DamagedLayoutsReadTheSameInPiecesAsWhole)
+{
+    SKIP_WITHOUT_TEST_DATA();
+    QFile file(TestDataDir() + QStringLiteral("/sg13g2_stdcell.gds"));
+    if (!file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "sg13g2_stdcell.gds is not in the test data";
+    const QByteArray valid = file.readAll();
+    const QByteArray endelBoundary("\x00\x04\x11\x00\x00\x04\x08\x00", 8);
+    const QByteArray endStr("\x00\x04\x07\x00", 4);
+    const QByteArray shortLength("\x00\x02", 2);
+    for (const double at : {0.013, 0.25, 0.5, 0.77, 0.999}) {
+        const auto offset = static_cast<qsizetype>(at * static_cast<double>(valid.size()));
+        const QString where = QStringLiteral(" at %1").arg(offset);
+        ExpectSameWithEveryPieceSize(valid.left(offset), QStringLiteral("cut") + where);
+        for (const QByteArray& patch : {endelBoundary, endStr, shortLength}) {
+            QByteArray damaged = valid;
+            damaged.replace(offset, patch.size(), patch);
+            ExpectSameWithEveryPieceSize(damaged, QStringLiteral("patched") + where);
+        }
+    }
+}
+
+// A file made of the very pattern the pieces start from, in XY data: every guess is wrong.
+TEST(GDSReaderPieces, MisleadingBytesInsideRecordsDoNotChangeTheRead)
+{
+    SKIP_WITHOUT_TEST_DATA();
+    QFile file(TestDataDir() + QStringLiteral("/t10.gds"));
+    if (!file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "t10.gds is not in the test data";
+    QByteArray bytes = file.readAll();
+    // Fill every XY record's payload with ENDEL + BOUNDARY headers.
+    const QByteArray pattern("\x00\x04\x11\x00\x00\x04\x08\x00", 8);
+    for (qsizetype at = 0; at + 4 <= bytes.size();) {
+        const int length = (static_cast<uint8_t>(bytes[at]) << 8) | static_cast<uint8_t>(bytes[at + 1]);
+        if (length < 4)
+            break;
+        if (bytes[at + 2] == 0x10) {
+            for (qsizetype k = at + 4; k + 8 <= at + length; k += 8)
+                bytes.replace(k, 8, pattern);
+        }
+        at += length;
+    }
+    ExpectSameWithEveryPieceSize(bytes, QStringLiteral("t10 with misleading XY"));
+}
