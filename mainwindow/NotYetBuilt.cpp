@@ -5,12 +5,8 @@
 
 namespace {
 
-constexpr auto NotYetBuiltCommands = std::to_array<TCommand>({
-    // Layout-window interaction: snapshot, view-in-place ascent, information block.
-    TCommand::SnapShot,             // NOT-YET-BUILT window-interaction
-    TCommand::AscendHierarchy,      // NOT-YET-BUILT window-interaction
-    TCommand::DrawInformation,      // NOT-YET-BUILT window-interaction
-});
+// Every command of the program is built; a command added before its feature goes here.
+constexpr std::array<TCommand, 0> NotYetBuiltCommands{};
 
 }  // namespace
 
