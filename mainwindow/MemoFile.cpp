@@ -1,5 +1,6 @@
 #include "mainwindow/MemoFile.h"
 
+#include "common/NumberParse.h"
 #include "common/TextFile.h"
 
 #include <QFile>
@@ -65,27 +66,10 @@ QString TakeCommaField(QString& rest)
 
 std::optional<int32_t> ParseFileInteger(QStringView text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
+    // The program writes these fields without blanks: one in front of a number marks a damaged line.
+    if (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
         return std::nullopt;
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1)
-            return std::nullopt;
-    }
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(value);
+    return ParseIntegerText(text);
 }
 
 QStringList FormatMemoFile(const TGDSMemoSlots& memos, const TStructureNameOf& structureName)
