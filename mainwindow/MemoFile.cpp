@@ -5,7 +5,6 @@
 
 #include <QFile>
 
-#include <limits>
 #include <stdexcept>
 
 namespace {
