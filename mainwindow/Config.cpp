@@ -125,7 +125,9 @@ TConfigForm::TConfigForm(TMainForm& mainForm, QWidget* parent)
     Values.FontModified = Values.ColorModified = Values.ShortcutKeyModified = false;
 }
 
-TConfigForm::~TConfigForm() = default;
+// The application-wide filter goes first: the widgets it looks at are torn down after this body,
+// and events sent meanwhile must not reach a filter that refers to this form.
+TConfigForm::~TConfigForm() { delete ShortcutPageFilter; }
 
 void TConfigForm::BuildDisplayPage(QWidget* page)
 {

@@ -119,6 +119,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QObject* ShortcutPageFilter = nullptr;  // Delete releases and wheel turns over the dialog
     void BuildDisplayPage(QWidget* page);
     void BuildFontPage(QWidget* page);
     void LoadControls();

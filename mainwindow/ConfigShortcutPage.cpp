@@ -107,9 +107,9 @@ void TConfigForm::BuildShortcutPage(QWidget* page)
     connect(ComboBoxShortcutKey3, &QComboBox::activated, this, &TConfigForm::ComboBoxShortcutKey3Change);
     PanelShortcutKeyEdit->hide();
 
-    auto* filter = new TShortcutPageFilter(*this);
-    ListViewShortcutKey->installEventFilter(filter);
-    qApp->installEventFilter(filter);
+    ShortcutPageFilter = new TShortcutPageFilter(*this);
+    ListViewShortcutKey->installEventFilter(ShortcutPageFilter);
+    qApp->installEventFilter(ShortcutPageFilter);
 }
 
 void TConfigForm::MakeShortcurKeyList()
