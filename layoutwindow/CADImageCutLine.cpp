@@ -2,11 +2,8 @@
 // the cursor with its second end, hovering and dragging it, and drawing it over the picture.
 #include "layoutwindow/CADImageForm.h"
 
-void TCADImageForm::ToolClick(TTool tool, TPoint p, int, int)
+void TCADImageForm::CrossSectionClick(TPoint p)
 {
-    // The ruler, wire-trace, polygon-data and automatic-ruler clicks belong to their tools.
-    if (tool != TTool::CrossSection)
-        return;
     if (!CrossSectionMode) {
         CrossSectionMode = true;
         CrossSectionLine.BeginPoint = CrossSectionLine.EndPoint = p;

@@ -201,6 +201,7 @@ public:
     void DrawStructureAnotherRect();
     // The tools' parts of the mouse and of the overlays, filled by the tools.
     void ToolClick(TTool tool, TPoint p, int X, int Y);
+    void CrossSectionClick(TPoint p);
     int ActiveMemoAt(int X, int Y);
     bool MemoClick(TPoint p, int X, int Y);
     void MoveMemo(int memoIndex, TPoint p);
@@ -212,7 +213,6 @@ public:
     bool CrossSectionLineAt(TPoint c);
     void CrossSectionMouseMove(int X, int Y);
     void EndCrossSectionLineMove();
-    void DrawFixRulers();
     void DrawTraceOverlays();
     void DrawMemoOverlays();
     void DrawCompareOverlays();

@@ -33,8 +33,6 @@ void TCADImageForm::DrawOverlays(bool fullComposition)
         DrawProperties(CADImage, in, style);
     };
     if (fullComposition) {
-        if (data.DisplayFixRuler)
-            DrawFixRulers();
         DrawRulerOverlays(true);
         DrawPolygonDataOverlays();
         if (Host_.ToolIsOn(TTool::Memo))

@@ -25,7 +25,7 @@ public:
     void SelectGDSMemoRow(int) override {}
     bool IsGDSMemoFormVisible() override { return false; }
     void RunCommand(TCommand) override {}
-    bool ToolIsOn(TTool) override { return false; }
+    bool ToolIsOn(TTool tool) override { return Tools[static_cast<size_t>(tool)]; }
     void SetToolButton(TTool, bool, bool) override {}
     void StartKeyPolling() override {}
     void StopKeyPolling() override {}
@@ -42,5 +42,6 @@ public:
     std::array<std::unique_ptr<TCADImageForm>, 2> Windows;
     QStringList Messages;
     int BlinkStarts = 0;
+    std::array<bool, ToolCount> Tools{};
     std::vector<TCrossSectionModel> CrossSections;
 };

@@ -1,11 +1,15 @@
 // The layout window's compare and wire trace with a fake main window: units that differ, empty
-// windows, the refusal of a structure too large to flatten, and a trace started by a click.
+// windows, the refusal of a structure too large to flatten, and a trace started by a click,
+// directly and through the mouse.
 #include "layoutdb/StructurePasses.h"
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
 #include "tests/layoutwindow/AnalysisHost.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,22 @@ struct TAnalysisFixture {
         window->StructureIndex = 0;
     }
 };
+
+// The trace layout in window 0 with its wire roles, shown whole.
+TCADImageForm& ShowTraceLayout(TAnalysisFixture& f)
+{
+    f.Load(0, Layout());
+    TMainFormData& data = *f.Host.Data;
+    data.PolyLayerIndex[0] = 5;
+    data.ViaLayerIndex[0] = 6;
+    data.MetalLayerIndex[0] = 8;
+    SearchViaHole(data.GDS2Stream[0], WireRolesOf(data));
+    TCADImageForm& window = *f.Host.Windows[0];
+    window.View.DisplayPointMin = {-100, -600};
+    window.View.DisplayPointMax = {1200, 1000};
+    window.DrawStructure(0);
+    return window;
+}
 
 } // namespace
 
@@ -98,16 +118,8 @@ TEST(CADImageAnalysisTest, CompareFillsBothWindowsAndReleasesTheFlattening)
 TEST(CADImageAnalysisTest, TraceFromAClickInTheWindow)
 {
     TAnalysisFixture f;
-    f.Load(0, Layout());
+    TCADImageForm& window = ShowTraceLayout(f);
     TMainFormData& data = *f.Host.Data;
-    data.PolyLayerIndex[0] = 5;
-    data.ViaLayerIndex[0] = 6;
-    data.MetalLayerIndex[0] = 8;
-    SearchViaHole(data.GDS2Stream[0], WireRolesOf(data));
-    TCADImageForm& window = *f.Host.Windows[0];
-    window.View.DisplayPointMin = {-100, -600};
-    window.View.DisplayPointMax = {1200, 1000};
-    window.DrawStructure(0);
     ASSERT_TRUE(window.WireTraceInit());
     ASSERT_EQ(window.MetalWireElements[1].size(), 2u);
     // Picture pixel of structure point (200, 50).
@@ -130,4 +142,22 @@ TEST(CADImageAnalysisTest, TraceFromAClickInTheWindow)
     window.WireTraceStart(0, pixel);
     EXPECT_TRUE(window.MetalWireElements[1].empty());
     EXPECT_TRUE(window.PolyWireElements[1].empty());
+}
+
+TEST(CADImageAnalysisTest, WireTraceToolClickStartsTheTrace)
+{
+    TAnalysisFixture f;
+    TCADImageForm& window = ShowTraceLayout(f);
+    ASSERT_TRUE(window.WireTraceInit());
+    f.Host.Tools[static_cast<size_t>(TTool::WireTrace)] = true;
+    const TPoint pixel = CADToCanvasPoint(window.View, {200, 50});
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF at(pixel.X, pixel.Y);
+        QMouseEvent e(type, at, window.PanelMainCilent->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+        QApplication::sendEvent(window.PanelMainCilent, &e);
+    }
+    ASSERT_EQ(window.MetalWireElements[1].size(), 2u);
+    EXPECT_TRUE(window.MetalWireElements[1][0].Traced);
+    EXPECT_TRUE(window.MetalWireElements[1][1].Traced);
 }

@@ -1,14 +1,17 @@
 // The layout window driven by real mouse, key and wheel events in the order the platform sends
 // them: pan with its preview, zoom box, popup, double-click into an instance and back, keys with
-// their repeats, the wheel, held-key panning, the snapshot and the bird's-eye window.
+// their repeats, the wheel, held-key panning, the snapshot, the bird's-eye window, and the clicks of
+// the measuring tools.
 #include "DrawFixture.h"
 #include "FakeHost.h"
+#include "layoutwindow/ConfirmMessage.h"
 #include "layoutwindow/SnapshotSetting.h"
 #include "tests/support/GdsBuilder.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -591,4 +594,107 @@ TEST(CADImageInteraction, CutLineDrawnWithTwoClicksAndDragged)
     EXPECT_EQ(f.Window->CrossSectionLine.BeginPoint.X, begin.X);
     EXPECT_LT(f.Window->CrossSectionLine.BeginPoint.Y, begin.Y);
     EXPECT_EQ(f.Window->CrossSectionLine.EndPoint.Y - f.Window->CrossSectionLine.BeginPoint.Y, end.Y - begin.Y);
+}
+
+TEST(CADImageInteraction, RulerMadeByTwoClicksSnapsBothEnds)
+{
+    TInteractionFixture f;
+    f.Host.Data->SnapCursorToShape = true;
+    f.Host.Tools[static_cast<size_t>(TTool::Ruler)] = true;
+    // CELL spans 600..800 x 200..400; each click lands a few units inside one of its upright edges.
+    const QPoint first(242, 120), second(318, 120);
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, first);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, first);
+    EXPECT_TRUE(f.Window->RulerStore.RulerMode);
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, second);
+    EXPECT_EQ(f.Window->RulerStore.RubberBand.EndPoint.X, 800) << "the rubber band follows the snapped cursor";
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, second);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, second);
+    const TRuler& ruler = f.Window->RulerStore.Rulers[0];
+    EXPECT_FALSE(f.Window->RulerStore.RulerMode);
+    ASSERT_TRUE(ruler.Using);
+    EXPECT_EQ(ruler.BeginPoint.X, 600);
+    EXPECT_EQ(ruler.EndPoint.X, 800);
+    EXPECT_EQ(ruler.BeginPoint.Y, ruler.EndPoint.Y);
+    EXPECT_EQ(ruler.BeginPointLayer, 1);
+    EXPECT_EQ(ruler.EndPointLayer, 1);
+    EXPECT_FALSE(f.Window->RulerStore.Rulers[1].Using);
+    // The next move recomposes with the stored ruler, and it can be cleared.
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {200, 200});
+    EXPECT_TRUE(f.Host.ClearRulerEnabled);
+}
+
+TEST(CADImageInteraction, AutomaticRulerAndPolygonDataClicks)
+{
+    struct TCase {
+        TTool Tool;
+        std::function<void(TInteractionFixture&)> Check;
+    };
+    const TCase cases[] = {
+        {TTool::AutoRuler,
+         [](TInteractionFixture& f) {
+             // Near (500, 100) the level and the upright rays each cross the whole box.
+             const TRulerStore& store = f.Window->RulerStore;
+             ASSERT_TRUE(store.Rulers[0].Using);
+             ASSERT_TRUE(store.Rulers[1].Using);
+             EXPECT_EQ(store.Rulers[0].BeginPoint.X, 0);
+             EXPECT_EQ(store.Rulers[0].EndPoint.X, 1000);
+             EXPECT_EQ(store.Rulers[0].BeginPoint.Y, store.Rulers[0].EndPoint.Y);
+             EXPECT_EQ(store.Rulers[1].BeginPoint.Y, 0);
+             EXPECT_EQ(store.Rulers[1].EndPoint.Y, 600);
+             EXPECT_FALSE(store.RulerMode);
+         }},
+        {TTool::PolygonData,
+         [](TInteractionFixture& f) {
+             EXPECT_EQ(f.Host.Data->PolygonDataText.value(0), QStringLiteral("Layer=1"));
+             EXPECT_TRUE(f.Window->PolygonDataElements[0].Using);
+             EXPECT_EQ(f.Host.ClipboardText, PolygonDataClipboardText(f.Host.Data->PolygonDataText));
+             EXPECT_FALSE(f.Window->RulerStore.RulerUsing);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Tool));
+        TInteractionFixture f;
+        f.Host.LayerRow = 1;
+        f.Host.Tools[static_cast<size_t>(c.Tool)] = true;
+        // The box's edges inside the picture, not on its border.
+        f.Window->View.DisplayPointMin = {-100, -60};
+        f.Window->View.DisplayPointMax = {1100, 660};
+        f.Window->DrawStructure(f.Top);
+        const TPoint at = CADToCanvasPoint(f.Window->View, {500, 100});
+        f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {at.X, at.Y});
+        f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {at.X, at.Y});
+        f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {at.X, at.Y});
+        c.Check(f);
+    }
+}
+
+TEST(CADImageInteraction, DoubleClickOnARulerAsksAndOkDeletesOnlyIt)
+{
+    TInteractionFixture f;
+    TConfirmMessageForm dialog;
+    ConfirmMessageForm = &dialog;
+    TRuler upper;
+    upper.BeginPoint = {100, 500};
+    upper.EndPoint = {900, 500};
+    upper.Using = true;
+    TRuler lower = upper;
+    lower.BeginPoint.Y = lower.EndPoint.Y = 100;
+    f.Window->RulerStore.AddRuler(upper);
+    f.Window->RulerStore.AddRuler(lower);
+    const TPoint on = CADToCanvasPoint(f.Window->View, {500, 100});
+    const QPoint at(on.X, on.Y + 3);
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+    EXPECT_EQ(f.Window->RulerStore.SelectedRulerIndex, 1);
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    f.Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Delete This Ruler?"));
+    EXPECT_FALSE(f.Window->PopupMenu_StructuresUnderCursor->isVisible());
+    dialog.Button1Click();
+    EXPECT_TRUE(f.Window->RulerStore.Rulers[0].Using);
+    EXPECT_FALSE(f.Window->RulerStore.Rulers[1].Using);
+    ConfirmMessageForm = nullptr;
 }
