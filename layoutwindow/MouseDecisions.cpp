@@ -1,5 +1,6 @@
 #include "layoutwindow/MouseDecisions.h"
 
+#include "layoutwindow/GridSnap.h"
 #include "layoutwindow/ScrollBuffer.h"
 
 #include <algorithm>
@@ -8,13 +9,7 @@
 
 TPoint SnapPointToGrid(TPoint p, double unitSecond, double snapGrid)
 {
-    if (!(snapGrid > 0.0) || !(unitSecond > 0.0))
-        return p;
-    const double q = unitSecond / snapGrid * 1000000.0;
-    if (!(q > 0.0) || !std::isfinite(q))
-        return p;
-    auto g = [q](int32_t v) { return ClampToInt32(RoundHalfEven(RoundHalfEven(static_cast<double>(v) * q) / q)); };
-    return {g(p.X), g(p.Y)};
+    return {GridSnap(p.X, unitSecond, snapGrid), GridSnap(p.Y, unitSecond, snapGrid)};
 }
 
 bool IsClickRelease(TPoint d) { return std::abs(static_cast<int64_t>(d.X)) < 5 && std::abs(static_cast<int64_t>(d.Y)) < 5; }
