@@ -1,5 +1,7 @@
 #include "layoutwindow/CADImageForm.h"
 
+#include "layoutwindow/RulerLayout.h"
+
 #include <QCursor>
 #include <QGridLayout>
 #include <QPainter>
@@ -32,6 +34,23 @@ private:
     TCADImageForm& Form_;
 };
 
+// A fixed-ruler strip: paints the ruler picture it is given, drawn by the window's composition.
+class TRulerPanel : public QWidget {
+public:
+    TRulerPanel(QWidget* parent, const TCanvas& picture) : QWidget(parent), Picture_(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        painter.drawImage(0, 0, Picture_.Image());
+    }
+
+private:
+    const TCanvas& Picture_;
+};
+
 }  // namespace
 
 TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* parent) : QWidget(parent), Host_(host)
@@ -44,9 +63,19 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
     PanelMainCilent = new TCADImagePanel(*this);
     ScrollBarCADImageH = new QScrollBar(Qt::Horizontal, this);
     ScrollBarCADImageV = new QScrollBar(Qt::Vertical, this);
-    layout->addWidget(PanelMainCilent, 0, 0);
-    layout->addWidget(ScrollBarCADImageV, 0, 1);
-    layout->addWidget(ScrollBarCADImageH, 1, 0);
+    // The top ruler runs across the corner above the left ruler; both stay hidden until the main
+    // window shows them.
+    PanelTopRuler = new TRulerPanel(this, ImageTopRuler);
+    PanelLeftRuler = new TRulerPanel(this, ImageLeftRuler);
+    PanelTopRuler->setFixedHeight(FixRulerStripSize);
+    PanelLeftRuler->setFixedWidth(FixRulerStripSize);
+    PanelTopRuler->hide();
+    PanelLeftRuler->hide();
+    layout->addWidget(PanelTopRuler, 0, 0, 1, 2);
+    layout->addWidget(PanelLeftRuler, 1, 0);
+    layout->addWidget(PanelMainCilent, 1, 1);
+    layout->addWidget(ScrollBarCADImageV, 1, 2);
+    layout->addWidget(ScrollBarCADImageH, 2, 1);
     for (QScrollBar* bar : {ScrollBarCADImageH, ScrollBarCADImageV}) {
         bar->setSingleStep(100);
         ApplyScrollBar(bar, TScrollBarSetting{});
@@ -70,6 +99,12 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
     connect(ScrollBarCADImageV, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageVChange(); });
     BuildInteraction();
     CanvasClear();
+}
+
+void TCADImageForm::ShowFixRulerPanels(bool shown)
+{
+    PanelTopRuler->setVisible(shown);
+    PanelLeftRuler->setVisible(shown);
 }
 
 TCADImageForm* TCADImageForm::Partner()

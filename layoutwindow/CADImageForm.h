@@ -157,6 +157,10 @@ public:
     bool ChangeCursorEnable = true;
 
     QWidget* PanelMainCilent = nullptr;  // shows the picture
+    QWidget* PanelTopRuler = nullptr;    // the fixed rulers, 20 px strips above and left of the picture
+    QWidget* PanelLeftRuler = nullptr;
+    // Shows or hides both fixed-ruler strips (the picture takes the room that is left).
+    void ShowFixRulerPanels(bool shown);
     QScrollBar* ScrollBarCADImageH = nullptr;
     QScrollBar* ScrollBarCADImageV = nullptr;
     QTimer* TimerCADImageDraw = nullptr;  // single shot, 100 ms: redraws the shown structure

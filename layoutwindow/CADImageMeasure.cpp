@@ -96,8 +96,11 @@ void TCADImageForm::DrawFixRuler()
         canvas->Pen.Color = 0;
         canvas->Brush.Style = TBrushStyle::Clear;
     }
-    if (!layout.Scaled)
+    if (!layout.Scaled) {
+        PanelTopRuler->update();
+        PanelLeftRuler->update();
         return;
+    }
     ImageTopRuler.Font = font;
     PaintLines(ImageTopRuler, layout.TopLines);
     PaintTexts(ImageTopRuler, layout.TopTexts);
@@ -105,6 +108,8 @@ void TCADImageForm::DrawFixRuler()
     ImageLeftRuler.Font = font;
     PaintLines(ImageLeftRuler, layout.LeftLines);
     PaintTexts(ImageLeftRuler, layout.LeftTexts);
+    PanelTopRuler->update();
+    PanelLeftRuler->update();
 }
 
 void TCADImageForm::DeleteRuler()

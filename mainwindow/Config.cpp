@@ -358,6 +358,8 @@ bool TConfigForm::ApplyConfig()
     TextSkipPreviewed_ = false;
     PanelStatus->clear();
     Main.PanelMainCilentResize();  // the compare-window choice lays the two windows out again
+    Main.CADImages[0]->ShowFixRulerPanels(Main.DisplayFixRuler);
+    Main.CADImages[1]->ShowFixRulerPanels(Main.DisplayFixRuler);
     for (TCADImageForm* window : Main.CADImages) {
         if (window != nullptr && window->StructureIndex >= 0)
             window->TimerCADImageDraw->start();

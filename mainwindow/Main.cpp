@@ -133,6 +133,8 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
         }
         CADImages[static_cast<size_t>(i)] = window;
     }
+    CADImages[0]->ShowFixRulerPanels(DisplayFixRuler);
+    CADImages[1]->ShowFixRulerPanels(DisplayFixRuler);
     for (TCADImageForm* window : CADImages)
         window->CanvasClear();
     // The pictures' sizes decide the welcome text, where the preset panel stands and when a
