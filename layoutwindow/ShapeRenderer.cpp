@@ -290,11 +290,25 @@ void TTilePainter::PaintPolygon(const TPlacedSource& source, const TELEMENTSHAPE
     if (fill && shape.LinePeaks > 0)
         MarkCentreLine(source, shape, shape.LinePeaks, style.ColorIndex);
     const std::span<const TPoint> xy = source.Structure->XY(shape);
-    Work_ += static_cast<int64_t>(xy.size()) * (fill ? Width_ + 2 * Height_ : Width_ + Height_);
     Points_.clear();
     for (const TPoint& p : xy)
         Points_.push_back(Pixel(source, p));
     const size_t n = Points_.size();
+    // Each edge is walked at most across the polygon's pixel box inside the tile, and a fill
+    // visits each of the box's rows once per edge: a polygon a few pixels wide costs a few
+    // pixels, not a whole tile.
+    if (n > 0) {
+        int64_t minX = Points_[0].X, maxX = minX, minY = Points_[0].Y, maxY = minY;
+        for (const TPoint64& p : Points_) {
+            minX = std::min(minX, p.X);
+            maxX = std::max(maxX, p.X);
+            minY = std::min(minY, p.Y);
+            maxY = std::max(maxY, p.Y);
+        }
+        const int64_t boxWidth = std::clamp<int64_t>(maxX, -1, Width_) - std::clamp<int64_t>(minX, -1, Width_) + 1;
+        const int64_t boxHeight = std::clamp<int64_t>(maxY, -1, Height_) - std::clamp<int64_t>(minY, -1, Height_) + 1;
+        Work_ += static_cast<int64_t>(n) * (fill ? boxWidth + 2 * boxHeight : boxWidth + boxHeight);
+    }
     for (size_t k = 0; k < n; ++k) {
         const TPoint64& a = Points_[k];
         const TPoint64& b = Points_[(k + 1) % n];

@@ -229,6 +229,33 @@ TEST(ShapeRenderer, LaterLayerMarksCoverEarlierOnesAndPatternsJoinAcrossTiles)
             ASSERT_EQ(picture.pixel(x, y), pattern.pixel(x % 8, y % 8)) << x << "," << y;
 }
 
+TEST(ShapeRenderer, ManySmallPolygonsLeaveLaterLayersOfTheirTileDrawn)
+{
+    // 4096 triangles about one pixel across fill the lower-left 64 x 64 tile; two boxes of a
+    // later layer lie in the same tile. Polygons cost what their own few pixels cost, so the
+    // tile's work limit is far off and both boxes are painted.
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j)
+            b.BoundaryElement(1, {{i * 10, j * 10}, {i * 10 + 10, j * 10}, {i * 10, j * 10 + 10}, {i * 10, j * 10}});
+    Box(b, 2, 20, 20, 300, 300);
+    Box(b, 2, 400, 400, 200, 200);
+    Box(b, 3, 2550, 2550, 10, 10);  // the far corner, for a fitted view of 0..2560
+    b.EndStr().EndLib();
+    TDrawFixture f;
+    f.Load(b.Bytes());
+    f.SetLayer(0, MakeTColor(255, 0, 0));
+    f.SetLayer(1, MakeTColor(0, 255, 0));
+    ASSERT_TRUE(f.Show(0, {0, 0}, {2560, 2560}, 256, 256));
+    ASSERT_EQ(f.Image->DevidedBitmapWidth, 64);
+    const QImage picture = f.Draw();
+    const QRgb green = qRgb(0, 255, 0);
+    EXPECT_EQ(picture.pixel(2, 256 - 17), green);   // the larger box's left edge
+    EXPECT_EQ(picture.pixel(40, 256 - 50), green);  // the smaller one's, painted after it
+    EXPECT_EQ(picture.pixel(35, 256 - 35), qRgb(255, 0, 0));  // a triangle between them
+}
+
 TEST(ShapeRenderer, PathCentreLineIsDrawnOverItsFill)
 {
     GdsBuilder b;
