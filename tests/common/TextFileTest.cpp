@@ -1,4 +1,5 @@
 #include "common/TextFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QFile>
@@ -6,17 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-namespace {
-
-QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-} // namespace
 
 TEST(TextFileTest, DecodesByMarkThenUtf8ThenWindows31j)
 {

@@ -1,15 +1,16 @@
 // The main window as the program runs it: start-up with a settings file, opening files, the
 // structure lists, the layer list and the technology file beside a layout.
 #include "common/BusyGuard.h"
+#include "analysis/CrossSectionForm.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
-#include "analysis/CrossSectionForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MessageBoxCapture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,24 +103,6 @@ protected:
     QTemporaryDir Dir;
     std::vector<QStringList> Started;  // arguments of the second processes asked for
 };
-
-// Runs action and returns the text of the message box it showed, closing it; empty for none.
-QString MessageShownBy(const std::function<void()>& action)
-{
-    QString text;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->accept();
-        }
-    });
-    closer.start();
-    action();
-    closer.stop();
-    return text;
-}
 
 }  // namespace
 

@@ -7,8 +7,10 @@
 #include "mainwindow/GDSMemoEdit.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MessageBoxCapture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,38 +44,6 @@ GdsBuilder Layout()
     b.BoundaryElement(1, {{-1000, -500}, {3000, -500}, {3000, 2500}, {-1000, 2500}, {-1000, -500}});
     b.BoundaryElement(1, Square).EndStr().EndLib();
     return b;
-}
-
-QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-void WriteBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// Runs action and returns the text of the message box it showed, closing it; empty for none.
-QString MessageShownBy(const std::function<void()>& action)
-{
-    QString text;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->accept();
-        }
-    });
-    closer.start();
-    action();
-    closer.stop();
-    return text;
 }
 
 class MemoAndMoveToWindowTest : public ::testing::Test {

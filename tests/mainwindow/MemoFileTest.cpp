@@ -1,6 +1,7 @@
 // The memo file and the preset-point file: exact bytes, round trips, and a table of damaged or
 // unusual files that either load whole or change nothing.
 #include "mainwindow/MemoFile.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,20 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-void WriteBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 TGDSMemo Memo(int32_t structure, TPoint xy, const QString& text, bool checked)
 {
