@@ -316,6 +316,8 @@ public:
     void MainMenu_ViewClick();
     void TimerBlinkTimer();
     void TimerGetKeyStateTimer();
+    void TimerResizeRedrawTimer();
+    void TimerRestoreBoundsTimer();
     // Redraw or clear every layout window.
     void RedrawOrClearLayoutWindows();
     // Menu items show the first key string of their command's shortcut row.
@@ -373,6 +375,8 @@ public:
     std::array<QToolButton*, ToolCount> ToolButtons{};
     QToolButton* ToolButtonClearRuler = nullptr;
     QTimer* TimerListViewUnSelect = nullptr;
+    QTimer* TimerResizeRedraw = nullptr;  // single shot, 100 ms: layout windows 0 and 1 drawn again after a resize
+    QTimer* TimerRestoreBounds = nullptr;  // single shot, 50 ms: the remembered bounds after a restore from maximised
     std::array<QAction*, RecentFileCount> RecentFilesMenuItem{};
     std::array<QLabel*, 3> StatusBarPanels{};
 
@@ -526,9 +530,8 @@ private:
 
     bool FirstShown_ = false;
     bool WelcomePending_ = false;
-    bool StateSetByCode_ = false;
-    bool RestorePending_ = false;
-    QTimer* TimerResizeRedraw_ = nullptr;  // layout windows 0 and 1 drawn again 100 ms after a resize   // restored from maximised: the remembered bounds are due   // the next window-state change was asked for by a placement
+    bool StateSetByCode_ = false;   // the next window-state change was asked for by a placement
+    bool RestorePending_ = false;   // restored from maximised: the remembered bounds are due
     QRect LastNormal_;               // position and client size when last in the normal state
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded
     int PanelRightFoldedFrom_ = 0;  // the right panel's width before it was folded

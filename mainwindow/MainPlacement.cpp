@@ -39,20 +39,28 @@ void TMainForm::BuildPlacementAndResizeWatch()
         panel->installEventFilter(this);
 
     // A resized layout window that shows a structure is drawn again once the resizing settles.
-    TimerResizeRedraw_ = new QTimer(this);
-    TimerResizeRedraw_->setSingleShot(true);
-    TimerResizeRedraw_->setInterval(100);
-    connect(TimerResizeRedraw_, &QTimer::timeout, this, [this] {
-        if (BusyGuard::IsBusy()) {
-            TimerResizeRedraw_->start();
-            return;
-        }
-        for (int i = 0; i < 2; ++i) {
-            TCADImageForm* window = CADImages[static_cast<size_t>(i)];
-            if (window != nullptr && window->isVisible() && window->StructureIndex >= 0)
-                window->DrawStructure(window->StructureIndex);
-        }
-    });
+    TimerResizeRedraw = new QTimer(this);
+    TimerResizeRedraw->setSingleShot(true);
+    TimerResizeRedraw->setInterval(100);
+    connect(TimerResizeRedraw, &QTimer::timeout, this, &TMainForm::TimerResizeRedrawTimer);
+
+    TimerRestoreBounds = new QTimer(this);
+    TimerRestoreBounds->setSingleShot(true);
+    TimerRestoreBounds->setInterval(50);
+    connect(TimerRestoreBounds, &QTimer::timeout, this, &TMainForm::TimerRestoreBoundsTimer);
+}
+
+void TMainForm::TimerResizeRedrawTimer()
+{
+    if (BusyGuard::IsBusy()) {
+        TimerResizeRedraw->start();
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        TCADImageForm* window = CADImages[static_cast<size_t>(i)];
+        if (window != nullptr && window->isVisible() && window->StructureIndex >= 0)
+            window->DrawStructure(window->StructureIndex);
+    }
 }
 
 void TMainForm::ButtonWindowTopLeftClick() { PlaceMainWindow(TWindowPlacement::TopLeft); }
@@ -182,12 +190,15 @@ void TMainForm::changeEvent(QEvent* event)
         // are applied once it has.
         RestorePending_ = true;
         ApplyRememberedBounds();
-        QTimer::singleShot(50, this, [this] {
-            RestorePending_ = false;
-            if (ShowStateOf(windowState()) == TWindowShowState::Normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight))
-                ApplyRememberedBounds();
-        });
+        TimerRestoreBounds->start();
     }
+}
+
+void TMainForm::TimerRestoreBoundsTimer()
+{
+    RestorePending_ = false;
+    if (ShowStateOf(windowState()) == TWindowShowState::Normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight))
+        ApplyRememberedBounds();
 }
 
 void TMainForm::PanelCADImage0Resize()
