@@ -14,6 +14,7 @@
 #include "tests/support/MessageBoxCapture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -182,6 +183,35 @@ TEST_F(MainFormTest, OneTechnologyFileBesideTheLayoutIsLoadedTwoAreNot)
     Restart({other});
     EXPECT_EQ(MainForm->TecFileName, QString());
     EXPECT_EQ(LayerRows(TLayerListView::NameColumn), QStringList({QString(), QString(), QString()}));
+}
+
+TEST_F(MainFormTest, APickedTechnologyFileThatFailsToLoadLeavesTheComboOnTheFileInUse)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("tec")));
+    const QString good =
+        WriteTechnology(QStringLiteral("tec/good.tec"), [](TLayerTable& layers) { layers[0].Name = QStringLiteral("GOOD"); });
+    WriteBytes(Dir.filePath(QStringLiteral("tec/bad.tec")), "Layer = 3\r\nName = \"LOST\"\r\nWire = x\r\n");
+    MainForm->TecFileDir = Dir.filePath(QStringLiteral("tec"));
+    MainForm->LoadDefaultTecFilelist();
+    QComboBox* combo = MainForm->ComboBoxTecFiles;
+    const auto pick = [combo](const char* name) {
+        combo->setCurrentIndex(combo->findText(QLatin1String(name)));
+        Q_EMIT combo->activated(combo->currentIndex());
+    };
+
+    // Nothing loaded yet: no entry stays chosen.
+    EXPECT_THROW(pick("bad.tec"), std::runtime_error);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_TRUE(MainForm->TecFileName.isEmpty());
+
+    pick("good.tec");
+    ASSERT_EQ(MainForm->TecFileName, good);
+    const QString caption = MainForm->windowTitle();
+    EXPECT_TRUE(caption.contains(QLatin1String("good.tec"))) << qPrintable(caption);
+    EXPECT_THROW(pick("bad.tec"), std::runtime_error);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("good.tec"));
+    EXPECT_EQ(MainForm->TecFileName, good);
+    EXPECT_EQ(MainForm->windowTitle(), caption);
 }
 
 TEST_F(MainFormTest, NothingOpensDropsOrSelectsWhileAFileIsRead)
