@@ -230,6 +230,13 @@ TEST_F(MemoAndMoveToWindowTest, TypedMovesThatAreNotNumbersOrComeWhileBusyDoNoth
         MainForm->ButtonMoveClick();
         EXPECT_EQ(MainForm->CADImages[0]->View.ScreenPointMin, before.ScreenPointMin) << text;
     }
+    // A preset field keeps what was typed, and its move refuses "1,5" as the typed field does.
+    MainForm->EditPresetMoveToX[4]->clear();
+    QTest::keyClicks(MainForm->EditPresetMoveToX[4], QStringLiteral("1,5"));
+    EXPECT_EQ(MainForm->EditPresetMoveToX[4]->text(), QStringLiteral("1,5"));
+    MainForm->ButtonPresetMoveClick(4);
+    EXPECT_EQ(MainForm->CADImages[0]->View.ScreenPointMin, before.ScreenPointMin);
+
     MainForm->EditPresetMoveToX[4]->setText(QStringLiteral("2"));
     MainForm->EditPresetMoveToY[4]->setText(QStringLiteral("1"));
     {
@@ -334,10 +341,15 @@ TEST_F(MemoAndMoveToWindowTest, PresetPointsSaveLoadAndRefuseOtherFiles)
     EXPECT_EQ(MessageShownBy([&] { MainForm->ButtonLoadPointFileClick(); }), QStringLiteral("File Format Error!"));
     EXPECT_EQ(MainForm->EditPresetLabel[0]->text(), QStringLiteral("Short"));
 
-    // A row field takes no comma.
+    // A typed comma stays as typed; the file, which separates its fields by commas, is then
+    // refused with the row named, and the file that was there is kept.
+    const QByteArray saved = ReadBytes(Chosen);
     MainForm->EditPresetLabel[1]->clear();
-    QTest::keyClicks(MainForm->EditPresetLabel[1], QStringLiteral("a,b"));
-    EXPECT_EQ(MainForm->EditPresetLabel[1]->text(), QStringLiteral("ab"));
+    QTest::keyClicks(MainForm->EditPresetLabel[1], QStringLiteral("Pt,comma"));
+    EXPECT_EQ(MainForm->EditPresetLabel[1]->text(), QStringLiteral("Pt,comma"));
+    const QString message = MessageShownBy([] { MainForm->ButtonSavePointFileClick(); });
+    EXPECT_TRUE(message.contains(QLatin1String("\"Pt,comma\"")) && message.contains(QLatin1String("row 2"))) << qPrintable(message);
+    EXPECT_EQ(ReadBytes(Chosen), saved);
 }
 
 TEST_F(MemoAndMoveToWindowTest, SnapGridOnEnterRelease)
