@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -195,6 +196,29 @@ TEST_F(MemoAndMoveToWindowTest, TicksAndPicksFollowTheList)
     GDSMemoForm->ListView1ColumnClick(0);
     EXPECT_TRUE(Slot(0).Checked);
     EXPECT_EQ(GDSMemoForm->ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
+}
+
+TEST_F(MemoAndMoveToWindowTest, TheNumberColumnShowsMemo200WholeAndItsHeaderTicksEveryMemo)
+{
+    const int top = IndexOf("TOP");
+    const int slots[] = {0, 9, 99, 199};
+    for (const int slot : slots)
+        SetMemo(slot, top, {slot, 0}, QStringLiteral("memo"));
+    MainForm->MakeGDSMemoList();
+    GDSMemoForm->show();
+    QTreeWidget* list = GDSMemoForm->ListView1;
+    ASSERT_EQ(ListedNumbers(), QStringList({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("200")}));
+    // What the list itself needs for its widest number with the check box.
+    const int width = list->columnWidth(0);
+    list->resizeColumnToContents(0);
+    EXPECT_GE(width, list->columnWidth(0));
+
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        EXPECT_EQ(list->topLevelItem(row)->checkState(0), Qt::Checked) << row;
+    for (const int slot : slots)
+        EXPECT_TRUE(Slot(slot).Checked) << slot;
 }
 
 TEST_F(MemoAndMoveToWindowTest, MoveToMarkerAndTypedMoveToCentreThePointInEveryOrientation)
