@@ -20,10 +20,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -39,6 +41,20 @@ QToolButton* ImageButton(QWidget* parent, QStyle::StandardPixmap icon, const QSt
     return button;
 }
 
+// The number column holds a check box and numbers up to the last slot's; measured in the list's
+// own font and style, so that no number is cut short.
+int MemoNumberColumnWidth(const QTreeWidget& list)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.fontMetrics = QFontMetrics(list.font());
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Checked;
+    option.text = QString::number(GDSMemoCount);
+    return std::max(40, list.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &list).width());
+}
+
 }  // namespace
 
 TGDSMemoForm::TGDSMemoForm(TMainForm& main, QWidget* parent) : QWidget(parent, Qt::Window), Main_(main)
@@ -47,10 +63,12 @@ TGDSMemoForm::TGDSMemoForm(TMainForm& main, QWidget* parent) : QWidget(parent, Q
     ListView1 = new QTreeWidget(this);
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({QString(), QString()});
-    const std::array<int, 1> widths{40};
+    ListView1->setFont(MemoTextFont());
+    const std::array<int, 1> widths{MemoNumberColumnWidth(*ListView1)};
     SetUpReportListView(*ListView1, widths);
     ListView1->header()->setStretchLastSection(true);
-    ListView1->setFont(MemoTextFont());
+    // A click on the number column's header ticks every memo.
+    ListView1->header()->setSectionsClickable(true);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* bar = new QWidget(this);

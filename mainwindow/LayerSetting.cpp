@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -420,6 +421,14 @@ void TLayerSettingForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void TLayerSettingForm::closeEvent(QCloseEvent* event)
+{
+    // Cancel and the title bar drop what Apply, OK or SaveSetup did not commit; after OK this
+    // reloads what was just committed.
+    LoadFromMainWindow();
+    QWidget::closeEvent(event);
+}
+
 void TLayerSettingForm::SetColorAndStyleInit()
 {
     ClearColorAllSelection();
@@ -808,8 +817,11 @@ void TLayerSettingForm::ButtonSaveSetupClick()
         return;
     // Written whole or not at all; a failure leaves the old file and TecFileName as they were.
     SaveTechnologyFile(file, Main.Layers);
-    if (QFileInfo(file).isFile())
+    if (QFileInfo(file).isFile()) {
+        // The saved file is the one in use ("Init" reloads it): the caption names it.
         Main.TecFileName = file;
+        Main.setWindowTitle(Main.TechnologyCaption());
+    }
 }
 
 void TLayerSettingForm::OpenOnLayer(int slot, QPoint cursor)

@@ -162,6 +162,8 @@ public:
     void LoadTechnologyFile(const QString& fileName);
     // Caption, SetLayers and SearchViaHole after a technology-file load.
     void AfterTechnologyFileLoad();
+    // "GDS II: [file 0, file 1], Technology: [technology file]", names without folders.
+    QString TechnologyCaption() const;
     // The layer-setup branch of a double-click on the layer list: the dialog opens on layer slot.
     void ListViewLayerDblClickLayerSetup(int slot);
 
@@ -498,7 +500,6 @@ private:
     // A layout window made empty: it shows nothing until its next redraw.
     void ClearLayoutWindow(int index);
     void SetMaxStringWidth(int dataIndex, int32_t maxStringWidth);
-    QString TechnologyCaption() const;
     void LoadTechnologyFileOnOpen();
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);

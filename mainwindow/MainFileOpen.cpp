@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -32,10 +33,12 @@
 
 namespace {
 
-// Ends an open the same way whether it finished, failed or threw.
+// Ends an open the same way whether it finished, failed or threw. A file that was not read
+// leaves its data set free, so that the window stays open to the next file instead of sending
+// it to a second process; a refused file is named with the reason once the loading window is gone.
 class TOpenCleanup {
 public:
-    explicit TOpenCleanup(TMainForm& form) : Form(form)
+    TOpenCleanup(TMainForm& form, size_t slot) : Form(form), Slot(slot)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (LoadFileForm != nullptr) {
@@ -49,12 +52,20 @@ public:
             LoadFileForm->close();
         QApplication::restoreOverrideCursor();
         Form.MoveFocusEnable = true;
+        if (!FileRead)
+            Form.DataFileName[Slot].clear();
+        if (!WhyRefused.isEmpty())
+            QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
     }
     TOpenCleanup(const TOpenCleanup&) = delete;
     TOpenCleanup& operator=(const TOpenCleanup&) = delete;
 
+    bool FileRead = false;
+    QString WhyRefused;
+
 private:
     TMainForm& Form;
+    size_t Slot;
 };
 
 QString FolderWithSeparator(const QString& fileName) { return QFileInfo(fileName).absolutePath() + QLatin1Char('/'); }
@@ -213,7 +224,7 @@ void TMainForm::GDSFileOpen()
     {
         // Nothing may open, drop or select while the read lets the message loop run.
         BusyGuard busy;
-        TOpenCleanup cleanup(*this);
+        TOpenCleanup cleanup(*this, slot);
         ClearLayoutWindow(s);
         // The bird's-eye window shows data set 0.
         if (s == 0)
@@ -223,7 +234,8 @@ void TMainForm::GDSFileOpen()
         GDS2Stream[slot].Structures.clear();
         GDS2Stream[slot].DevidedStructuresByLayer.clear();
 
-        if (!LoadFileForm->LoadGDSDataFromFile(DataFileName[slot]))
+        cleanup.FileRead = LoadFileForm->LoadGDSDataFromFile(DataFileName[slot], &cleanup.WhyRefused);
+        if (!cleanup.FileRead)
             return;
         setWindowTitle(QStringLiteral("GDS II: [") + FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral("]"));
 

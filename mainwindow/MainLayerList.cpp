@@ -16,15 +16,30 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// Shows the combo's entry for the technology file in use; none when that file lies elsewhere.
+void ShowTecFileInUse(QComboBox& combo, const QString& folder, const QString& tecFileName)
+{
+    const QFileInfo inUse(tecFileName);
+    const bool inFolder = !tecFileName.isEmpty()
+                          && QDir::cleanPath(inUse.absolutePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    combo.setCurrentIndex(inFolder ? combo.findText(inUse.fileName()) : -1);
+}
+
+}  // namespace
 
 void TMainForm::SetLayers()
 {
@@ -171,6 +186,8 @@ void TMainForm::ComboBoxTecFilesSelect()
 {
     if (BusyGuard::IsBusy() || ComboBoxTecFiles->currentText().isEmpty())
         return;
+    // A file that fails to load leaves the combo naming the file still in use, as the caption does.
+    const auto showFileInUse = qScopeGuard([this] { ShowTecFileInUse(*ComboBoxTecFiles, TecFileDir, TecFileName); });
     LoadTechnologyFile(TecFileDir + QLatin1Char('/') + ComboBoxTecFiles->currentText());
     RecentTecFiles[0] = TecFileName;
     AfterTechnologyFileLoad();

@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -271,6 +274,66 @@ TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)
     EXPECT_EQ(MainForm->LayersDisplayOrder[0], 255);
     EXPECT_EQ(MainForm->MetalLayerIndex[0], 5);
     EXPECT_FALSE(Form->isVisible());
+}
+
+// Cancel, or closing the window, leaves the layers as they were: a later Apply or SaveSetup
+// commits nothing of the closed edits.
+TEST_F(LayerSettingFormTest, ClosingWithoutCommitDropsTheEdits)
+{
+    const TColor color = MainForm->Layers[4].Color;
+    const uint8_t wire = MainForm->Layers[4].Wire;
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"Cancel", [this] { QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton); }},
+        {"title bar", [this] { Form->close(); }},
+    };
+    for (const auto& [name, closeDialog] : closings) {
+        SCOPED_TRACE(name);
+        Form->show();
+        SelectRow(Form->ListViewLayer, 4);
+        Q_EMIT Form->ImageBrushColor[21]->Released(21);  // blue
+        SelectRow(Form->ListViewWireStructure, 4);
+        Form->ImageShapeClick(wire == 9 ? 11 : 9);
+        Q_EMIT Form->ListViewLayer->RowDropped(255, 0);
+        ASSERT_EQ(Form->TempLayers()[4].Color, SwatchColor(21));
+        closeDialog();
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_EQ(Form->TempLayers()[4].Color, color);
+        EXPECT_EQ(Form->TempLayers()[4].Wire, wire);
+        EXPECT_EQ(Form->ListViewLayer->RowSlot(Form->ListViewLayer->topLevelItem(0)), 0);
+
+        Form->show();
+        Form->ButtonApplyClick();
+        EXPECT_EQ(MainForm->Layers[4].Color, color);
+        EXPECT_EQ(MainForm->Layers[4].Wire, wire);
+        EXPECT_EQ(MainForm->LayersDisplayOrder[0], 0);
+        Form->close();
+    }
+
+    Form->show();
+    SelectRow(Form->ListViewLayer, 4);
+    Q_EMIT Form->ImageBrushColor[21]->Released(21);
+    QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton);
+    const QString saved = Dir.filePath(QStringLiteral("saved.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return saved; };
+    Form->ButtonSaveSetupClick();
+    auto fromFile = std::make_unique<TLayerTable>();
+    LoadTechnologyFile(saved, *fromFile);
+    EXPECT_EQ((*fromFile)[4].Color, color);
+}
+
+// After SaveSetup the saved file is the one in use: the caption names it, as "Init" reloads it.
+TEST_F(LayerSettingFormTest, SaveSetupNamesTheSavedFileInTheCaption)
+{
+    const QString saved = Dir.filePath(QStringLiteral("saved.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return saved; };
+    Form->TempLayers()[2].Name = QStringLiteral("SAVED");
+    Form->ButtonSaveSetupClick();
+    EXPECT_EQ(MainForm->TecFileName, saved);
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("GDS II: [], Technology: [saved.tec]"));
+
+    MainForm->Layers[2].Name = QStringLiteral("CHANGED");
+    Form->SpeedButtonTechFileInit->click();
+    EXPECT_EQ(MainForm->Layers[2].Name, QStringLiteral("SAVED"));
 }
 
 // A double-click on a layer's name in the main window's list opens the dialog on that layer.
