@@ -52,8 +52,12 @@ public:
             LoadFileForm->close();
         QApplication::restoreOverrideCursor();
         Form.MoveFocusEnable = true;
-        if (!FileRead)
+        if (!FileRead) {
             Form.DataFileName[Slot].clear();
+            // A caption that named the replaced file would name data that is gone.
+            if (Form.windowTitle().startsWith(QStringLiteral("GDS II: [")))
+                Form.setWindowTitle(Form.TechnologyCaption());
+        }
         if (!WhyRefused.isEmpty())
             QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
     }

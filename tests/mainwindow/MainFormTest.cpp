@@ -250,6 +250,8 @@ TEST_F(MainFormTest, OpeningIntoDataSetZeroAlsoEmptiesTheBirdsEyeWindow)
     EXPECT_EQ(ShownStructure(2), -1);
     EXPECT_EQ(MainForm->StructureLists[0]->RowCount(), 0);
     EXPECT_EQ(MainForm->RecentFiles[0], chip);  // a failed read leaves the recent list alone
+    // The replaced layout is gone: the caption no longer names it.
+    EXPECT_FALSE(MainForm->windowTitle().contains(QStringLiteral("chip.gds"))) << qPrintable(MainForm->windowTitle());
 }
 
 TEST_F(MainFormTest, ARefusedFileIsNamedAndLeavesItsDataSetFree)
