@@ -114,7 +114,8 @@ struct TInteractionFixture {
         const char* moves[] = {"(Arrow)Up", "(Arrow)Down", "(Arrow)Left", "(Arrow)Right"};
         for (int row = 0; row < 4; ++row)
             Row(data.CADMoveShortcutKeys, row, 0, moves[row]);
-        const char* wheel[] = {"Ctrl+MouseWheelUp", "Ctrl+MouseWheelDown", "MouseWheelDown", "MouseWheelUp", "Shift+MouseWheelUp", "Shift+MouseWheelDown"};
+        const char* wheel[] = {"Ctrl+MouseWheelUp", "Ctrl+MouseWheelDown", "MouseWheelDown",
+                               "MouseWheelUp",      "Shift+MouseWheelUp",  "Shift+MouseWheelDown"};
         for (int row = 0; row < 6; ++row)
             Row(data.CADWheelShortcutKeys, row, 0, wheel[row]);
     }
@@ -278,7 +279,7 @@ TEST(CADImageKeys, EachKeyRunsOnceWithTheModifiersOfItsPress)
         {"Ctrl+Z, Ctrl let go last", {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), Up(Qt::Key_Z, ctrl), Up(Qt::Key_Control)}, {C::ZoomIn}},
         {"Shift+Z, Shift let go first", {Down(Qt::Key_Shift, shift), Down(Qt::Key_Z, shift), Up(Qt::Key_Shift), Up(Qt::Key_Z)}, {C::ZoomOut}},
         {"Shift+B, Shift let go first", {Down(Qt::Key_Shift, shift), Down(Qt::Key_B, shift), Up(Qt::Key_Shift), Up(Qt::Key_B)}, {C::AscendHierarchy}},
-        {"Shift+K, Shift let go first: the rulers go, the ruler tool stays",
+        {"Shift+K, Shift let go first: Clear All Ruler, not the plain K of Ruler",
          {Down(Qt::Key_Shift, shift), Down(Qt::Key_K, shift), Up(Qt::Key_Shift), Up(Qt::Key_K)},
          {C::ClearAllRuler}},
         {"Ctrl+- is no row here, and not the plain - row",
@@ -293,7 +294,8 @@ TEST(CADImageKeys, EachKeyRunsOnceWithTheModifiersOfItsPress)
          {Down(Qt::Key_Plus, pad), Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), Up(Qt::Key_Plus, ctrl | pad), Up(Qt::Key_Z, ctrl),
           Up(Qt::Key_Control)},
          {C::ZoomIn, C::ZoomIn}},
-        {"Shift+K overlapping a plain Z", {Down(Qt::Key_Shift, shift), Down(Qt::Key_K, shift), Up(Qt::Key_Shift), Down(Qt::Key_Z), Up(Qt::Key_K), Up(Qt::Key_Z)},
+        {"Shift+K overlapping a plain Z",
+         {Down(Qt::Key_Shift, shift), Down(Qt::Key_K, shift), Up(Qt::Key_Shift), Down(Qt::Key_Z), Up(Qt::Key_K), Up(Qt::Key_Z)},
          {C::ClearAllRuler}},
         {"auto-repeat pairs of Ctrl+Z",
          {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), RepeatUp(Qt::Key_Z, ctrl), RepeatDown(Qt::Key_Z, ctrl), RepeatUp(Qt::Key_Z, ctrl),
