@@ -302,26 +302,20 @@ bool TCADImageForm::eventFilter(QObject* watched, QEvent* event)
         CADImageMouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
         return true;
     }
-    case QEvent::KeyPress: {
-        const auto* e = static_cast<QKeyEvent*>(event);
-        // A held key repeats as release/press pairs: the repeats change nothing.
-        if (e->isAutoRepeat())
-            return true;
-        const uint16_t code = VirtualKeyCode(*e);
-        FormKeyDown(code, KeyModifiersOf(e->modifiers()));
-        CMChildKey(code);
+    case QEvent::KeyPress:
+        FormKeyDown(*static_cast<QKeyEvent*>(event));
         return true;
-    }
-    case QEvent::KeyRelease: {
-        const auto* e = static_cast<QKeyEvent*>(event);
-        if (e->isAutoRepeat())
-            return true;
-        FormKeyUp(VirtualKeyCode(*e), KeyModifiersOf(e->modifiers()));
+    case QEvent::KeyRelease:
+        FormKeyUp(*static_cast<QKeyEvent*>(event));
         return true;
-    }
+    case QEvent::FocusOut:
+        // A menu, a dialog or another window (or control) takes the keyboard.
+        ForgetPressedKeys();
+        return false;
     case QEvent::Wheel: {
         auto* e = static_cast<QWheelEvent*>(event);
-        FormMouseWheel(WheelDeltaOf(e->angleDelta(), e->modifiers().testFlag(Qt::AltModifier)), e->position().toPoint());
+        FormMouseWheel(WheelDeltaOf(e->angleDelta(), e->modifiers().testFlag(Qt::AltModifier)), e->position().toPoint(),
+                       KeyModifiersOf(e->modifiers()));
         e->accept();
         return true;
     }

@@ -2,7 +2,7 @@
 // The main window: start-up and exit, opening layout files, the structure lists, the layer list
 // and the choice of technology file. Its data lives in TMainFormData; the widgets mirror it.
 #include "layoutdb/MainFormData.h"
-#include "common/KeyCodes.h"
+#include "common/PressedKeys.h"
 #include "layoutwindow/CADImageHost.h"
 #include "mainwindow/MemoFile.h"
 #include "mainwindow/SettingsFile.h"
@@ -324,11 +324,10 @@ public:
     void UpdateShortcutTexts();
     // The menu item of a command, nullptr when it has none.
     QAction* CommandAction(TCommand command) const { return CommandActions[static_cast<size_t>(command)]; }
-    // The main window's key events (key preview of every control inside it).
+    // The main window's key events (key preview of every control inside it): a press is
+    // recorded, its key's release runs the rows of the press's modifiers once.
     void FormKeyDown(const QKeyEvent& event);
-    void FormKeyUp(const QKeyEvent& event);
-    // The modifiers a key release holds join the recorded ones.
-    void RecordReleaseModifiers(const QKeyEvent& event);
+    void FormKeyUp(const QKeyEvent& event, bool inTextBox);
     // Places a dialog by the mouse cursor on the screen under it (configuration, layer setup).
     static void PlaceDialogByCursor(QWidget* dialog);
     // Main-window parts that other windows fill in: the cross-section window and the memo window.
@@ -337,7 +336,8 @@ public:
     void CloseGDSMemoForm();
 
     std::array<QAction*, CommandCount> CommandActions{};
-    THeldKeys HeldKeys;  // keys down now, in any window of the program
+    TPressedKeys HeldKeys;     // keys down now, in any window of the program
+    TPressedKeys PressedKeys;  // keys that went down in the main window, for its shortcuts
     std::function<Qt::MouseButtons()> MouseButtonsNow;  // the mouse buttons held now
     QToolButton* ToolButtonRuler = nullptr;
     QToolButton* ToolButtonAutoRuler = nullptr;
