@@ -268,6 +268,16 @@ void TCADImageForm::CADMenu_FittoScreenClick()
     DrawStructure(StructureIndex);
 }
 
+void TCADImageForm::ShowViewRectangle(TPoint displayMin, TPoint displayMax)
+{
+    if (ShownStructure(Host_.MainFormData()) == nullptr)
+        return;
+    WidenToMinimumView(displayMin, displayMax);
+    View.DisplayPointMin = displayMin;
+    View.DisplayPointMax = displayMax;
+    DrawStructure(StructureIndex);
+}
+
 void TCADImageForm::MoveToXY(int32_t x, int32_t y)
 {
     if (ShownStructure(Host_.MainFormData()) == nullptr)

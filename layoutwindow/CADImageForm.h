@@ -50,6 +50,9 @@ public:
     // One zoom step about a pixel of the picture (the mouse cursor for DrawZoomIn/Out).
     void DrawZoomAt(QPoint cursorPixel, bool zoomIn);
     void CADMenu_FittoScreenClick();
+    // Shows the rectangle (structure coordinates) centred, at the closest zoom the minimum view
+    // allows, and redraws.
+    void ShowViewRectangle(TPoint displayMin, TPoint displayMax);
     void ScrollBarCADImageHChange();
     void ScrollBarCADImageVChange();
     void MoveToXY(int32_t x, int32_t y);

@@ -31,12 +31,8 @@ public:
     }
     void ShowCompareView(int window, TPoint displayMin, TPoint displayMax) override
     {
-        TCADImageForm* form = Form_.CADImages[static_cast<size_t>(window)];
-        if (form == nullptr || form->StructureIndex < 0)
-            return;
-        form->View.DisplayPointMin = displayMin;
-        form->View.DisplayPointMax = displayMax;
-        form->DrawStructure(form->StructureIndex);
+        if (TCADImageForm* form = Form_.CADImages[static_cast<size_t>(window)])
+            form->ShowViewRectangle(displayMin, displayMax);
     }
 
 private:

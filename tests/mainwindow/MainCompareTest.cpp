@@ -11,6 +11,7 @@
 #include "tests/support/GdsBuilder.h"
 
 #include <QLabel>
+#include <QSlider>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -147,6 +148,62 @@ TEST_F(MainCompareTest, CompareFillsCountsAndTheDialogStepsThroughThem)
     MainForm->SelectAndDrawStructure();
     EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
     EXPECT_FALSE(MainForm->CADImages[0]->HasDifferences());
+}
+
+TEST_F(MainCompareTest, ASearchCentresTheDifferenceAtTheClosestZoomAllowed)
+{
+    // Data set 1 has the square of layer 1 moved by 50 (strips 50 x 1000) and a 60 x 60 square
+    // of layer 3 more; with a snap grid of 0.01 both are reported.
+    GdsBuilder extra;
+    extra.Begin().Structure("TOP");
+    extra.BoundaryElement(1, {{50, 0}, {1050, 0}, {1050, 1000}, {50, 1000}, {50, 0}});
+    extra.BoundaryElement(2, {{0, 2000}, {1000, 2000}, {1000, 3000}, {0, 3000}, {0, 2000}});
+    extra.BoundaryElement(3, {{3000, 3000}, {3060, 3000}, {3060, 3060}, {3000, 3060}, {3000, 3000}});
+    extra.EndStr().EndLib();
+    MainForm->OpenDataFile(Write(QStringLiteral("a.gds"), Layout(0)));
+    SwitchMode();
+    MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), extra));
+    MainForm->SnapGrid = 0.01;
+    MainForm->CompareWithMode(2);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(window->TotalLayerCompareCount[0], 1);
+    ASSERT_EQ(window->TotalLayerCompareCount[2], 1);
+    auto* dialog = CompareItemSearchForm;
+
+    struct TCase {
+        int Slot;
+        int Zoom;  // zoom bar position: 20 = 100 %, 19 = 80 %, 18 = 65 %
+        TPoint Min, Max;
+        bool AtTheMinimum;  // the difference is under 100 units both ways at this zoom
+    } cases[] = {
+        {0, 20, {1000, 0}, {1050, 1000}, false}, {0, 19, {1000, 0}, {1050, 1000}, false},
+        {0, 18, {1000, 0}, {1050, 1000}, false}, {2, 20, {3000, 3000}, {3060, 3060}, true},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(testing::Message() << "layer " << t.Slot + 1 << " zoom " << t.Zoom);
+        MainForm->ListViewLayerDblClick(t.Slot, 10000);
+        ASSERT_TRUE(dialog->isVisible());
+        window->View.DisplayPointMin = {0, 0};  // the whole structure first
+        window->View.DisplayPointMax = {3060, 3060};
+        window->DrawStructure(window->StructureIndex);
+        dialog->TrackBarZoom->setValue(t.Zoom);
+        dialog->SpeedButtonCompare0CountUpClick();
+        EXPECT_TRUE(window->CompareElements[static_cast<size_t>(t.Slot)][0].HighLight);
+
+        // The difference sits in the middle of the picture, whole.
+        const TViewGeometry& view = window->View;
+        const TPoint centre = CADToCanvasPoint(view, {(t.Min.X + t.Max.X) / 2, (t.Min.Y + t.Max.Y) / 2});
+        EXPECT_LE(std::abs(centre.X - view.ImageWidth / 2), 1);
+        EXPECT_LE(std::abs(centre.Y - view.ImageHeight / 2), 1);
+        const TPoint low = CADToCanvasPoint(view, t.Min), high = CADToCanvasPoint(view, t.Max);
+        EXPECT_TRUE(low.X >= 0 && high.X <= view.ImageWidth && high.Y >= 0 && low.Y <= view.ImageHeight);
+        // The picture never shows less than 100 units; a small difference is shown at that limit.
+        const double across = std::min(view.ImageWidth, view.ImageHeight) - 2.0 * view.DisplayMargin;
+        EXPECT_GE(across / view.DisplayZoomRatio, 100.0 - 1e-3);
+        if (t.AtTheMinimum) {
+            EXPECT_LE(across / view.DisplayZoomRatio, 100.0 + 1e-3);
+        }
+    }
 }
 
 TEST_F(MainCompareTest, DuringACompareOpeningAndComparingWait)
