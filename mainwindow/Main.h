@@ -36,6 +36,7 @@ class TCompareSearchHost;
 class TLayerListView;
 class TPolygonDataPanel;
 class TStructureListView;
+class TWirePalette;
 
 // What a file dialog is asked for.
 enum class TFileChoice { Open, Save };
@@ -99,6 +100,8 @@ public:
     void ShowMessageBox(const QString& text) override;
     void ShowCrossSection(const TCrossSectionModel& model) override;
     bool StructureListHasSelection(int dataIndex) override;
+    TColor GetWireColor() override;
+    bool WireEraseDown() override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
@@ -355,6 +358,7 @@ public:
     QToolButton* SpeedButtonZoomIn = nullptr;
     QToolButton* SpeedButtonZoomOut = nullptr;
     QWidget* PanelHighlighter = nullptr;      // wire-trace colours, over window 0
+    TWirePalette* WireColorButtons = nullptr;  // trace colours and erase, on PanelHighlighter
     QWidget* PanelGetPolygonData = nullptr;   // polygon-data results, over window 0
     QMenu* MainMenu_View = nullptr;
     QMenu* MainMenu_Tool = nullptr;
@@ -503,6 +507,8 @@ private:
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
+    // The message that the technology file's wire roles are wrong, naming the file.
+    void ShowWireSettingWrong();
     // The compare commands in the tool menu and the compare toolbar's buttons.
     void BuildCompareMenus(QMenu* tool);
     // The compare progress panel and the layer list's double-click.

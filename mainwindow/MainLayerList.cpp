@@ -30,7 +30,7 @@ void TMainForm::SetLayers()
 {
     DeriveWireRoles(*this);
     if (WireRolesUnbalanced(*this))
-        QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok);
+        ShowWireSettingWrong();
     DeriveProcessOrder(*this);
     DeriveDisplayOrder(*this);
     FillLayerListRows(false);
@@ -45,6 +45,8 @@ void TMainForm::SetLayers()
     if (LayerSettingForm != nullptr)
         LayerSettingForm->LoadFromMainWindow();
 }
+
+void TMainForm::ShowWireSettingWrong() { QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok); }
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
 

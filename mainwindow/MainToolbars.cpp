@@ -13,6 +13,7 @@
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
+#include "mainwindow/WirePalette.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -277,6 +278,11 @@ void TMainForm::BuildToolPanels()
         return frame;
     };
     PanelHighlighter = panel(QStringLiteral("PanelHighlighter"), QSize(160, 120));
+    WireColorButtons = new TWirePalette(PanelHighlighter);
+    auto* palette = new QVBoxLayout(PanelHighlighter);
+    palette->setContentsMargins(3, 3, 3, 3);
+    palette->addWidget(WireColorButtons);
+    PanelHighlighter->adjustSize();
     PanelGetPolygonData = panel(QStringLiteral("PanelGetPolygonData"), QSize(240, 200));
     auto* layout = new QVBoxLayout(PanelGetPolygonData);
     layout->setContentsMargins(2, 2, 2, 2);

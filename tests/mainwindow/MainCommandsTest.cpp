@@ -13,6 +13,7 @@
 #include "mainwindow/ToolIcons.h"
 #include "mainwindow/VirtualKey.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MessageBoxCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -255,9 +256,9 @@ TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleans
 {
     OpenLayout();
     MainForm->ListViewLayer->topLevelItem(0)->setSelected(true);
-    // No first-metal role, or a trace that cannot be set up: the button goes up.
+    // No first-metal role (the message says so), or a trace that cannot be set up: the button goes up.
     MainForm->MetalLayerIndex[0] = 0;
-    Click(TTool::WireTrace, true);
+    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }), QStringLiteral("Wire setting wrong. Pleanse check []"));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     MainForm->MetalLayerIndex[0] = 10;  // a first-metal layer without shapes: nothing to trace
     Click(TTool::WireTrace, true);
