@@ -8,8 +8,11 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MouseGesture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -183,4 +186,37 @@ TEST_F(MainCompareTest, CommandsWaitWhileBusy)
     EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
     EXPECT_FALSE(MainForm->IsSingleImage);
     EXPECT_TRUE(MainForm->ToolButtonCompareWindow->isChecked());
+}
+
+TEST_F(MainCompareTest, DifferencesKeepBlinkingAfterAPanOrAClickThatDrawsNothing)
+{
+    // The blink tick recomposes visible windows, and overlays are drawn while the program is active.
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm);
+    MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    MainForm->SnapCursorToShape = false;
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_TRUE(window->HasDifferences());
+    const QRgb layerColour = TColorToQRgb(MainForm->Layers[0].Color);
+    const struct {
+        const char* Gesture;
+        QPoint Move;
+    } cases[] = {{"pan", {80, 0}}, {"click", {0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Gesture);
+        ASSERT_TRUE(MainForm->TimerBlink->isActive());
+        const QPoint from(window->CADImage.Width() / 2, window->CADImage.Height() / 2);
+        // The press stops the blink; whatever the release draws, the blink goes on.
+        LeftGesture(window->PanelMainCilent, from, from + c.Move);
+        ASSERT_TRUE(MainForm->TimerBlink->isActive());
+        int layerPixels[2] = {};
+        for (int tick = 0; tick < 2; ++tick) {
+            MainForm->TimerBlinkTimer();
+            layerPixels[MainForm->BlinkPhase] = CountPixels(window->CADImage.Image(), layerColour);
+        }
+        // The differences are outlined in the layer colour in phase 0 only.
+        EXPECT_GT(layerPixels[0], layerPixels[1]);
+    }
 }

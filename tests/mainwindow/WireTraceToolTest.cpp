@@ -6,11 +6,12 @@
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/WirePalette.h"
+#include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MessageBoxCapture.h"
+#include "tests/support/MouseGesture.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -84,20 +85,6 @@ protected:
         const TPoint at = CADToCanvasPoint(Window()->View, p);
         return {at.X, at.Y};
     }
-    // A left-button gesture on window 0's picture as the platform delivers it: press, a move with
-    // the button held when the points differ, release.
-    void LeftGesture(QPoint from, QPoint to) const
-    {
-        QWidget* picture = Window()->PanelMainCilent;
-        auto send = [picture](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-            QMouseEvent event(type, QPointF(at), picture->mapToGlobal(QPointF(at)), button, held, {});
-            QApplication::sendEvent(picture, &event);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        if (from != to)
-            send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    }
     // The trace colour of the first-metal element under net A's and net B's point, -1 untraced.
     std::vector<int64_t> TraceColours() const
     {
@@ -108,16 +95,7 @@ protected:
                     colours.push_back(e.CenterWireIndex >= 0 ? static_cast<int64_t>(e.Color) : -1);
         return colours;
     }
-    int PixelsOf(TColor colour) const
-    {
-        const QImage& image = Window()->CADImage.Image();
-        const QRgb wanted = TColorToQRgb(colour) | 0xFF000000u;
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixel(x, y) == wanted ? 1 : 0;
-        return count;
-    }
+    int PixelsOf(TColor colour) const { return CountPixels(Window()->CADImage.Image(), TColorToQRgb(colour)); }
 
     QTemporaryDir Dir;
     const TPoint NetA{2000, 200};
@@ -143,10 +121,10 @@ TEST_F(WireTraceToolTest, ThePressedColourMarksTheTraceAndEraseRemovesOnlyTheCli
     Palette()->SpeedButtonWire[2]->click();
     EXPECT_FALSE(Palette()->SpeedButtonWire[0]->isChecked());
     EXPECT_EQ(MainForm->GetWireColor(), orange);
-    LeftGesture(Pixel(NetA), Pixel(NetA));
+    LeftGesture(Window()->PanelMainCilent, Pixel(NetA), Pixel(NetA));
     Palette()->SpeedButtonWire[18]->click();
     EXPECT_EQ(MainForm->GetWireColor(), lilac);
-    LeftGesture(Pixel(NetB), Pixel(NetB));
+    LeftGesture(Window()->PanelMainCilent, Pixel(NetB), Pixel(NetB));
     EXPECT_EQ(TraceColours(), (std::vector<int64_t>{orange, lilac}));
     MainForm->BlinkPhase = 0;
     Window()->CADImageRefresh();
@@ -159,14 +137,14 @@ TEST_F(WireTraceToolTest, ThePressedColourMarksTheTraceAndEraseRemovesOnlyTheCli
     EXPECT_EQ(MainForm->GetWireColor(), MakeTColor(255, 255, 255));
     for (QToolButton* button : Palette()->SpeedButtonWire)
         EXPECT_FALSE(button->isChecked());
-    LeftGesture(Pixel(NetA), Pixel(NetA));
+    LeftGesture(Window()->PanelMainCilent, Pixel(NetA), Pixel(NetA));
     EXPECT_EQ(TraceColours(), (std::vector<int64_t>{-1, lilac}));
     EXPECT_EQ(PixelsOf(orange), 0);
     EXPECT_GT(PixelsOf(lilac), 0);
     // Back to a colour: a click traces again instead of erasing.
     Palette()->SpeedButtonWire[2]->click();
     EXPECT_FALSE(MainForm->WireEraseDown());
-    LeftGesture(Pixel(NetA), Pixel(NetA));
+    LeftGesture(Window()->PanelMainCilent, Pixel(NetA), Pixel(NetA));
     EXPECT_EQ(TraceColours(), (std::vector<int64_t>{orange, lilac}));
 }
 
@@ -176,14 +154,14 @@ TEST_F(WireTraceToolTest, TracedWiresKeepBlinkingAfterAPan)
     TurnOnWireTrace();
     const TColor orange = MakeTColor(255, 128, 0);
     Palette()->SpeedButtonWire[2]->click();
-    LeftGesture(Pixel(NetA), Pixel(NetA));
+    LeftGesture(Window()->PanelMainCilent, Pixel(NetA), Pixel(NetA));
     ASSERT_EQ(TraceColours()[0], orange);
     ASSERT_TRUE(MainForm->TimerBlink->isActive());
 
     // The press stops the blink; the pan's redraw starts it again.
     const TPoint viewMin = Window()->View.DisplayPointMin;
     const QPoint from = Pixel({1000, 1200});
-    LeftGesture(from, from + QPoint(80, 0));
+    LeftGesture(Window()->PanelMainCilent, from, from + QPoint(80, 0));
     ASSERT_NE(Window()->View.DisplayPointMin, viewMin);
     ASSERT_TRUE(MainForm->TimerBlink->isActive());
     // Two ticks: the trace colour shows in exactly one of the two phases.
