@@ -160,6 +160,7 @@ public:
     void ListViewLayerMouseUp(Qt::MouseButton button, int x);
     void TimerListViewUnSelectTimer();
     void MainMenu_LayerClick();
+    void PopupMenu_LayerListPopup();
     // Loads a technology file into the layer table; nothing changes, TecFileName included, unless
     // the whole file reads (the error names file and line).
     void LoadTechnologyFile(const QString& fileName);

@@ -153,6 +153,7 @@ void TMainForm::MainMenu_FileClick()
                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
         MainMenu_RecentFiles->addAction(item);
     }
+    MainMenu_SnapShot->setEnabled(CADImages[0]->StructureIndex >= 0);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }

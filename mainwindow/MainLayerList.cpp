@@ -250,4 +250,12 @@ void TMainForm::MainMenu_LayerClick()
 {
     Action_HideLayerList->setChecked(!PanelLeftClient->isVisibleTo(PanelLeft));
     Action_InitializeLayerSetting->setEnabled(!TecFileName.isEmpty());
+    PopupMenu_LayerListPopup();
+}
+
+void TMainForm::PopupMenu_LayerListPopup()
+{
+    // The compare items, shared with the Layer menu, work in two-window mode only.
+    for (QAction* item : {Action_AllLayerCompare, Action_AllLayerNotCompare})
+        item->setEnabled(!IsSingleImage);
 }

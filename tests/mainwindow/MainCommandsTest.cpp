@@ -12,6 +12,7 @@
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
 #include "mainwindow/VirtualKey.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MessageBoxCapture.h"
 
@@ -454,6 +455,22 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     MainForm->MainMenu_ToolClick();
     EXPECT_TRUE(MainForm->CommandAction(TCommand::CursorSnapToShape)->isChecked());
     EXPECT_FALSE(MainForm->CommandAction(TCommand::SimpleCompare)->isEnabled());
+}
+
+TEST_F(MainCommandsTest, SnapShotIsOfferedOnlyWhileWindowZeroShowsAStructure)
+{
+    MainForm->MainMenu_FileClick();
+    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
+    OpenLayout();
+    MainForm->MainMenu_FileClick();
+    EXPECT_TRUE(MainForm->MainMenu_SnapShot->isEnabled());
+    // A file that is not a layout, read into data set 0, leaves window 0 empty.
+    const QString junk = Dir.filePath(QStringLiteral("junk.gds"));
+    WriteBytes(junk, QByteArray("not a layout"));
+    MainForm->ReplaceDataSet(0, junk);
+    ASSERT_LT(Window(0)->StructureIndex, 0);
+    MainForm->MainMenu_FileClick();
+    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
 }
 
 TEST_F(MainCommandsTest, TheVirtualKeyboardIsMadeHiddenAtTheDisplayScale)

@@ -13,7 +13,9 @@
 #include "tests/support/MouseGesture.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -112,6 +114,49 @@ TEST_F(MainCompareTest, AllLayerCompareSwitchesOnlyInTwoWindowMode)
     EXPECT_FALSE(MainForm->Layers[255].CompareEnable);
     MainForm->Action_AllLayerCompareExecute();
     EXPECT_TRUE(MainForm->Layers[7].CompareEnable);
+}
+
+TEST_F(MainCompareTest, OneWindowToolsCompareItemsAndCountColumnsFollowTheMode)
+{
+    // The Layer menu and the layer list's popup share the two items; each sets them as it opens,
+    // whatever state they were left in.
+    auto compareItemsOn = [](QMenu* menu, bool leftOn) {
+        QAction* const items[] = {MainForm->Action_AllLayerCompare, MainForm->Action_AllLayerNotCompare};
+        for (QAction* item : items)
+            item->setEnabled(leftOn);
+        Q_EMIT menu->aboutToShow();
+        return items[0]->isEnabled() && items[1]->isEnabled();
+    };
+    const std::initializer_list<QMenu*> layerMenus = {MainForm->MainMenu_Layer, MainForm->PopupMenu_LayerList};
+    auto expectSingleWindowState = [&] {
+        EXPECT_FALSE(MainForm->ToolButtonCompareStructure->isEnabled());
+        EXPECT_TRUE(MainForm->ToolButtonBirdseyeView->isEnabled());
+        for (QMenu* menu : layerMenus)
+            EXPECT_FALSE(compareItemsOn(menu, true));
+        EXPECT_TRUE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare0Column));
+        EXPECT_TRUE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare1Column));
+    };
+    expectSingleWindowState();
+
+    OpenPair(100);
+    EXPECT_TRUE(MainForm->ToolButtonCompareStructure->isEnabled());
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isEnabled());
+    MainForm->RunCommand(TCommand::BirdseyeViewWindow);  // Shift+V: the bird's-eye window stays closed
+    EXPECT_FALSE(MainForm->CADImages[2]->isVisible());
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isChecked());
+    for (QMenu* menu : layerMenus)
+        EXPECT_TRUE(compareItemsOn(menu, false));
+    EXPECT_FALSE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare0Column));
+    EXPECT_FALSE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare1Column));
+    // Compare needs a selected row in both structure lists.
+    MainForm->StructureLists[1]->clearSelection();
+    MainForm->CADImages[0]->DrawStructure(MainForm->CADImages[0]->StructureIndex);
+    EXPECT_FALSE(MainForm->ToolButtonCompareStructure->isEnabled());
+
+    SwitchMode();
+    expectSingleWindowState();
+    MainForm->RunCommand(TCommand::BirdseyeViewWindow);
+    EXPECT_TRUE(MainForm->CADImages[2]->isVisible());
 }
 
 TEST_F(MainCompareTest, CompareFillsCountsAndTheDialogStepsThroughThem)
