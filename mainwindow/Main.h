@@ -166,6 +166,8 @@ public:
     void LoadTechnologyFile(const QString& fileName);
     // Caption, SetLayers and SearchViaHole after a technology-file load.
     void AfterTechnologyFileLoad();
+    // The folder in which the layer-setup dialog's load and save dialogs start.
+    void SetLayerSettingTecFileDir(const QString& folder);
     // The layer-setup branch of a double-click on the layer list: the dialog opens on layer slot.
     void ListViewLayerDblClickLayerSetup(int slot);
 
@@ -183,6 +185,8 @@ public:
     // user cancels. The dialog itself is CsvFileChooser, which tests replace.
     QString ChooseCsvFile(QWidget* parent, TFileChoice choice);
     std::function<QString(QWidget* parent, TFileChoice choice, const QString& folder)> CsvFileChooser;
+    // The technology file to load, asked starting in a folder; tests replace the dialog.
+    std::function<QString(const QString& startFolder)> TechnologyFileChooser;
 
     // Typed move-to, preset points and the snap grid.
     void ButtonMoveClick();

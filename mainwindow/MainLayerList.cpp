@@ -137,8 +137,16 @@ void TMainForm::AfterTechnologyFileLoad()
     SearchViaHole();
 }
 
+void TMainForm::SetLayerSettingTecFileDir(const QString& folder)
+{
+    if (LayerSettingForm != nullptr)
+        LayerSettingForm->TecFileDir = folder;
+}
+
 QString TMainForm::ChooseTechnologyFile(const QString& startFolder)
 {
+    if (TechnologyFileChooser)
+        return TechnologyFileChooser(startFolder);
     return QFileDialog::getOpenFileName(this, QString(), startFolder, QStringLiteral("technology file (*.tec)"));
 }
 
@@ -151,6 +159,7 @@ void TMainForm::Action_LoadTechnologyFileExecute()
         return;
     LoadTechnologyFile(file);
     RecentTecFiles[0] = TecFileName;
+    SetLayerSettingTecFileDir(QFileInfo(file).absolutePath());
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
 }
@@ -196,8 +205,7 @@ void TMainForm::LoadDefaultTecFilelist()
         return;
     ButtonLoadTecFile->hide();
     ComboBoxTecFiles->show();
-    if (LayerSettingForm != nullptr)
-        LayerSettingForm->TecFileDir = TecFileDir;
+    SetLayerSettingTecFileDir(TecFileDir);
     QStringList names;
     GetFileListInFolder(TecFileDir, names);
     ComboBoxTecFiles->clear();
