@@ -57,7 +57,8 @@ bool ToolEnabledAfterDraw(TTool tool, bool singleImage)
     case TTool::WireTrace:
     case TTool::PolygonData:
     case TTool::Memo:
-    case TTool::CrossSection: return singleImage;
+    case TTool::CrossSection:
+    case TTool::BirdseyeView: return singleImage;
     default: return true;
     }
 }

@@ -130,6 +130,9 @@ void TLayerListView::FillRows(bool zeroCompareCounts)
         rows.append(row);
     }
     addTopLevelItems(rows);
+    // The difference counts are a column pair of two-window mode only.
+    setColumnHidden(Compare0Column, Data.IsSingleImage);
+    setColumnHidden(Compare1Column, Data.IsSingleImage);
     setUpdatesEnabled(true);
 }
 

@@ -805,6 +805,7 @@ void TLayerSettingForm::ButtonLoadSetupClick()
     // Nothing changes unless the whole file reads: the error names the file and line.
     Main.LoadTechnologyFile(file);
     Main.RecentTecFiles[0] = Main.TecFileName;
+    TecFileDir = QFileInfo(file).absolutePath();
     Main.AfterTechnologyFileLoad();
     RepaintLists();
 }

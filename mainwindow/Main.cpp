@@ -315,6 +315,3 @@ void TMainForm::SetStatusText(int panel, const QString& text)
 }
 
 bool TMainForm::IsApplicationActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
-
-// The blink timer's trace and compare state come with the wire trace and the compare.
-void TMainForm::UpdateBlinkTimer() {}

@@ -36,6 +36,7 @@ class TCompareSearchHost;
 class TLayerListView;
 class TPolygonDataPanel;
 class TStructureListView;
+class TWirePalette;
 
 // What a file dialog is asked for.
 enum class TFileChoice { Open, Save };
@@ -99,6 +100,8 @@ public:
     void ShowMessageBox(const QString& text) override;
     void ShowCrossSection(const TCrossSectionModel& model) override;
     bool StructureListHasSelection(int dataIndex) override;
+    TColor GetWireColor() override;
+    bool WireEraseDown() override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
@@ -157,6 +160,7 @@ public:
     void ListViewLayerMouseUp(Qt::MouseButton button, int x);
     void TimerListViewUnSelectTimer();
     void MainMenu_LayerClick();
+    void PopupMenu_LayerListPopup();
     // Loads a technology file into the layer table; nothing changes, TecFileName included, unless
     // the whole file reads (the error names file and line).
     void LoadTechnologyFile(const QString& fileName);
@@ -164,6 +168,8 @@ public:
     void AfterTechnologyFileLoad();
     // "GDS II: [file 0, file 1], Technology: [technology file]", names without folders.
     QString TechnologyCaption() const;
+    // The folder in which the layer-setup dialog's load and save dialogs start.
+    void SetLayerSettingTecFileDir(const QString& folder);
     // The layer-setup branch of a double-click on the layer list: the dialog opens on layer slot.
     void ListViewLayerDblClickLayerSetup(int slot);
 
@@ -181,6 +187,8 @@ public:
     // user cancels. The dialog itself is CsvFileChooser, which tests replace.
     QString ChooseCsvFile(QWidget* parent, TFileChoice choice);
     std::function<QString(QWidget* parent, TFileChoice choice, const QString& folder)> CsvFileChooser;
+    // The technology file to load, asked starting in a folder; tests replace the dialog.
+    std::function<QString(const QString& startFolder)> TechnologyFileChooser;
 
     // Typed move-to, preset points and the snap grid.
     void ButtonMoveClick();
@@ -357,6 +365,7 @@ public:
     QToolButton* SpeedButtonZoomIn = nullptr;
     QToolButton* SpeedButtonZoomOut = nullptr;
     QWidget* PanelHighlighter = nullptr;      // wire-trace colours, over window 0
+    TWirePalette* WireColorButtons = nullptr;  // trace colours and erase, on PanelHighlighter
     QWidget* PanelGetPolygonData = nullptr;   // polygon-data results, over window 0
     QMenu* MainMenu_View = nullptr;
     QMenu* MainMenu_Tool = nullptr;
@@ -504,6 +513,8 @@ private:
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
+    // The message that the technology file's wire roles are wrong, naming the file.
+    void ShowWireSettingWrong();
     // The compare commands in the tool menu and the compare toolbar's buttons.
     void BuildCompareMenus(QMenu* tool);
     // The compare progress panel and the layer list's double-click.

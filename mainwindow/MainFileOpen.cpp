@@ -168,6 +168,7 @@ void TMainForm::MainMenu_FileClick()
                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
         MainMenu_RecentFiles->addAction(item);
     }
+    MainMenu_SnapShot->setEnabled(CADImages[0]->StructureIndex >= 0);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
@@ -192,6 +193,9 @@ void TMainForm::DropFile(const QString& fileName)
     if (IsTechnologyFileName(fileName)) {
         LoadTechnologyFile(fileName);
         AfterTechnologyFileLoad();
+        // The active data set's folder; before any layout is open, the dropped file's own.
+        const QString& dataFolder = DataFileDir[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))];
+        SetLayerSettingTecFileDir(dataFolder.isEmpty() ? QFileInfo(fileName).absolutePath() : dataFolder);
     }
     if (fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && GDSMemoForm != nullptr) {
         ToolButtonMemo->setChecked(true);
@@ -287,6 +291,7 @@ void TMainForm::LoadTechnologyFileOnOpen()
         if (sole.isEmpty())
             return;
         LoadTechnologyFile(sole);
+        SetLayerSettingTecFileDir(DataFileDir[0]);
         RecentTecFiles[0] = TecFileName;
     } else if (QFileInfo(TecFileName).isFile()) {
         LoadTechnologyFile(TecFileName);

@@ -45,7 +45,7 @@ void TMainForm::SetLayers()
 {
     DeriveWireRoles(*this);
     if (WireRolesUnbalanced(*this))
-        QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok);
+        ShowWireSettingWrong();
     DeriveProcessOrder(*this);
     DeriveDisplayOrder(*this);
     FillLayerListRows(false);
@@ -60,6 +60,8 @@ void TMainForm::SetLayers()
     if (LayerSettingForm != nullptr)
         LayerSettingForm->LoadFromMainWindow();
 }
+
+void TMainForm::ShowWireSettingWrong() { QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok); }
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
 
@@ -150,8 +152,16 @@ void TMainForm::AfterTechnologyFileLoad()
     SearchViaHole();
 }
 
+void TMainForm::SetLayerSettingTecFileDir(const QString& folder)
+{
+    if (LayerSettingForm != nullptr)
+        LayerSettingForm->TecFileDir = folder;
+}
+
 QString TMainForm::ChooseTechnologyFile(const QString& startFolder)
 {
+    if (TechnologyFileChooser)
+        return TechnologyFileChooser(startFolder);
     return QFileDialog::getOpenFileName(this, QString(), startFolder, QStringLiteral("technology file (*.tec)"));
 }
 
@@ -164,6 +174,7 @@ void TMainForm::Action_LoadTechnologyFileExecute()
         return;
     LoadTechnologyFile(file);
     RecentTecFiles[0] = TecFileName;
+    SetLayerSettingTecFileDir(QFileInfo(file).absolutePath());
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
 }
@@ -211,8 +222,7 @@ void TMainForm::LoadDefaultTecFilelist()
         return;
     ButtonLoadTecFile->hide();
     ComboBoxTecFiles->show();
-    if (LayerSettingForm != nullptr)
-        LayerSettingForm->TecFileDir = TecFileDir;
+    SetLayerSettingTecFileDir(TecFileDir);
     QStringList names;
     GetFileListInFolder(TecFileDir, names);
     ComboBoxTecFiles->clear();
@@ -265,4 +275,12 @@ void TMainForm::MainMenu_LayerClick()
 {
     Action_HideLayerList->setChecked(!PanelLeftClient->isVisibleTo(PanelLeft));
     Action_InitializeLayerSetting->setEnabled(!TecFileName.isEmpty());
+    PopupMenu_LayerListPopup();
+}
+
+void TMainForm::PopupMenu_LayerListPopup()
+{
+    // The compare items, shared with the Layer menu, work in two-window mode only.
+    for (QAction* item : {Action_AllLayerCompare, Action_AllLayerNotCompare})
+        item->setEnabled(!IsSingleImage);
 }

@@ -329,10 +329,15 @@ void TMainForm::ToolButtonWireTraceClick()
             window->DrawStructure(window->StructureIndex);
         return;
     }
-    // Refusals leave the button up: no structure or another window active, no first-metal role,
-    // or a trace that cannot be set up.
-    if (!ToolMayTurnOn() || MetalLayerIndex[0] == 0) {
+    // Refusals leave the button up: no structure or another window active, no first-metal role
+    // (the technology file is named), or a trace that cannot be set up.
+    if (!ToolMayTurnOn()) {
         ToolButtonWireTrace->setChecked(false);
+        return;
+    }
+    if (MetalLayerIndex[0] == 0) {
+        ToolButtonWireTrace->setChecked(false);
+        ShowWireSettingWrong();
         return;
     }
     TurnOffOtherTools(TTool::WireTrace);

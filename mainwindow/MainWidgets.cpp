@@ -239,6 +239,7 @@ void TMainForm::BuildMenus()
     PopupMenu_LayerList->addAction(Action_AllLayerNotCompare);
     PopupMenu_LayerList->addSeparator();
     PopupMenu_LayerList->addAction(QStringLiteral("Initialize LayerList Width"), this, &TMainForm::InitLayerListWidth);
+    connect(PopupMenu_LayerList, &QMenu::aboutToShow, this, &TMainForm::PopupMenu_LayerListPopup);
 }
 
 void TMainForm::PlaceToolbarPanels()

@@ -101,7 +101,7 @@ TEST(CommandSteps, ToolExclusions)
 
 TEST(CommandSteps, CompositionEnablesWindowZeroToolsOnlyInSingleWindowMode)
 {
-    for (TTool tool : {TTool::WireTrace, TTool::PolygonData, TTool::Memo, TTool::CrossSection}) {
+    for (TTool tool : {TTool::WireTrace, TTool::PolygonData, TTool::Memo, TTool::CrossSection, TTool::BirdseyeView}) {
         EXPECT_TRUE(ToolEnabledAfterDraw(tool, true));
         EXPECT_FALSE(ToolEnabledAfterDraw(tool, false));
     }

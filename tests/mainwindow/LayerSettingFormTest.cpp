@@ -6,9 +6,11 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/Main.h"
+#include "tests/support/GdsBuilder.h"
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -248,6 +250,61 @@ TEST_F(LayerSettingFormTest, FailedSaveSetupKeepsTheOldFileAndTheTechnologyFileN
     EXPECT_EQ(Bytes(target), QByteArray("Layer = 1\r\n"));
     EXPECT_EQ(MainForm->TecFileName, old);
     EXPECT_EQ(Bytes(old), oldBytes);
+}
+
+TEST_F(LayerSettingFormTest, LoadAndSaveDialogsStartWhereTheTechnologyFileCameFrom)
+{
+    auto writeTechnology = [this](const QString& relativePath) {
+        const QString path = Dir.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        auto layers = std::make_unique<TLayerTable>();
+        SetStartupLayerValues(*layers);
+        SaveTechnologyFile(path, *layers);
+        return path;
+    };
+    // The folders in which LoadSetup and SaveSetup open their dialogs.
+    auto startFolders = [this] {
+        QString load = QStringLiteral("(not asked)"), save = load;
+        Form->ChooseLoadFile = [&](const QString& folder) { return load = folder, QString(); };
+        Form->ChooseSaveFile = [&](const QString& folder) { return save = folder, QString(); };
+        Form->ButtonLoadSetupClick();
+        Form->ButtonSaveSetupClick();
+        return std::pair(QDir(load).canonicalPath().toStdString(), QDir(save).canonicalPath().toStdString());
+    };
+    auto folder = [this](const char* name) {
+        const std::string path = QDir(Dir.filePath(QString::fromLatin1(name))).canonicalPath().toStdString();
+        return std::pair(path, path);
+    };
+
+    // The one technology file beside a layout opened into data set 0: the layout's folder.
+    writeTechnology(QStringLiteral("chip/cmos.tec"));
+    const QString chip = Dir.filePath(QStringLiteral("chip/chip.gds"));
+    GdsBuilder layout;
+    layout.Begin().Structure("TOP").BoundaryElement(1, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}).EndStr().EndLib();
+    ASSERT_TRUE(layout.Save(chip));
+    MainForm->OpenDataFile(chip);
+    ASSERT_EQ(QFileInfo(MainForm->TecFileName).fileName(), QStringLiteral("cmos.tec"));
+    EXPECT_EQ(startFolders(), folder("chip"));
+    // Dropped while a layout is open: the active data set's folder.
+    MainForm->DropFile(writeTechnology(QStringLiteral("other/b.tec")));
+    EXPECT_EQ(startFolders(), folder("chip"));
+    // Chosen by Load Technology File or by LoadSetup: the chosen file's folder.
+    const QString chosen = writeTechnology(QStringLiteral("lib/c.tec"));
+    MainForm->TechnologyFileChooser = [&](const QString&) { return chosen; };
+    MainForm->Action_LoadTechnologyFileExecute();
+    ASSERT_EQ(MainForm->TecFileName, chosen);
+    EXPECT_EQ(startFolders(), folder("lib"));
+    const QString loaded = writeTechnology(QStringLiteral("lib2/d.tec"));
+    Form->ChooseLoadFile = [&](const QString&) { return loaded; };
+    Form->ButtonLoadSetupClick();
+    ASSERT_EQ(MainForm->TecFileName, loaded);
+    EXPECT_EQ(startFolders(), folder("lib2"));
+
+    // Dropped in a new run before any layout is open: the technology file's own folder.
+    TearDown();
+    SetUp();
+    MainForm->DropFile(writeTechnology(QStringLiteral("drop/a.tec")));
+    EXPECT_EQ(startFolders(), folder("drop"));
 }
 
 TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)

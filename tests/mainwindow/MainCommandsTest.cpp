@@ -12,8 +12,10 @@
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
 #include "mainwindow/VirtualKey.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/KeyStrokes.h"
+#include "tests/support/MessageBoxCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,9 +269,9 @@ TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleans
 {
     OpenLayout();
     MainForm->ListViewLayer->topLevelItem(0)->setSelected(true);
-    // No first-metal role, or a trace that cannot be set up: the button goes up.
+    // No first-metal role (the message says so), or a trace that cannot be set up: the button goes up.
     MainForm->MetalLayerIndex[0] = 0;
-    Click(TTool::WireTrace, true);
+    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }), QStringLiteral("Wire setting wrong. Pleanse check []"));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     MainForm->MetalLayerIndex[0] = 10;  // a first-metal layer without shapes: nothing to trace
     Click(TTool::WireTrace, true);
@@ -597,6 +599,22 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     MainForm->MainMenu_ToolClick();
     EXPECT_TRUE(MainForm->CommandAction(TCommand::CursorSnapToShape)->isChecked());
     EXPECT_FALSE(MainForm->CommandAction(TCommand::SimpleCompare)->isEnabled());
+}
+
+TEST_F(MainCommandsTest, SnapShotIsOfferedOnlyWhileWindowZeroShowsAStructure)
+{
+    MainForm->MainMenu_FileClick();
+    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
+    OpenLayout();
+    MainForm->MainMenu_FileClick();
+    EXPECT_TRUE(MainForm->MainMenu_SnapShot->isEnabled());
+    // A file that is not a layout, read into data set 0, leaves window 0 empty.
+    const QString junk = Dir.filePath(QStringLiteral("junk.gds"));
+    WriteBytes(junk, QByteArray("not a layout"));
+    MainForm->ReplaceDataSet(0, junk);
+    ASSERT_LT(Window(0)->StructureIndex, 0);
+    MainForm->MainMenu_FileClick();
+    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
 }
 
 TEST_F(MainCommandsTest, TheVirtualKeyboardIsMadeHiddenAtTheDisplayScale)

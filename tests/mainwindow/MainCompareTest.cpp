@@ -8,9 +8,14 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MouseGesture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -110,6 +115,49 @@ TEST_F(MainCompareTest, AllLayerCompareSwitchesOnlyInTwoWindowMode)
     EXPECT_FALSE(MainForm->Layers[255].CompareEnable);
     MainForm->Action_AllLayerCompareExecute();
     EXPECT_TRUE(MainForm->Layers[7].CompareEnable);
+}
+
+TEST_F(MainCompareTest, OneWindowToolsCompareItemsAndCountColumnsFollowTheMode)
+{
+    // The Layer menu and the layer list's popup share the two items; each sets them as it opens,
+    // whatever state they were left in.
+    auto compareItemsOn = [](QMenu* menu, bool leftOn) {
+        QAction* const items[] = {MainForm->Action_AllLayerCompare, MainForm->Action_AllLayerNotCompare};
+        for (QAction* item : items)
+            item->setEnabled(leftOn);
+        Q_EMIT menu->aboutToShow();
+        return items[0]->isEnabled() && items[1]->isEnabled();
+    };
+    const std::initializer_list<QMenu*> layerMenus = {MainForm->MainMenu_Layer, MainForm->PopupMenu_LayerList};
+    auto expectSingleWindowState = [&] {
+        EXPECT_FALSE(MainForm->ToolButtonCompareStructure->isEnabled());
+        EXPECT_TRUE(MainForm->ToolButtonBirdseyeView->isEnabled());
+        for (QMenu* menu : layerMenus)
+            EXPECT_FALSE(compareItemsOn(menu, true));
+        EXPECT_TRUE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare0Column));
+        EXPECT_TRUE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare1Column));
+    };
+    expectSingleWindowState();
+
+    OpenPair(100);
+    EXPECT_TRUE(MainForm->ToolButtonCompareStructure->isEnabled());
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isEnabled());
+    MainForm->RunCommand(TCommand::BirdseyeViewWindow);  // Shift+V: the bird's-eye window stays closed
+    EXPECT_FALSE(MainForm->CADImages[2]->isVisible());
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isChecked());
+    for (QMenu* menu : layerMenus)
+        EXPECT_TRUE(compareItemsOn(menu, false));
+    EXPECT_FALSE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare0Column));
+    EXPECT_FALSE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare1Column));
+    // Compare needs a selected row in both structure lists.
+    MainForm->StructureLists[1]->clearSelection();
+    MainForm->CADImages[0]->DrawStructure(MainForm->CADImages[0]->StructureIndex);
+    EXPECT_FALSE(MainForm->ToolButtonCompareStructure->isEnabled());
+
+    SwitchMode();
+    expectSingleWindowState();
+    MainForm->RunCommand(TCommand::BirdseyeViewWindow);
+    EXPECT_TRUE(MainForm->CADImages[2]->isVisible());
 }
 
 TEST_F(MainCompareTest, CompareFillsCountsAndTheDialogStepsThroughThem)
@@ -240,4 +288,37 @@ TEST_F(MainCompareTest, CommandsWaitWhileBusy)
     EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
     EXPECT_FALSE(MainForm->IsSingleImage);
     EXPECT_TRUE(MainForm->ToolButtonCompareWindow->isChecked());
+}
+
+TEST_F(MainCompareTest, DifferencesKeepBlinkingAfterAPanOrAClickThatDrawsNothing)
+{
+    // The blink tick recomposes visible windows, and overlays are drawn while the program is active.
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm);
+    MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    MainForm->SnapCursorToShape = false;
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_TRUE(window->HasDifferences());
+    const QRgb layerColour = TColorToQRgb(MainForm->Layers[0].Color);
+    const struct {
+        const char* Gesture;
+        QPoint Move;
+    } cases[] = {{"pan", {80, 0}}, {"click", {0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Gesture);
+        ASSERT_TRUE(MainForm->TimerBlink->isActive());
+        const QPoint from(window->CADImage.Width() / 2, window->CADImage.Height() / 2);
+        // The press stops the blink; whatever the release draws, the blink goes on.
+        LeftGesture(window->PanelMainCilent, from, from + c.Move);
+        ASSERT_TRUE(MainForm->TimerBlink->isActive());
+        int layerPixels[2] = {};
+        for (int tick = 0; tick < 2; ++tick) {
+            MainForm->TimerBlinkTimer();
+            layerPixels[MainForm->BlinkPhase] = CountPixels(window->CADImage.Image(), layerColour);
+        }
+        // The differences are outlined in the layer colour in phase 0 only.
+        EXPECT_GT(layerPixels[0], layerPixels[1]);
+    }
 }
