@@ -611,7 +611,7 @@ TEST_F(MainCommandsTest, SnapShotIsOfferedOnlyWhileWindowZeroShowsAStructure)
     // A file that is not a layout, read into data set 0, leaves window 0 empty.
     const QString junk = Dir.filePath(QStringLiteral("junk.gds"));
     WriteBytes(junk, QByteArray("not a layout"));
-    MainForm->ReplaceDataSet(0, junk);
+    EXPECT_TRUE(MessageShownBy([&] { MainForm->ReplaceDataSet(0, junk); }).contains(junk));
     ASSERT_LT(Window(0)->StructureIndex, 0);
     MainForm->MainMenu_FileClick();
     EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
