@@ -189,7 +189,7 @@ void TMainForm::CompareExcute()
     QApplication::processEvents();
 
     TCADImageForm* window = CADImages[0];
-    PanelProgress->ShowOver(window, DisplayFixRuler);
+    PanelProgress->ShowOver(window);
     // The previous results go once the compare is sure to run: a refused one changes nothing.
     window->CompareStructure(*PanelProgress, [this] { ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers); });
     PanelProgress->hide();

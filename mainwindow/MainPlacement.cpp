@@ -39,12 +39,12 @@ void TMainForm::BuildPlacementAndResizeWatch()
         panel->installEventFilter(this);
 
     // A resized layout window that shows a structure is drawn again once the resizing settles.
-    TimerResizeRedraw_ = new QTimer(this);
-    TimerResizeRedraw_->setSingleShot(true);
-    TimerResizeRedraw_->setInterval(100);
-    connect(TimerResizeRedraw_, &QTimer::timeout, this, [this] {
+    TimerResizeRedraw = new QTimer(this);
+    TimerResizeRedraw->setSingleShot(true);
+    TimerResizeRedraw->setInterval(100);
+    connect(TimerResizeRedraw, &QTimer::timeout, this, [this] {
         if (BusyGuard::IsBusy()) {
-            TimerResizeRedraw_->start();
+            TimerResizeRedraw->start();
             return;
         }
         for (int i = 0; i < 2; ++i) {

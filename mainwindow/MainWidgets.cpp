@@ -312,7 +312,21 @@ void TMainForm::CollectWindowSettings()
 
 int TMainForm::MainPanelWidth(QWidget* panel) const { return MainSplitter->sizes().value(MainSplitter->indexOf(panel)); }
 
+QWidget* TMainForm::SidePanelClient(QWidget* panel) const { return panel == PanelLeft ? PanelLeftClient : PanelMainRightClient; }
+
+bool TMainForm::IsSidePanelFolded(QWidget* panel) const { return !SidePanelClient(panel)->isVisibleTo(panel); }
+
 void TMainForm::SetMainPanelWidth(QWidget* panel, int width)
+{
+    // A folded panel stays folded and unfolds to the new width.
+    if (IsSidePanelFolded(panel)) {
+        (panel == PanelLeft ? PanelLeftFoldedFrom_ : PanelRightFoldedFrom_) = width;
+        return;
+    }
+    SetMainSplitterSize(panel, width);
+}
+
+void TMainForm::SetMainSplitterSize(QWidget* panel, int width)
 {
     QList<int> sizes = MainSplitter->sizes();
     const int index = MainSplitter->indexOf(panel);
@@ -325,6 +339,27 @@ void TMainForm::SetMainPanelWidth(QWidget* panel, int width)
     const int other = index == 0 ? 2 : 0;
     sizes[1] = std::max(total - width - sizes[other], 1);
     MainSplitter->setSizes(sizes);
+}
+
+void TMainForm::ToggleSidePanelFold(QWidget* panel)
+{
+    QWidget* client = SidePanelClient(panel);
+    QSplitterHandle* handle = MainSplitter->handle(panel == PanelLeft ? 1 : 2);
+    int& foldedFrom = panel == PanelLeft ? PanelLeftFoldedFrom_ : PanelRightFoldedFrom_;
+    if (!IsSidePanelFolded(panel)) {
+        // Folded to the width of its button; the layout windows take the rest.
+        foldedFrom = MainPanelWidth(panel);
+        client->hide();
+        handle->hide();
+        panel->setFixedWidth(FoldedPanelWidth);
+        SetMainSplitterSize(panel, FoldedPanelWidth);
+    } else {
+        panel->setMinimumWidth(0);
+        panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        client->show();
+        handle->show();
+        SetMainSplitterSize(panel, foldedFrom);
+    }
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
