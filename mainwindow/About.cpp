@@ -1,5 +1,7 @@
 #include "mainwindow/About.h"
 
+#include "layoutwindow/ScreenPlacement.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -25,11 +27,8 @@ TAboutForm::TAboutForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWin
 
 void TAboutForm::ShowCentredOn(const QWidget* window)
 {
-    adjustSize();
-    if (window != nullptr) {
-        const QRect frame = window->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-    }
+    if (window != nullptr)
+        PlaceInWorkArea(this, CentredOn(*window, WindowFrameSize(this)));
     show();
     raise();
 }

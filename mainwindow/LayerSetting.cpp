@@ -4,6 +4,7 @@
 #include "common/NumberParse.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
@@ -14,8 +15,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -814,12 +813,8 @@ void TLayerSettingForm::ButtonSaveSetupClick()
 
 void TLayerSettingForm::OpenOnLayer(int slot, QPoint cursor)
 {
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    const QRect area = screen != nullptr ? screen->geometry() : QGuiApplication::primaryScreen()->geometry();
-    int top = cursor.y() + 10;
-    if (top + frameGeometry().height() > area.bottom() + 1)
-        top = area.bottom() + 1 - frameGeometry().height();
-    move(cursor.x(), top);
+    // Left edge at the mouse, top 10 pixels below it; moved up when it would pass the bottom.
+    PlaceInWorkArea(this, cursor + QPoint(0, 10));
     SelectedLayerIndex = static_cast<int16_t>(slot);
     PageControl1->setCurrentIndex(0);
     show();

@@ -528,10 +528,13 @@ private:
     QRect OuterBounds() const;
     void SetOuterBounds(const QRect& bounds);
     bool IsFreeFloating() const;
+    // The frame inside the work area at first showing (FormShow), again once the frame is known.
+    void ClampFrameIntoWorkArea();
     void RememberBounds();
     void ApplyRememberedBounds();
 
     bool FirstShown_ = false;
+    bool FrameClampPending_ = false;  // shown before the window manager framed it
     bool WelcomePending_ = false;
     bool StateSetByCode_ = false;  // the next window-state change was asked for by a placement
     bool RestorePending_ = false;  // restored from maximised: the remembered bounds are due

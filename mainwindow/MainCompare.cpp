@@ -220,7 +220,7 @@ bool TMainForm::ListViewLayerDblClick(int slot, int x)
         dialog->raise();
         dialog->activateWindow();
     } else {
-        dialog->move(QCursor::pos());
+        PlaceInWorkArea(dialog, QCursor::pos());
         dialog->show();
     }
     return true;
