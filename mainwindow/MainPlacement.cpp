@@ -139,6 +139,8 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (FrameClampPending_ && IsFramed(this))
         ClampFrameIntoWorkArea();
+    if (event->size().width() != event->oldSize().width() && !Destroyed_)
+        PlaceToolbarPanels();
     if (Destroyed_ || !FirstShown_ || RestorePending_)
         return;
     if (ShowStateOf(windowState()) == TWindowShowState::Normal)

@@ -244,7 +244,8 @@ void TMainForm::BuildMenus()
 void TMainForm::PlaceToolbarPanels()
 {
     // Panels keep their stored edges; one that would overlap the panel before it in its row moves
-    // right of it, and one that would then pass the window's right edge starts a new row.
+    // right of it, and one that would then pass the window's right edge starts a new row. A
+    // resized window places them again from the stored edges.
     std::vector<int> order;
     for (int i = 0; i < ToolbarPanelCount; ++i) {
         QWidget* panel = ToolbarPanels[static_cast<size_t>(i)];
@@ -257,7 +258,7 @@ void TMainForm::PlaceToolbarPanels()
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return std::pair(placement(a).Top, placement(a).Left) < std::pair(placement(b).Top, placement(b).Left);
     });
-    const int available = std::max(MainFormWidth, 320);
+    const int available = std::max(width(), 320);
     int rowTop = -1;
     int rowRight = 0;
     int bottom = 0;

@@ -200,6 +200,37 @@ TEST_F(PictureRoomTest, ThePictureFillsItsRoomInEveryStateAndAfterEveryChange)
     }
 }
 
+// Showing the Window tool bar at the default size, maximised and in a left-half placement: the
+// window keeps its size and every tool bar lies on it.
+TEST_F(PictureRoomTest, ShowingTheWindowToolBarKeepsTheWindowsSize)
+{
+    Start();
+    const std::vector<std::pair<const char*, std::function<void()>>> states = {
+        {"default size", [] {}},
+        {"maximised", [] { MainForm->showMaximized(); }},
+        {"left half", [] {
+             MainForm->showNormal();
+             MainForm->ButtonWindowLeftHalfClick();
+         }},
+    };
+    for (const auto& [name, enter] : states) {
+        SCOPED_TRACE(name);
+        enter();
+        Settle();
+        const QSize size = MainForm->size();
+        MainForm->Action_ToolbarExecute(TToolbarPanel::Window);
+        Settle();
+        EXPECT_EQ(Box(MainForm->size()), Box(size));
+        for (const QWidget* panel : MainForm->ToolbarPanels) {
+            if (panel->isVisibleTo(MainForm->ControlBar_ToolButton)) {
+                EXPECT_LE(panel->geometry().right(), MainForm->ControlBar_ToolButton->width() - 1);
+            }
+        }
+        ExpectMainWindowFilled(true);
+        MainForm->Action_ToolbarExecute(TToolbarPanel::Window);
+    }
+}
+
 TEST_F(PictureRoomTest, FixedRulersOffInTheSettingsFileAreHiddenFromTheStart)
 {
     Start("[CADImage]\r\nDisplayFixRuler=0\r\n");
