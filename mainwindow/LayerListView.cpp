@@ -5,6 +5,7 @@
 #include "common/Canvas.h"
 #include "common/Numbers.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -131,6 +132,18 @@ void TLayerListView::FillRows(bool zeroCompareCounts)
     }
     addTopLevelItems(rows);
     setUpdatesEnabled(true);
+}
+
+void TLayerListView::FitNameColumn()
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const TLAYER& layer : Data.Layers) {
+        if (layer.DataUsing)
+            widest = std::max(widest, metrics.horizontalAdvance(layer.Name));
+    }
+    if (widest > 0)
+        setColumnWidth(NameColumn, widest + 16);
 }
 
 int TLayerListView::RowSlot(const QTreeWidgetItem* row)

@@ -764,6 +764,7 @@ void TLayerSettingForm::AllApplyColorAndStyle()
     Main.ListViewLayer->clearSelection();
     ::AllApplyColorAndStyle(Main, TempLayers(), TempLayersDisplayOrder, LayerRows);
     Main.ListViewLayer->FillRows(false);
+    Main.ListViewLayer->FitNameColumn();
     Main.ListViewLayer->viewport()->update();
     if (remembered >= 0)
         SelectLayerRow(remembered);

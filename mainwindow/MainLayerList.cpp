@@ -35,14 +35,7 @@ void TMainForm::SetLayers()
     DeriveProcessOrder(*this);
     DeriveDisplayOrder(*this);
     FillLayerListRows(false);
-    const QFontMetrics metrics(ListViewLayer->font());
-    int widest = 0;
-    for (const TLAYER& layer : TMainFormData::Layers) {
-        if (layer.DataUsing)
-            widest = std::max(widest, metrics.horizontalAdvance(layer.Name));
-    }
-    if (widest > 0)
-        ListViewLayer->setColumnWidth(TLayerListView::NameColumn, widest + 16);
+    ListViewLayer->FitNameColumn();
     if (LayerSettingForm != nullptr)
         LayerSettingForm->LoadFromMainWindow();
 }
