@@ -5,13 +5,13 @@
 #include "common/Fonts.h"
 
 #include <QPainter>
-#include <QRegion>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -247,6 +247,33 @@ void DashedOutline(QImage& image, int64_t l, int64_t t, int64_t r, int64_t b, QR
 }
 
 
+// The tile pixels under the names written so far, one byte a pixel.
+class TWrittenNames {
+public:
+    TWrittenNames(int width, int height) : Width_(width), Covered_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+    // r lies on the tile.
+    bool Covers(const QRect& r) const
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto row = Covered_.begin() + static_cast<ptrdiff_t>(y) * Width_;
+            if (std::any_of(row + r.left(), row + r.right() + 1, [](uint8_t covered) { return covered != 0; }))
+                return true;
+        }
+        return false;
+    }
+    void Add(const QRect& r)
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto row = Covered_.begin() + static_cast<ptrdiff_t>(y) * Width_;
+            std::fill(row + r.left(), row + r.right() + 1, uint8_t{1});
+        }
+    }
+
+private:
+    int Width_;
+    std::vector<uint8_t> Covered_;
+};
+
 }  // namespace
 
 int DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TTileWalk& walk)
@@ -282,7 +309,7 @@ int DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TT
         const QRgb lineColor = TColorToQRgb(context.SrefLineColor);
         const TCanvasFont measureFont = MakeDisplayFont(context.DisplayFontName, 10);
         const TMeasureText measure = [&](const QString& text, int) { return MeasureText(measureFont.Font, text); };
-        QRegion written;  // the tile pixels under the names written so far
+        TWrittenNames written(width, height);
         int overlapping = 0;
         for (const TDrawElementSRef& frame : walk.Frames) {
             const TFlatternElementSRefForDraw& p = walk.Placements[static_cast<size_t>(frame.FlatternSRefIndex)];
@@ -292,6 +319,11 @@ int DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TT
             // Even the smallest name needs a frame of 8 pixels both ways; a name whose frame
             // misses the tile cannot reach into it.
             if (r - l < 8 || b - t < 8 || r < 0 || l > width || b < 0 || t > height)
+                continue;
+            // A name is centred on its frame: once no more names may lie on others, a frame whose
+            // centre is under a written name is passed without laying its name out.
+            const QRect centre(l + (r - l) / 2, t + (b - t) / 2, 1, 1);
+            if (overlapping >= MaxOverlappingNamesPerTile && QRect(0, 0, width, height).contains(centre) && written.Covers(centre))
                 continue;
             const int angle = static_cast<int>(RoundToInt64(p.ANGLE * 10.0 + context.View.RotationAngle * 10.0) % 3600);
             const bool mirrored = p.Mirror != context.View.MirrorMode;
@@ -305,12 +337,12 @@ int DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TT
                                      .intersected(QRect(0, 0, width, height));
             if (onTile.isEmpty())
                 continue;
-            if (written.intersects(onTile)) {
+            if (written.Covers(onTile)) {
                 if (overlapping >= MaxOverlappingNamesPerTile)
                     continue;
                 ++overlapping;
             }
-            written += onTile;
+            written.Add(onTile);
             if (!canvas) {
                 canvas = std::make_unique<TCanvas>(width, height);
                 canvas->Draw(0, 0, tile.Bitmap);
