@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "common/FileNameText.h"
 #include "common/KeyCodes.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "layoutwindow/SnapshotSetting.h"
 #include "layoutwindow/StructuresUnderCursor.h"
 
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -220,12 +220,9 @@ void TCADImageForm::Menu_Snapshot_Click()
     dialog.CheckBox6->setText(data.IsBkColorBlack ? QStringLiteral("BK White") : QStringLiteral("BK Black"));
     dialog.adjustSize();
     const QPoint cursor = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect area = WorkAreaForWindow(ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
     const QRect ok = dialog.Button1->geometry();
-    dialog.move(PlaceSnapshotDialog(cursor, dialog.size(), ok.center(), area));
+    PlaceInWorkArea(&dialog, PlaceSnapshotDialog(cursor, WindowFrameSize(&dialog), ok.center(), area));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         SnapshotShowOrigin = dialog.CheckBox1->isChecked();

@@ -1,5 +1,7 @@
 #include "mainwindow/CompareProgressPanel.h"
 
+#include "layoutwindow/CADImageForm.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,19 +21,27 @@ TCompareProgressPanel::TCompareProgressPanel(QWidget* parent) : QFrame(parent)
     SpeedButtonInterrupt = new QToolButton(this);
     SpeedButtonInterrupt->setText(QStringLiteral("Interrupt"));
     SpeedButtonInterrupt->setCheckable(true);
-    row->addWidget(LabelProgressLayerNo);
+    // Over a narrow picture (two windows side by side) the label and the bars give way; the
+    // Interrupt button keeps its whole size.
+    LabelProgressLayerNo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+        bar->setTextVisible(false);
+        bar->setMinimumWidth(8);
+    }
+    SpeedButtonInterrupt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(LabelProgressLayerNo, 1);
     row->addWidget(ProgressBar1, 2);
     row->addWidget(ProgressBar2, 1);
     row->addWidget(SpeedButtonInterrupt);
     hide();
 }
 
-void TCompareProgressPanel::ShowOver(QWidget* window, bool displayFixRuler)
+void TCompareProgressPanel::ShowOver(TCADImageForm* window)
 {
     if (window != nullptr) {
         setParent(window);
-        const int at = displayFixRuler ? 20 : 0;
-        setGeometry(at, at, window->width(), sizeHint().height());
+        const QRect picture = window->PanelMainCilent->geometry();
+        setGeometry(picture.x(), picture.y(), picture.width(), sizeHint().height());
     }
     SpeedButtonInterrupt->setChecked(false);
     ProgressBar1->setValue(0);

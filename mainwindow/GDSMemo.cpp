@@ -2,6 +2,7 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DroppedFiles.h"
 #include "mainwindow/GDSMemoEdit.h"
@@ -12,13 +13,11 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
@@ -286,11 +285,8 @@ void TGDSMemoForm::ListView1DblClick()
     TGDSMemoEditForm& edit = *GDSMemoEditForm;
     // The edit is written into the slot it was opened for, whatever the list shows by then.
     const QPoint cursor = QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    const QPoint at = MemoEditPosition(cursor, edit.frameGeometry().size(), area);
+    const QRect area = WorkAreaForWindow(ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
+    const QPoint at = MemoEditPosition(cursor, WindowFrameSize(&edit), area);
     const std::optional<QString> text = edit.Edit(Main_.GDSMemo[static_cast<size_t>(index)].Memo, at);
     if (!text)
         return;

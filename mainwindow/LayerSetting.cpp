@@ -4,6 +4,7 @@
 #include "common/NumberParse.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
@@ -15,8 +16,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -774,6 +773,7 @@ void TLayerSettingForm::AllApplyColorAndStyle()
     Main.ListViewLayer->clearSelection();
     ::AllApplyColorAndStyle(Main, TempLayers(), TempLayersDisplayOrder, LayerRows);
     Main.ListViewLayer->FillRows(false);
+    Main.ListViewLayer->FitNameColumn();
     Main.ListViewLayer->viewport()->update();
     if (remembered >= 0)
         SelectLayerRow(remembered);
@@ -827,12 +827,8 @@ void TLayerSettingForm::ButtonSaveSetupClick()
 
 void TLayerSettingForm::OpenOnLayer(int slot, QPoint cursor)
 {
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    const QRect area = screen != nullptr ? screen->geometry() : QGuiApplication::primaryScreen()->geometry();
-    int top = cursor.y() + 10;
-    if (top + frameGeometry().height() > area.bottom() + 1)
-        top = area.bottom() + 1 - frameGeometry().height();
-    move(cursor.x(), top);
+    // Left edge at the mouse, top 10 pixels below it; moved up when it would pass the bottom.
+    PlaceInWorkArea(this, cursor + QPoint(0, 10));
     SelectedLayerIndex = static_cast<int16_t>(slot);
     PageControl1->setCurrentIndex(0);
     show();

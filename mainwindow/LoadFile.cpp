@@ -23,7 +23,7 @@ QString LoadingWindowVersionText(const QString& fileVersion)
 }
 
 TLoadFileForm::TLoadFileForm(TMainFormData& data, TFileErrorMessageForm& errorForm, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), Data(data), ErrorForm(errorForm)
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), Data(data), ErrorForm(errorForm)
 {
     Label1 = new QLabel(QStringLiteral("File Loading..."), this);
     Label2 = new QLabel(QStringLiteral("Read Parameter"), this);

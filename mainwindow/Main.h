@@ -380,6 +380,7 @@ public:
     TPolygonDataPanel* PolygonDataModeButtons = nullptr;  // output mode, on PanelGetPolygonData
     QTimer* TimerBlink = nullptr;
     QTimer* TimerGetKeyState = nullptr;
+    QTimer* TimerResizeRedraw = nullptr;  // layout windows 0 and 1 drawn again 100 ms after a resize
     // The check-style tool buttons by tool, and the plain clear-rulers button.
     std::array<QToolButton*, ToolCount> ToolButtons{};
     QToolButton* ToolButtonClearRuler = nullptr;
@@ -502,9 +503,15 @@ private:
     void ApplyWindowSettings();
     void CollectWindowSettings();
     void SetCaptions();
-    // Width of a panel of the main splitter; the layout windows' panel takes the rest.
+    // Width of a side panel of the main splitter (PanelLeft or PanelMainRight); the layout
+    // windows' panel takes the rest. A folded side panel keeps the width for its unfolding.
     void SetMainPanelWidth(QWidget* panel, int width);
+    void SetMainSplitterSize(QWidget* panel, int width);
     int MainPanelWidth(QWidget* panel) const;
+    // Folding a side panel down to its fold button and back.
+    QWidget* SidePanelClient(QWidget* panel) const;
+    bool IsSidePanelFolded(QWidget* panel) const;
+    void ToggleSidePanelFold(QWidget* panel);
 
     // A layout window made empty: it shows nothing until its next redraw.
     void ClearLayoutWindow(int index);
@@ -533,14 +540,16 @@ private:
     QRect OuterBounds() const;
     void SetOuterBounds(const QRect& bounds);
     bool IsFreeFloating() const;
+    // The frame inside the work area at first showing (FormShow), again once the frame is known.
+    void ClampFrameIntoWorkArea();
     void RememberBounds();
     void ApplyRememberedBounds();
 
     bool FirstShown_ = false;
+    bool FrameClampPending_ = false;  // shown before the window manager framed it
     bool WelcomePending_ = false;
-    bool StateSetByCode_ = false;
-    bool RestorePending_ = false;
-    QTimer* TimerResizeRedraw_ = nullptr;  // layout windows 0 and 1 drawn again 100 ms after a resize   // restored from maximised: the remembered bounds are due   // the next window-state change was asked for by a placement
+    bool StateSetByCode_ = false;  // the next window-state change was asked for by a placement
+    bool RestorePending_ = false;  // restored from maximised: the remembered bounds are due
     QRect LastNormal_;               // position and client size when last in the normal state
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded
     int PanelRightFoldedFrom_ = 0;  // the right panel's width before it was folded

@@ -42,8 +42,9 @@ public:
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (LoadFileForm != nullptr) {
-            LoadFileForm->move(form.geometry().center() - LoadFileForm->rect().center());
+            PlaceInWorkArea(LoadFileForm, CentredOn(form, WindowFrameSize(LoadFileForm)));
             LoadFileForm->show();
+            LoadFileForm->raise();
         }
     }
     ~TOpenCleanup()
@@ -119,7 +120,7 @@ void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& rec
         break;
     case TDataSlotChoice::AskWhichWindow:
         SelectWindowForm->FileName = F;
-        SelectWindowForm->move(QCursor::pos());
+        PlaceInWorkArea(SelectWindowForm, QCursor::pos());
         SelectWindowForm->show();
         SelectWindowForm->raise();
         break;

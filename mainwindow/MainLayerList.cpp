@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -49,14 +50,7 @@ void TMainForm::SetLayers()
     DeriveProcessOrder(*this);
     DeriveDisplayOrder(*this);
     FillLayerListRows(false);
-    const QFontMetrics metrics(ListViewLayer->font());
-    int widest = 0;
-    for (const TLAYER& layer : TMainFormData::Layers) {
-        if (layer.DataUsing)
-            widest = std::max(widest, metrics.horizontalAdvance(layer.Name));
-    }
-    if (widest > 0)
-        ListViewLayer->setColumnWidth(TLayerListView::NameColumn, widest + 16);
+    ListViewLayer->FitNameColumn();
     if (LayerSettingForm != nullptr)
         LayerSettingForm->LoadFromMainWindow();
 }
@@ -88,9 +82,12 @@ void TMainForm::InitLayerListWidth()
         total += widths[4] + widths[5] + widths[6];
     ListViewLayer->setMinimumWidth(total + 20);
     const int panelWidth = total + 32;
-    SetMainPanelWidth(PanelLeft, panelWidth);
+    // The buttons first: their widths bound how narrow the panel may become.
     ButtonLoadTecFile->setFixedWidth(std::max(panelWidth - 74, 40));
     ComboBoxTecFiles->setFixedWidth(std::max(panelWidth - 74, 40));
+    PanelLeftClient->layout()->activate();
+    PanelLeft->layout()->activate();
+    SetMainPanelWidth(PanelLeft, panelWidth);
 }
 
 void TMainForm::ListViewLayerSelectItem()
@@ -254,20 +251,9 @@ void TMainForm::Action_AllLayerNotVisibleExecute() { SetAllLayersVisible(false);
 
 void TMainForm::SpeedButtonLayerListVisibleClick()
 {
-    if (PanelLeftClient->isVisibleTo(PanelLeft)) {
-        PanelLeftFoldedFrom_ = MainPanelWidth(PanelLeft);
-        PanelLeftClient->hide();
-        MainSplitter->handle(1)->hide();
-        PanelLeft->setFixedWidth(16);
-        SpeedButtonLayersListisible->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    } else {
-        PanelLeft->setMinimumWidth(0);
-        PanelLeft->setMaximumWidth(QWIDGETSIZE_MAX);
-        PanelLeftClient->show();
-        MainSplitter->handle(1)->show();
-        SetMainPanelWidth(PanelLeft, PanelLeftFoldedFrom_);
-        SpeedButtonLayersListisible->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    }
+    ToggleSidePanelFold(PanelLeft);
+    SpeedButtonLayersListisible->setIcon(
+        style()->standardIcon(IsSidePanelFolded(PanelLeft) ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft));
     RedrawLayoutWindows();
 }
 

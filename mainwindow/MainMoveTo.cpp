@@ -295,7 +295,7 @@ void TMainForm::WatchMoveToAndPanels(QObject* watched, QEvent* event)
     for (int i = 0; i < 2; ++i) {
         const TCADImageForm* window = CADImages[static_cast<size_t>(i)];
         if (window != nullptr && watched == window->PanelMainCilent && window->StructureIndex >= 0)
-            TimerResizeRedraw_->start();
+            TimerResizeRedraw->start();
     }
     if (CADImages[0] != nullptr && watched == CADImages[0]->PanelMainCilent) {
         // The picture is made anew after this event; the welcome text follows once it is.

@@ -18,8 +18,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -419,10 +417,6 @@ void TMainForm::Action_ConfigExecute()
 void TMainForm::PlaceDialogByCursor(QWidget* dialog)
 {
     const QPoint cursor = QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    dialog->move(DialogPositionByCursor(cursor, dialog->frameGeometry().size(), screen->geometry()));
+    const QRect area = WorkAreaForWindow(::ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
+    PlaceInWorkArea(dialog, DialogPositionByCursor(cursor, WindowFrameSize(dialog), area));
 }

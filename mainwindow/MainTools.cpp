@@ -427,6 +427,8 @@ void TMainForm::Action_BirdseyeViewWindowExecute()
 void TMainForm::ToolButtonBirdseyeViewClick()
 {
     TCADImageForm* birdsEye = CADImages[2];
+    if (ToolButtonBirdseyeView->isChecked() && !birdsEye->isVisible())
+        PlaceToolWindow(birdsEye, *this);
     birdsEye->setVisible(ToolButtonBirdseyeView->isChecked());
     if (!birdsEye->isVisible() || birdsEye->StructureIndex == CADImages[0]->StructureIndex)
         return;
