@@ -208,6 +208,8 @@ TEST_F(MainCompareTest, ASearchCentresTheDifferenceAtTheClosestZoomAllowed)
     extra.BoundaryElement(2, {{0, 2000}, {1000, 2000}, {1000, 3000}, {0, 3000}, {0, 2000}});
     extra.BoundaryElement(3, {{3000, 3000}, {3060, 3000}, {3060, 3060}, {3000, 3060}, {3000, 3000}});
     extra.EndStr().EndLib();
+    // The default window size: two pictures wide enough for their margins.
+    MainForm->resize(1024, 800);
     MainForm->OpenDataFile(Write(QStringLiteral("a.gds"), Layout(0)));
     SwitchMode();
     MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), extra));
