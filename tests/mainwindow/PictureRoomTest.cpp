@@ -271,6 +271,9 @@ TEST_F(PictureRoomTest, TwoWindowModeKeepsTheWindowsSizeAndLeavingItRestoresTheP
     const QRect button(interrupt->mapTo(window, QPoint(0, 0)), interrupt->size());
     EXPECT_TRUE(window->PanelMainCilent->geometry().contains(button)) << "the Interrupt button is not cut";
     EXPECT_GE(interrupt->width(), interrupt->sizeHint().width());
+    // The layer label has room for the last layer's number.
+    const QLabel* label = MainForm->PanelProgress->LabelProgressLayerNo;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Layer No. 256")));
     MainForm->PanelProgress->hide();
 
     MainForm->ToolButtonCompareWindow->click();
