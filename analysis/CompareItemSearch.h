@@ -21,7 +21,8 @@ public:
     virtual ~TCompareSearchHost() = default;
     // The differences shown by layout window 0 or 1; nullptr when there is none.
     virtual TCompareResultLists* CompareResults(int window) = 0;
-    // Sets the window's view rectangle (structure coordinates) and draws its structure again.
+    // Shows the view rectangle (structure coordinates) in the window, centred at the closest zoom
+    // the window allows, and draws its structure again.
     virtual void ShowCompareView(int window, TPoint displayMin, TPoint displayMax) = 0;
 };
 

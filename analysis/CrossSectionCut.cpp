@@ -207,7 +207,16 @@ TCrossSectionCut CrossSectionCutLists(const TGDS2Stream& stream, int32_t structu
         if (betweenLayers)
             betweenLayers();
     }
+    if (cut.OverLimit())
+        cut.Intervals.clear();
     return cut;
+}
+
+QString CrossSectionLimitText(int64_t stretches)
+{
+    return QStringLiteral("The cut line crosses shapes in %1 stretches; a cross-section holds at most %2. Draw a shorter cut line.")
+        .arg(stretches)
+        .arg(CrossSectionElementCapacity);
 }
 
 TCrossSectionCut MakeCrossSectionCut(const TGDS2Stream& stream, int32_t structureIndex, TPoint B, TPoint E,

@@ -5,6 +5,8 @@
 #include "analysis/FlatternStructure.h"
 #include "layoutdb/GDSConst.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -69,14 +71,22 @@ void CrossSectionStretches(TPoint B, TPoint E, TPoint L, TPoint R, std::span<con
 
 // The result of one cut.
 struct TCrossSectionCut {
-    std::vector<TCrossSectionInterval> Intervals;  // the first 8192, by layer slot, then in flattened order
+    // By layer slot, then in flattened order; empty when the cut is over the limit, since a part
+    // of the stretches would show material missing where there is some.
+    std::vector<TCrossSectionInterval> Intervals;
     int64_t Stretches = 0;                         // all stretches found
     int64_t ShapesListed = 0;                      // flattened shapes of the layers cut
     int32_t Xmin = 0;
     int32_t Xmax = 0;                              // the cut's length
     // Per layer slot, the length of the union of all its stretches (when asked for).
     std::array<int64_t, LayerSlotCount> Covered{};
+
+    // More stretches than a cross-section holds.
+    bool OverLimit() const { return Stretches > CrossSectionElementCapacity; }
 };
+
+// Why a cut over the limit shows no cross-section, with its numbers.
+QString CrossSectionLimitText(int64_t stretches);
 
 // Cuts the flattened lists of structureIndex along B-E for every slot whose layerUsing is set.
 // Each layer's shapes are placed and cut in parallel; betweenLayers runs after each layer slot

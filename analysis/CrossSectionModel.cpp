@@ -332,6 +332,29 @@ private:
         }
     }
 
+    // Where an opening (c, d) of process step index p with top oy ends below: on the top of the
+    // highest wire of an earlier step under it that holds it, else at its own depth. Wires above
+    // the opening's top are passed by. A wire not yet drawn (outside the process order) counts
+    // only where it reaches higher than the opening's depth.
+    int32_t OpeningBottom(int p, int32_t c, int32_t d, int32_t oy, int32_t ownBottom) const
+    {
+        bool landed = false;
+        int32_t bottom = ownBottom;
+        for (int j = 0; j < Count(); ++j) {
+            const TCrossSectionElement& ej = E[static_cast<size_t>(j)];
+            if (!ej.Using || Kind(ej) != LayerKindWire || Step(ej) > p || !(ej.X0 <= c && d <= ej.X1))
+                continue;
+            const bool drawn = ej.Peaks != 0;
+            const int32_t top = drawn ? ej.XY[2].Y : LayerOf(ej).OriginY + LayerOf(ej).DepositHeight;
+            if (top > oy || (!drawn && top <= ownBottom))
+                continue;
+            if (!landed || top > bottom)
+                bottom = top;
+            landed = true;
+        }
+        return bottom;
+    }
+
     // 12. Wires, active areas, contacts and openings in process order.
     void PolygonsByStep()
     {
@@ -366,22 +389,8 @@ private:
                     else
                         SetPolygon(e, {{c, oy}, {d, oy}, {d - t, oy + dh}, {c + t, oy + dh}});
                 } else if (ActiveOrContact(l.LayerKind)) {
-                    int32_t bottom = 0;
-                    if (!(l.ReverceData && l.LayerKind != LayerKindContact)) {
-                        bottom = oy - depth;
-                        for (int j = 0; j < Count(); ++j) {
-                            const TCrossSectionElement& ej = E[static_cast<size_t>(j)];
-                            if (!ej.Using || Kind(ej) != LayerKindWire || Step(ej) > p || !(ej.X0 <= c && d <= ej.X1))
-                                continue;
-                            if (ej.Peaks == 0) {
-                                const int32_t top = LayerOf(ej).OriginY + LayerOf(ej).DepositHeight;
-                                if (top > oy - depth)
-                                    bottom = top;
-                            } else {
-                                bottom = ej.XY[2].Y;
-                            }
-                        }
-                    }
+                    const bool fromZero = l.ReverceData && l.LayerKind != LayerKindContact;
+                    const int32_t bottom = fromZero ? 0 : OpeningBottom(p, c, d, oy, oy - depth);
                     SetPolygon(e, {{c, bottom}, {d, bottom}, {d - sd, oy}, {c + sd, oy}});
                 }
             }

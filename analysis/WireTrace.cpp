@@ -409,6 +409,12 @@ bool TWireTraceLists::WireTraceListsEmpty() const
     return std::all_of(MetalWireElements.begin(), MetalWireElements.end(), [](const auto& l) { return l.empty(); });
 }
 
+bool TWireTraceLists::MetalTraced(int m) const
+{
+    const std::vector<TWireElement>& metal = MetalWireElements[static_cast<size_t>(std::clamp(m, 1, 5))];
+    return std::any_of(metal.begin(), metal.end(), [](const TWireElement& w) { return w.CenterWireIndex >= 0; });
+}
+
 TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists)
 {
     return [&stream, structureIndex, &lists](int slot, std::vector<TWireShape>& out) {
@@ -582,7 +588,7 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
             }
             break;
         }
-        if (std::any_of(metal.begin(), metal.end(), [](const TWireElement& w) { return w.CenterWireIndex >= 0; }))
+        if (lists.MetalTraced(m))
             outcome.BlinkOn = true;
         // An erase runs no trace, so every metal layer under the point is examined.
         if (traceIndex >= 0)

@@ -112,6 +112,8 @@ struct TWireTraceLists {
 
     void ClearWireTraceLists();
     bool WireTraceListsEmpty() const;
+    // Whether some element of metal role m (1 to 5) has been reached by a trace.
+    bool MetalTraced(int m) const;
 };
 
 // A shape of a role layer placed in the shown structure, as the set-up receives it.

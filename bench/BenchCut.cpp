@@ -22,7 +22,7 @@ struct TLayerElement {
     std::vector<TPoint> XY;
 };
 
-// The cut as the plain way does it; refused when the whole flattening is.
+// The cut as the plain way does it, with the same limit; refused when the whole flattening is.
 bool PlainCut(const TGDS2Stream& stream, int32_t structure, TPoint b, TPoint e, const std::array<bool, LayerSlotCount>& layerUsing,
               uint64_t budget, std::vector<TCrossSectionInterval>& intervals)
 {
@@ -33,6 +33,7 @@ bool PlainCut(const TGDS2Stream& stream, int32_t structure, TPoint b, TPoint e, 
     CrossSectionLineEnds(b, e, l, r);
     std::vector<TPoint> points;
     std::vector<TCrossSectionStretch> stretches;
+    int64_t found = 0;
     for (int slot = 0; slot < LayerSlotCount; ++slot) {
         if (!layerUsing[static_cast<size_t>(slot)])
             continue;
@@ -48,11 +49,13 @@ bool PlainCut(const TGDS2Stream& stream, int32_t structure, TPoint b, TPoint e, 
             stretches.clear();
             CrossSectionStretches(b, e, l, r, element.XY, points, stretches);
             for (const TCrossSectionStretch& s : stretches) {
-                if (intervals.size() < static_cast<size_t>(CrossSectionElementCapacity))
+                if (++found <= CrossSectionElementCapacity)
                     intervals.push_back(AddCrossSectionElement(static_cast<int16_t>(slot + 1), s.F, s.S, l));
             }
         }
     }
+    if (found > CrossSectionElementCapacity)
+        intervals.clear();
     return true;
 }
 
@@ -145,6 +148,7 @@ int BenchCut(const QStringList& arguments)
     std::printf("instances %lld\n", static_cast<long long>(flatten.Count.Instances));
     std::printf("shapes %lld\n", static_cast<long long>(cut.ShapesListed));
     std::printf("stretches %lld\n", static_cast<long long>(cut.Stretches));
+    std::printf("over_limit %d\n", cut.OverLimit() ? 1 : 0);
     std::printf("intervals %zu\n", cut.Intervals.size());
     std::printf("flatten_ms %.1f\n", flattenMs);
     std::printf("cut_ms %.1f\n", cutMs);

@@ -41,3 +41,22 @@ TSize MeasureText(const QFont& font, const QString& text)
     const QFontMetrics metrics(font);
     return TSize{metrics.horizontalAdvance(text), metrics.height()};
 }
+
+int PointSizeToFit(QFont font, const QString& text, int pointSize, int width)
+{
+    const int smallest = FontPointSizes.front();
+    int size = pointSize;
+    for (; size > smallest; --size) {
+        SetFontPointSize(font, size);
+        if (MeasureText(font, text).cx <= width)
+            break;
+    }
+    return std::max(size, std::min(pointSize, smallest));
+}
+
+QString TextToFit(const QFont& font, const QString& text, int width)
+{
+    if (MeasureText(font, text).cx <= width)
+        return text;
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(width, 0));
+}

@@ -34,3 +34,12 @@ TCanvasFont MakeDisplayFont(const QString& name, int sizeIndex, int orientationT
 // Width and height in pixels of text written unturned in font: the advance of the string and the
 // height of a text cell (ascent + descent).
 TSize MeasureText(const QFont& font, const QString& text);
+
+// The largest point size up to pointSize at which text written in font is at most width pixels
+// wide, so that a text centred on a picture is never cut at its edges; not below the smallest
+// size of the font-size list (6 points).
+int PointSizeToFit(QFont font, const QString& text, int pointSize, int width);
+
+// The text as written in font within width pixels: whole when it fits, else shortened with an
+// ellipsis at its end.
+QString TextToFit(const QFont& font, const QString& text, int width);

@@ -162,23 +162,3 @@ TKeyModifiers KeyModifiersOf(Qt::KeyboardModifiers modifiers)
     return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::AltModifier),
             modifiers.testFlag(Qt::MetaModifier)};
 }
-
-void THeldKeys::Press(uint16_t code)
-{
-    if (code != 0 && code < Held_.size())
-        Held_.set(code);
-}
-
-void THeldKeys::Release(uint16_t code)
-{
-    if (code < Held_.size())
-        Held_.reset(code);
-}
-
-void THeldKeys::KeyEvent(const QKeyEvent& event)
-{
-    if (event.type() == QEvent::KeyPress)
-        Press(VirtualKeyCode(event));
-    else if (event.type() == QEvent::KeyRelease && !event.isAutoRepeat())
-        Release(VirtualKeyCode(event));
-}

@@ -1,10 +1,9 @@
 #pragma once
-// Windows virtual-key codes of Qt key events, and the set of keys held down now.
+// Windows virtual-key codes of Qt key events.
 #include "common/ShortcutKey.h"
 
 #include <Qt>
 
-#include <bitset>
 #include <cstdint>
 
 class QKeyEvent;
@@ -24,20 +23,3 @@ constexpr uint16_t VirtualKeyControl = 17;
 constexpr uint16_t VirtualKeyAlt = 18;
 constexpr uint16_t VirtualKeyEnter = 13;
 constexpr uint16_t VirtualKeyEscape = 27;
-
-// The keys down at this moment, kept from key events: a press adds the key, a release that is
-// not an auto-repeat removes it; losing the application focus forgets them all. Code 0 is never
-// held.
-class THeldKeys {
-public:
-    void Press(uint16_t code);
-    void Release(uint16_t code);
-    // Press or non-repeat release of a key event; other events are ignored.
-    void KeyEvent(const QKeyEvent& event);
-    void Clear() { Held_.reset(); }
-    bool IsHeld(uint16_t code) const { return code != 0 && code < Held_.size() && Held_[code]; }
-    bool Empty() const { return Held_.none(); }
-
-private:
-    std::bitset<256> Held_;
-};

@@ -176,15 +176,11 @@ struct TMainFormData {
     // Memos, kept for the whole run (start-up clears them).
     TGDSMemoSlots GDSMemo;
 
-    // Shortcut tables and the modifier state the key handlers keep.
+    // Shortcut tables.
     std::array<TShortcutKey, MainShortcutKeyCount> ShortcutKeys;
     std::array<TShortcutKey, CADShortcutKeyCount> CADShortcutKeys;
     std::array<TShortcutKey, CADMoveShortcutKeyCount> CADMoveShortcutKeys;
     std::array<TShortcutKey, CADWheelShortcutKeyCount> CADWheelShortcutKeys;
-    bool ShiftKeyPressed = false;
-    bool ControlKeyPressed = false;
-    bool AltKeyPressed = false;
-    bool CmdKeyPressed = false;
     int32_t BlinkPhase = 0;  // 0 or 1, flipped by every blink tick; blinking overlays choose colours by it
 
     static constexpr std::array<int16_t, LayerSlotCount> IdentityLayerOrder()

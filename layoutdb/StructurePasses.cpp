@@ -104,16 +104,16 @@ int32_t PlaceCoordinate(double v, double mag, int32_t origin)
     return ClampToInt32(SaturatingAdd(RoundToInt64(v * mag), origin));
 }
 
-// The box of a reference's whole array in its parent: the array grows towards positive X and Y
-// in the placed structure's axes, then it is reflected, turned, magnified and moved. The two
-// placed corners are returned (not ordered).
+// The box of a reference's whole array in its parent: in the placed structure's axes the array
+// reaches (n - 1) pitches from its first element, towards negative X or Y where the pitch is
+// negative; then it is reflected, turned, magnified and moved. The two placed corners are
+// returned (not ordered).
 void PlacedCorners(const TELEMENTSREF& ref, const TSTRUCTURE& placed, TPoint& q1, TPoint& q2)
 {
-    double minX = placed.PointMin.X, minY = placed.PointMin.Y;
-    double maxX = static_cast<double>(placed.PointMax.X) +
-                  static_cast<double>(int64_t{ref.COLROW.X} - 1) * static_cast<double>(ref.XYPitch.X);
-    double maxY = static_cast<double>(placed.PointMax.Y) +
-                  static_cast<double>(int64_t{ref.COLROW.Y} - 1) * static_cast<double>(ref.XYPitch.Y);
+    const double spanX = static_cast<double>(int64_t{ref.COLROW.X} - 1) * static_cast<double>(ref.XYPitch.X);
+    const double spanY = static_cast<double>(int64_t{ref.COLROW.Y} - 1) * static_cast<double>(ref.XYPitch.Y);
+    double minX = placed.PointMin.X + std::min(0.0, spanX), minY = placed.PointMin.Y + std::min(0.0, spanY);
+    double maxX = placed.PointMax.X + std::max(0.0, spanX), maxY = placed.PointMax.Y + std::max(0.0, spanY);
     OrientBox(ref, minX, minY, maxX, maxY);
     q1 = {PlaceCoordinate(minX, ref.MAG, ref.XY.X), PlaceCoordinate(minY, ref.MAG, ref.XY.Y)};
     q2 = {PlaceCoordinate(maxX, ref.MAG, ref.XY.X), PlaceCoordinate(maxY, ref.MAG, ref.XY.Y)};

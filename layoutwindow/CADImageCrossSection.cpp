@@ -73,6 +73,10 @@ void TCADImageForm::MakeCrossSectionElements()
         Host().ShowMessageBox(flatten.RefusalText());
         return;
     }
+    if (cut.OverLimit()) {
+        Host().ShowMessageBox(CrossSectionLimitText(cut.Stretches));
+        return;
+    }
     // A cut that met nothing (or a line of length 0) leaves the cross-section window as it was.
     if (cut.Intervals.empty() || cut.Xmax == 0)
         return;

@@ -76,6 +76,9 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
     layout->addWidget(PanelMainCilent, 1, 1);
     layout->addWidget(ScrollBarCADImageV, 1, 2);
     layout->addWidget(ScrollBarCADImageH, 2, 1);
+    // All room beyond the strips and the bars goes to the picture, with the strips shown or not.
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
     for (QScrollBar* bar : {ScrollBarCADImageH, ScrollBarCADImageV}) {
         bar->setSingleStep(100);
         ApplyScrollBar(bar, TScrollBarSetting{});
@@ -265,6 +268,16 @@ void TCADImageForm::CADMenu_FittoScreenClick()
         return;
     View.DisplayPointMin = shown->PointMin;
     View.DisplayPointMax = shown->PointMax;
+    DrawStructure(StructureIndex);
+}
+
+void TCADImageForm::ShowViewRectangle(TPoint displayMin, TPoint displayMax)
+{
+    if (ShownStructure(Host_.MainFormData()) == nullptr)
+        return;
+    WidenToMinimumView(displayMin, displayMax);
+    View.DisplayPointMin = displayMin;
+    View.DisplayPointMax = displayMax;
     DrawStructure(StructureIndex);
 }
 

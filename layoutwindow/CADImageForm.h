@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+class QKeyEvent;
 class QMenu;
 class QScrollBar;
 class QTimer;
@@ -49,6 +50,9 @@ public:
     // One zoom step about a pixel of the picture (the mouse cursor for DrawZoomIn/Out).
     void DrawZoomAt(QPoint cursorPixel, bool zoomIn);
     void CADMenu_FittoScreenClick();
+    // Shows the rectangle (structure coordinates) centred, at the closest zoom the minimum view
+    // allows, and redraws.
+    void ShowViewRectangle(TPoint displayMin, TPoint displayMax);
     void ScrollBarCADImageHChange();
     void ScrollBarCADImageVChange();
     void MoveToXY(int32_t x, int32_t y);
@@ -184,10 +188,15 @@ public:
     // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it.
     void DrawDraggingImage(int X, int Y, TPoint CADPoint);
     // Keys and wheel.
-    void FormKeyDown(uint16_t key, TKeyModifiers modifiers);
+    // A press is recorded; its key's release runs the rows of the press's modifiers once. A
+    // release whose press this window did not record runs nothing.
+    void FormKeyDown(const QKeyEvent& event);
     void CMChildKey(uint16_t key);
-    void FormKeyUp(uint16_t key, TKeyModifiers modifiers);
-    void FormMouseWheel(int wheelDelta, QPoint position);
+    void FormKeyUp(const QKeyEvent& event);
+    // The keys down now come up in the window that takes the keyboard.
+    void ForgetPressedKeys();
+    // The modifiers are the turn's own.
+    void FormMouseWheel(int wheelDelta, QPoint position, TKeyModifiers modifiers);
     // Menus and stepping into placed structures.
     void PopupMenu_CADImagePopup();
     void PopupCADImageMenu(QPoint globalPosition);

@@ -1,5 +1,6 @@
 #pragma once
 // The mouse, key and wheel state of a layout window and the pure matching of the wheel rows.
+#include "common/PressedKeys.h"
 #include "common/ShortcutKey.h"
 #include "layoutwindow/MouseDecisions.h"
 #include "layoutwindow/Overlays.h"
@@ -23,8 +24,8 @@ struct TCADImageInteraction {
     TBirdseyeElement AnotherRectSelected = TBirdseyeElement::None;
     TBirdseyeElement AnotherRectMoving = TBirdseyeElement::None;
     TPoint AnotherRectPointMin, AnotherRectPointMax, AnotherRectPointCenter;
-    // Keys: the window's own modifier flags.
-    TKeyModifiers KeyFlags;
+    // Keys that went down in this window, each with the modifiers of its press.
+    TPressedKeys PressedKeys;
     int WheelRemainder = 0;  // wheel delta of partial notches not yet used
     // Snapshot options.
     bool SnapshotShowInformation = true;
@@ -42,7 +43,7 @@ struct TWheelAction {
     double ShiftX = 0.0;
     double ShiftY = 0.0;
 };
-// The wheel rows (first alternative only) whose flags equal the window's: zoom rows 0 and 1,
+// The wheel rows (first alternative only) whose flags equal the turn's: zoom rows 0 and 1,
 // shift rows 2 to 5 (0.1 of the view, 0.3 for more than one notch) each followed by a
 // recomposition, whether or not its direction matched.
 std::vector<TWheelAction> WheelActions(std::span<const TShortcutKey> rows, TKeyModifiers flags, int wheelDelta);

@@ -4,7 +4,11 @@
 #include "common/KeyCodes.h"
 #include "layoutwindow/ScrollBuffer.h"
 
-void TCADImageForm::FormKeyDown(uint16_t, TKeyModifiers modifiers) { KeyFlags = modifiers; }
+void TCADImageForm::FormKeyDown(const QKeyEvent& event)
+{
+    if (const uint16_t code = PressedKeys.Press(event))
+        CMChildKey(code);
+}
 
 void TCADImageForm::CMChildKey(uint16_t key)
 {
@@ -18,14 +22,14 @@ void TCADImageForm::CMChildKey(uint16_t key)
             }
 }
 
-void TCADImageForm::FormKeyUp(uint16_t key, TKeyModifiers modifiers)
+void TCADImageForm::FormKeyUp(const QKeyEvent& event)
 {
+    const std::optional<TKeyStroke> stroke = PressedKeys.Release(event);
+    if (!stroke)
+        return;
+    const uint16_t key = stroke->Code;
     TMainFormData& data = Host_.MainFormData();
     PanelMainCilent->setFocus();
-    KeyFlags.Shift = KeyFlags.Shift || modifiers.Shift;
-    KeyFlags.Control = KeyFlags.Control || modifiers.Control;
-    KeyFlags.Alt = KeyFlags.Alt || modifiers.Alt;
-    KeyFlags.Cmd = KeyFlags.Cmd || modifiers.Cmd;
     if (PanelMainCilent->hasFocus() && StructureIndex >= 0) {
         if (key == VirtualKeyEscape) {
             if (RulerStore.RulerMode) {
@@ -46,26 +50,33 @@ void TCADImageForm::FormKeyUp(uint16_t key, TKeyModifiers modifiers)
             CrossSectionMode = false;
             DrawStructure(StructureIndex);
         }
-        for (int row : MatchingShortcutRows(data.CADShortcutKeys, KeyFlags, key))
+        for (int row : MatchingShortcutRows(data.CADShortcutKeys, stroke->Modifiers, key))
             Host_.RunCommand(CADShortcutCommands[static_cast<size_t>(row)]);
-        for (size_t n = MatchingShortcutRows(data.CADMoveShortcutKeys, KeyFlags, key).size(); n > 0; --n)
+        for (size_t n = MatchingShortcutRows(data.CADMoveShortcutKeys, stroke->Modifiers, key).size(); n > 0; --n)
             Host_.RunCommand(TCommand::Redraw);
     }
     TotalShiftX = TotalShiftY = 0.0;
     TotalDrawShiftX = TotalDrawShiftY = 0;
-    KeyFlags.Shift = false;
-    KeyFlags.Control = false;
     Host_.StopKeyPolling();
 }
 
-void TCADImageForm::FormMouseWheel(int wheelDelta, QPoint position)
+void TCADImageForm::ForgetPressedKeys()
+{
+    if (PressedKeys.Empty())
+        return;
+    PressedKeys.Clear();
+    // A move key held here can no longer come up here.
+    Host_.StopKeyPolling();
+}
+
+void TCADImageForm::FormMouseWheel(int wheelDelta, QPoint position, TKeyModifiers modifiers)
 {
     if (!ImageScrollEnable || !PanelMainCilent->hasFocus() || StructureIndex < 0)
         return;
     const int delta = AccumulateWheelDelta(WheelRemainder, wheelDelta);
     if (delta == 0)
         return;
-    for (const TWheelAction& action : WheelActions(Host_.MainFormData().CADWheelShortcutKeys, KeyFlags, delta)) {
+    for (const TWheelAction& action : WheelActions(Host_.MainFormData().CADWheelShortcutKeys, modifiers, delta)) {
         switch (action.Kind) {
         case TWheelAction::TKind::ZoomIn: DrawZoomAt(position, true); break;
         case TWheelAction::TKind::ZoomOut: DrawZoomAt(position, false); break;

@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "common/FileNameText.h"
 #include "common/KeyCodes.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "layoutwindow/SnapshotSetting.h"
 #include "layoutwindow/StructuresUnderCursor.h"
 
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -220,12 +220,9 @@ void TCADImageForm::Menu_Snapshot_Click()
     dialog.CheckBox6->setText(data.IsBkColorBlack ? QStringLiteral("BK White") : QStringLiteral("BK Black"));
     dialog.adjustSize();
     const QPoint cursor = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect area = WorkAreaForWindow(ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
     const QRect ok = dialog.Button1->geometry();
-    dialog.move(PlaceSnapshotDialog(cursor, dialog.size(), ok.center(), area));
+    PlaceInWorkArea(&dialog, PlaceSnapshotDialog(cursor, WindowFrameSize(&dialog), ok.center(), area));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         SnapshotShowOrigin = dialog.CheckBox1->isChecked();
@@ -302,26 +299,20 @@ bool TCADImageForm::eventFilter(QObject* watched, QEvent* event)
         CADImageMouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
         return true;
     }
-    case QEvent::KeyPress: {
-        const auto* e = static_cast<QKeyEvent*>(event);
-        // A held key repeats as release/press pairs: the repeats change nothing.
-        if (e->isAutoRepeat())
-            return true;
-        const uint16_t code = VirtualKeyCode(*e);
-        FormKeyDown(code, KeyModifiersOf(e->modifiers()));
-        CMChildKey(code);
+    case QEvent::KeyPress:
+        FormKeyDown(*static_cast<QKeyEvent*>(event));
         return true;
-    }
-    case QEvent::KeyRelease: {
-        const auto* e = static_cast<QKeyEvent*>(event);
-        if (e->isAutoRepeat())
-            return true;
-        FormKeyUp(VirtualKeyCode(*e), KeyModifiersOf(e->modifiers()));
+    case QEvent::KeyRelease:
+        FormKeyUp(*static_cast<QKeyEvent*>(event));
         return true;
-    }
+    case QEvent::FocusOut:
+        // A menu, a dialog or another window (or control) takes the keyboard.
+        ForgetPressedKeys();
+        return false;
     case QEvent::Wheel: {
         auto* e = static_cast<QWheelEvent*>(event);
-        FormMouseWheel(WheelDeltaOf(e->angleDelta(), e->modifiers().testFlag(Qt::AltModifier)), e->position().toPoint());
+        FormMouseWheel(WheelDeltaOf(e->angleDelta(), e->modifiers().testFlag(Qt::AltModifier)), e->position().toPoint(),
+                       KeyModifiersOf(e->modifiers()));
         e->accept();
         return true;
     }

@@ -233,6 +233,8 @@ void TCADImageForm::CADImageMouseUp(Qt::MouseButton button, int X, int Y)
         if (panBothWindows)
             for (TCADImageForm* w : PanWindows())
                 w->MouseLeftDragging = false;
+        // The press stopped the blink; a release that redraws nothing must not leave it stopped.
+        Host_.UpdateBlinkTimer();
         return;
     }
     if (button != Qt::RightButton)

@@ -1,6 +1,7 @@
 #include "layoutwindow/ConfirmMessage.h"
 
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,7 +34,7 @@ void TConfirmMessageForm::AskDeleteRuler(TCADImageForm* window, int slot, const 
     TargetRuler_ = ruler;
     ComfirmMessage = QStringLiteral("Delete This Ruler?");
     ComfirmType = 0;
-    move(globalPos);
+    PlaceInWorkArea(this, globalPos);
     show();
     FormShow();
     raise();

@@ -34,22 +34,33 @@ bool TLayoutImage::DrawStructureBitmapInit(int32_t structureIndex, const TMainFo
     if (!IsDrawable(&stream.Structures[static_cast<size_t>(structureIndex)], layers))
         return false;
     CalcStructureRotate(View);
-    const int64_t width = static_cast<int64_t>(View.ScreenPointMax.X) - View.ScreenPointMin.X;
-    const int64_t height = static_cast<int64_t>(View.ScreenPointMax.Y) - View.ScreenPointMin.Y;
-    if (width < 100 || height < 100)
-        return false;
-    if (synchronisePartner)
-        synchronisePartner();
-
-    // A picture too small for its margins keeps the previous view state: nothing divides by a
-    // zoom ratio of 0.
     TViewGeometry next = View;
     next.ImageWidth = CADImage.Width();
     next.ImageHeight = CADImage.Height();
     next.DisplayMargin = data.DisplayMargin;
-    if (!CalcZoomRatioAndOrigin(next))
+    // False for an empty request or a picture without room inside its margins.
+    const bool fitted = CalcZoomRatioAndOrigin(next);
+    // The minimum is judged on what the picture would show, not on the request, whose shape may
+    // differ from the picture's. A refused request gives way to the one the picture still shows,
+    // so that the next step starts from what the user sees.
+    const int64_t width = static_cast<int64_t>(View.ScreenPointMax.X) - View.ScreenPointMin.X;
+    const int64_t height = static_cast<int64_t>(View.ScreenPointMax.Y) - View.ScreenPointMin.Y;
+    if (width <= 0 || height <= 0 || (fitted && next.DisplayZoomRatio > MaximumZoomRatio(next))) {
+        if (DrawnRequest_) {
+            View.DisplayPointMin = DrawnRequest_->first;
+            View.DisplayPointMax = DrawnRequest_->second;
+            CalcStructureRotate(View);
+        }
+        return false;
+    }
+    if (synchronisePartner)
+        synchronisePartner();
+    // A picture too small for its margins keeps the previous view state: nothing divides by a
+    // zoom ratio of 0.
+    if (!fitted)
         return false;
     View = next;
+    DrawnRequest_ = {View.DisplayPointMin, View.DisplayPointMax};
     const float z = View.DisplayZoomRatio;
     Limits = CalcDrawLimits(z, data.XYSizeLimit, MaxStringWidth);
     View.MirrorAndAngleCoefficient = View.ViewCoefficient();

@@ -11,6 +11,8 @@
 #include "layoutwindow/TileGrid.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 // The flattened lists (TFlatternLists) belong to the window: an analysis flattens the shown
 // structure into them and clears them when it is done.
@@ -47,8 +49,9 @@ public:
     static bool IsDrawable(const TSTRUCTURE* structure, const TLayerTable& layers);
 
     // Preparation of a full redraw. Returns false when it kept the previous view state (empty,
-    // degenerate or too narrow a view, or no room inside the margins). synchronisePartner runs
-    // once the view is known to be drawable, before the zoom is computed.
+    // degenerate or too narrow a view, or no room inside the margins); a view too narrow to show
+    // leaves the request last drawn in place of the refused one. synchronisePartner runs once the
+    // view is known to be drawable, before the view state changes.
     bool DrawStructureBitmapInit(int32_t structureIndex, const TMainFormData& data, const TLayerTable& layers,
                                  const std::function<void()>& synchronisePartner = {});
     // The read-only context of one parallel loop.
@@ -60,6 +63,10 @@ public:
     void ComposeTiles(TColor background);
     // A new picture of the given size filled with the background; the window shows nothing.
     void CanvasClear(int width, int height, TColor background);
+
+private:
+    // The view rectangle of the last prepared redraw (minimum and maximum corner).
+    std::optional<std::pair<TPoint, TPoint>> DrawnRequest_;
 };
 
 // The layer styles of a redraw: visibility, raster colour, fill and pattern per slot.

@@ -2,6 +2,8 @@
 
 #include "layoutwindow/CADImageForm.h"
 
+#include <algorithm>
+
 namespace {
 
 TCanvasFont MessageFont(const TMainFormData& data, int pointSize)
@@ -17,6 +19,21 @@ TCanvasFont MessageFont(const TMainFormData& data, int pointSize)
 }
 
 }  // namespace
+
+TMessageSizes MessageSizesToFit(const TMessageLines& lines, const TMessageSizes& pointSizes, const QString& fontName, int width)
+{
+    TMessageSizes fitted = pointSizes;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const int size = PointSizeToFit(QFont(fontName), lines[i], pointSizes[i], width);
+        for (size_t j = 0; j < lines.size(); ++j) {
+            if (pointSizes[j] == pointSizes[i])
+                fitted[j] = std::min(fitted[j], size);
+        }
+    }
+    return fitted;
+}
 
 std::array<TPoint, MessageLineCount> MessageLinePositions(const std::array<TSize, MessageLineCount>& extents,
                                                           const TMessageSizes& pointSizes, int width, int height)
@@ -44,15 +61,20 @@ void DrawMessageLines(TCanvas& canvas, const TMainFormData& data, const TMessage
     canvas.Brush.Color = data.BackGroundColor;
     canvas.Brush.Style = TBrushStyle::Solid;
     canvas.Brush.Bitmap = QImage();
+    const TMessageSizes sizes = MessageSizesToFit(lines, pointSizes, data.InformationFontName, canvas.Width());
+    TMessageLines shown;
     std::array<TSize, MessageLineCount> extents{};
-    for (size_t i = 0; i < lines.size(); ++i)
-        extents[i] = MeasureText(MessageFont(data, pointSizes[i]).Font, lines[i]);
-    const std::array<TPoint, MessageLineCount> at = MessageLinePositions(extents, pointSizes, canvas.Width(), canvas.Height());
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
+        const QFont font = MessageFont(data, sizes[i]).Font;
+        shown[i] = TextToFit(font, lines[i], canvas.Width());
+        extents[i] = MeasureText(font, shown[i]);
+    }
+    const std::array<TPoint, MessageLineCount> at = MessageLinePositions(extents, sizes, canvas.Width(), canvas.Height());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (shown[i].isEmpty())
             continue;
-        canvas.Font = MessageFont(data, pointSizes[i]);
-        canvas.TextOut(at[i].X, at[i].Y, lines[i]);
+        canvas.Font = MessageFont(data, sizes[i]);
+        canvas.TextOut(at[i].X, at[i].Y, shown[i]);
     }
 }
 

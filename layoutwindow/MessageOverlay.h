@@ -18,6 +18,11 @@ using TMessageSizes = std::array<int, MessageLineCount>;  // point sizes
 std::array<TPoint, MessageLineCount> MessageLinePositions(const std::array<TSize, MessageLineCount>& extents,
                                                           const TMessageSizes& pointSizes, int width, int height);
 
+// The point sizes at which the lines are written whole on a picture `width` pixels wide: a line
+// wider than the picture at its size is made smaller, and so are the lines that share its size,
+// so that they stay alike. Lines that fit keep their sizes.
+TMessageSizes MessageSizesToFit(const TMessageLines& lines, const TMessageSizes& pointSizes, const QString& fontName, int width);
+
 // Writes the non-empty lines in the information font's face, regular, in TextColor on
-// BackGroundColor.
+// BackGroundColor, at the sizes that fit the picture's width.
 void DrawMessageLines(TCanvas& canvas, const TMainFormData& data, const TMessageLines& lines, const TMessageSizes& pointSizes);

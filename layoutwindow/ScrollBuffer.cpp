@@ -181,11 +181,11 @@ void DrawScrollBufferLimitMessage(TCanvas& canvas, const QString& fontName, TCol
 {
     TCanvasFont font;
     font.Font = QFont(fontName);
-    SetFontPointSize(font.Font, 24);
+    SetFontPointSize(font.Font, PointSizeToFit(font.Font, ScrollBufferLimitMessage(), 24, canvas.Width()));
+    const QString text = TextToFit(font.Font, ScrollBufferLimitMessage(), canvas.Width());
     font.Color = textColor;
     canvas.Font = font;
     canvas.Brush = {background, TBrushStyle::Solid, {}};
-    const QString text = ScrollBufferLimitMessage();
     const TSize size = canvas.TextExtent(text);
     canvas.TextOut((canvas.Width() - size.cx) / 2, (canvas.Height() - size.cy) / 2, text);
 }

@@ -68,5 +68,6 @@ TShiftImageOutcome ShiftImageStep(TViewGeometry& view, TScrollShift& shift, TPoi
 
 // The message written over the picture from 0.8 of a view.
 QString ScrollBufferLimitMessage();
-// Writes the message centred on the picture in 24 points.
+// Writes the message centred on the picture in 24 points, smaller (and at last shortened) where
+// the picture is narrower than that.
 void DrawScrollBufferLimitMessage(TCanvas& canvas, const QString& fontName, TColor textColor, TColor background);

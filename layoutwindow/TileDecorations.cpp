@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -245,16 +246,40 @@ void DashedOutline(QImage& image, int64_t l, int64_t t, int64_t r, int64_t b, QR
     column(r);
 }
 
-// A tile draws no more names than this; a layout that asks for more (arrays of overlapping
-// elements by the hundred thousand) shows its frames without the rest of the names.
-constexpr int MaxNamesPerTile = 128;
+
+// The tile pixels under the names written so far, one byte a pixel.
+class TWrittenNames {
+public:
+    TWrittenNames(int width, int height) : Width_(width), Covered_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+    // r lies on the tile.
+    bool Covers(const QRect& r) const
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto row = Covered_.begin() + static_cast<ptrdiff_t>(y) * Width_;
+            if (std::any_of(row + r.left(), row + r.right() + 1, [](uint8_t covered) { return covered != 0; }))
+                return true;
+        }
+        return false;
+    }
+    void Add(const QRect& r)
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto row = Covered_.begin() + static_cast<ptrdiff_t>(y) * Width_;
+            std::fill(row + r.left(), row + r.right() + 1, uint8_t{1});
+        }
+    }
+
+private:
+    int Width_;
+    std::vector<uint8_t> Covered_;
+};
 
 }  // namespace
 
-void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TTileWalk& walk)
+int DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TTileWalk& walk)
 {
     if (walk.Frames.empty() && walk.ArrayFrames.empty())
-        return;
+        return 0;
     const auto frameEdges = [&](const TDrawElementSRef& e, int& l, int& r, int& t, int& b) {
         const TPoint64 p1 = ViewToPixel64(context.View, e.PointMin.X, e.PointMin.Y);
         const TPoint64 p2 = ViewToPixel64(context.View, e.PointMax.X, e.PointMax.Y);
@@ -270,6 +295,7 @@ void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const T
     const int height = tile.Bitmap.height();
     // Frames whose visible outline is the same are drawn once.
     std::unordered_set<uint64_t> outlines;
+    int names = 0;
     const auto outlineOnce = [&](int l, int t, int r, int b, QRgb color) {
         l = std::clamp(l, -2, width + 1);
         t = std::clamp(t, -2, height + 1);
@@ -283,7 +309,8 @@ void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const T
         const QRgb lineColor = TColorToQRgb(context.SrefLineColor);
         const TCanvasFont measureFont = MakeDisplayFont(context.DisplayFontName, 10);
         const TMeasureText measure = [&](const QString& text, int) { return MeasureText(measureFont.Font, text); };
-        int names = 0;
+        TWrittenNames written(width, height);
+        int overlapping = 0;
         for (const TDrawElementSRef& frame : walk.Frames) {
             const TFlatternElementSRefForDraw& p = walk.Placements[static_cast<size_t>(frame.FlatternSRefIndex)];
             int l, r, t, b;
@@ -291,7 +318,12 @@ void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const T
             outlineOnce(l, t, r, b, lineColor);
             // Even the smallest name needs a frame of 8 pixels both ways; a name whose frame
             // misses the tile cannot reach into it.
-            if (r - l < 8 || b - t < 8 || names >= MaxNamesPerTile || r < 0 || l > width || b < 0 || t > height)
+            if (r - l < 8 || b - t < 8 || r < 0 || l > width || b < 0 || t > height)
+                continue;
+            // A name is centred on its frame: once no more names may lie on others, a frame whose
+            // centre is under a written name is passed without laying its name out.
+            const QRect centre(l + (r - l) / 2, t + (b - t) / 2, 1, 1);
+            if (overlapping >= MaxOverlappingNamesPerTile && QRect(0, 0, width, height).contains(centre) && written.Covers(centre))
                 continue;
             const int angle = static_cast<int>(RoundToInt64(p.ANGLE * 10.0 + context.View.RotationAngle * 10.0) % 3600);
             const bool mirrored = p.Mirror != context.View.MirrorMode;
@@ -300,9 +332,17 @@ void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const T
             const TNameLayout layout = LayoutFrameName(l, r, t, b, angle, mirrored, e.SNAME, e.MAG, context.DisplayScale, measure);
             if (!layout.Drawn)
                 continue;
-            if (std::max(layout.Left, layout.Right) < 0 || std::min(layout.Left, layout.Right) > width
-                || std::max(layout.Top, layout.Bottom) < 0 || std::min(layout.Top, layout.Bottom) > height)
+            const QRect onTile = QRect(QPoint(std::min(layout.Left, layout.Right), std::min(layout.Top, layout.Bottom)),
+                                       QPoint(std::max(layout.Left, layout.Right), std::max(layout.Top, layout.Bottom)))
+                                     .intersected(QRect(0, 0, width, height));
+            if (onTile.isEmpty())
                 continue;
+            if (written.Covers(onTile)) {
+                if (overlapping >= MaxOverlappingNamesPerTile)
+                    continue;
+                ++overlapping;
+            }
+            written.Add(onTile);
             if (!canvas) {
                 canvas = std::make_unique<TCanvas>(width, height);
                 canvas->Draw(0, 0, tile.Bitmap);
@@ -327,4 +367,5 @@ void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const T
     }
     if (canvas)
         tile.Bitmap = canvas->Image();
+    return names;
 }

@@ -13,8 +13,13 @@ void DrawAxis(const TRenderContext& context, int tileX, int tileY, QImage& bitma
 // Grid points of the minor and major grid, when a minor step is longer than PixelPerMinorGrid
 // pixels.
 void DrawGrid(const TRenderContext& context, int tileX, int tileY, QImage& bitmap);
-// Frames and names of the walk's frame list, then the outlines of its array-frame list.
-void DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TTileWalk& walk);
+// Frames and names of the walk's frame list, then the outlines of its array-frame list; returns
+// the number of names written. A name that lies apart from the names already written on the tile
+// is always written (the tile's area bounds them); a name that lies on others is written only
+// while fewer than MaxOverlappingNamesPerTile such names are, so that a stack of instances at one
+// place (by the hundred thousand in an array of overlapping elements) costs a bounded time.
+constexpr int MaxOverlappingNamesPerTile = 128;
+int DrawSrefFrames(const TRenderContext& context, TDevidedBitmap& tile, const TTileWalk& walk);
 
 // The zoom ratio above which the grid is drawn; nullopt when the settings allow no grid.
 std::optional<double> GridZoomThreshold(double unitSecond, double minorGrid, int pixelPerMinorGrid);

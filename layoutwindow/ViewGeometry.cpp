@@ -121,6 +121,30 @@ bool CalcZoomRatioAndOrigin(TViewGeometry& view)
     return true;
 }
 
+float MaximumZoomRatio(const TViewGeometry& view)
+{
+    const int64_t areaW = static_cast<int64_t>(view.ImageWidth) - 2 * static_cast<int64_t>(view.DisplayMargin);
+    const int64_t areaH = static_cast<int64_t>(view.ImageHeight) - 2 * static_cast<int64_t>(view.DisplayMargin);
+    if (areaW <= 0 || areaH <= 0)
+        return 0.0f;
+    // The same rounding as a zoom ratio fitted to a view of exactly MinimumViewSize units.
+    const auto fitted = [](int64_t area) { return static_cast<float>(static_cast<double>(area) / static_cast<double>(MinimumViewSize)); };
+    return std::min(fitted(areaW), fitted(areaH));
+}
+
+void WidenToMinimumView(TPoint& min, TPoint& max)
+{
+    const auto widen = [](int32_t& low, int32_t& high) {
+        if (int64_t{high} - low >= MinimumViewSize)
+            return;
+        const int64_t centre = (int64_t{low} + high) / 2;
+        low = ClampToInt32(centre - MinimumViewSize / 2);
+        high = ClampToInt32(centre - MinimumViewSize / 2 + MinimumViewSize);
+    };
+    widen(min.X, max.X);
+    widen(min.Y, max.Y);
+}
+
 void ZoomStepRectangle(TViewGeometry& view, TPoint cursorPixel, bool zoomIn)
 {
     const int64_t w = static_cast<int64_t>(view.DisplayPointMax.X) - view.DisplayPointMin.X;

@@ -91,6 +91,15 @@ void RectangleToView(const TViewGeometry& view, TPoint min, TPoint max, TPoint& 
 // empty view rectangle.
 bool CalcZoomRatioAndOrigin(TViewGeometry& view);
 
+// The picture never shows less than this many database units across, on either axis.
+constexpr int64_t MinimumViewSize = 100;
+// The largest zoom ratio at which the area inside the margins still shows MinimumViewSize units on
+// each axis, rounded as the zoom ratio is; 0 when the picture has no room inside its margins.
+float MaximumZoomRatio(const TViewGeometry& view);
+// A view rectangle (either coordinates) widened about its centre to MinimumViewSize on each axis
+// where it is narrower: the closest view to it that the picture is allowed to show.
+void WidenToMinimumView(TPoint& min, TPoint& max);
+
 // One zoom step about the cursor pixel: the view rectangle shrinks to 60 % (in) or grows to
 // 140 % (out); the structure point under the cursor keeps its relative place.
 void ZoomStepRectangle(TViewGeometry& view, TPoint cursorPixel, bool zoomIn);

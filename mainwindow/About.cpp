@@ -1,12 +1,16 @@
 #include "mainwindow/About.h"
 
+#include "layoutwindow/ScreenPlacement.h"
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 
-TAboutForm::TAboutForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TAboutForm::TAboutForm(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     ImageICON = new QLabel(this);
     ImageICON->setPixmap(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32)
@@ -19,17 +23,18 @@ TAboutForm::TAboutForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWin
     layout->addWidget(LabelVersion, 0, 1);
     layout->addWidget(LabelCopyright, 1, 1);
     layout->addWidget(ButtonOK, 2, 0, 1, 2, Qt::AlignHCenter);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(ButtonOK, &QPushButton::clicked, this, &TAboutForm::ButtonOKClick);
 }
 
 void TAboutForm::ShowCentredOn(const QWidget* window)
 {
-    adjustSize();
-    if (window != nullptr) {
-        const QRect frame = window->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-    }
+    // The caption is written in the title bar's bold face.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + AboutCaptionAllowance;
+    setFixedSize(sizeHint().expandedTo(QSize(captionWidth, 0)));
+    if (window != nullptr)
+        PlaceInWorkArea(this, CentredOn(*window, WindowFrameSize(this)));
     show();
     raise();
 }

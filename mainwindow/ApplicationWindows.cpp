@@ -62,9 +62,10 @@ void CreateApplicationWindows()
     Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, new TCrossSectionForm(*MainForm));
-    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
+    // Owned by the main window, so that they stay above it.
+    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost(), MainForm));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
-    Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
+    Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm, MainForm));
     Created(ConfirmMessageForm, new TConfirmMessageForm);
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);

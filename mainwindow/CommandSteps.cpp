@@ -57,7 +57,8 @@ bool ToolEnabledAfterDraw(TTool tool, bool singleImage)
     case TTool::WireTrace:
     case TTool::PolygonData:
     case TTool::Memo:
-    case TTool::CrossSection: return singleImage;
+    case TTool::CrossSection:
+    case TTool::BirdseyeView: return singleImage;
     default: return true;
     }
 }
@@ -92,7 +93,7 @@ QPoint DialogPositionByCursor(QPoint cursor, QSize dialog, const QRect& screen)
     return {screen.left() + left, screen.top() + top};
 }
 
-std::vector<TKeyPollAction> KeyPollActions(const TMainFormData& tables, const THeldKeys& held, TKeyModifiers modifiers)
+std::vector<TKeyPollAction> KeyPollActions(const TMainFormData& tables, const TPressedKeys& held)
 {
     static constexpr double Step = 0.01;
     static constexpr double Shifts[4][2] = {{0, Step}, {0, -Step}, {-Step, 0}, {Step, 0}};
@@ -100,7 +101,7 @@ std::vector<TKeyPollAction> KeyPollActions(const TMainFormData& tables, const TH
     for (size_t j = 0; j < 3; ++j) {
         bool moved = false;
         for (size_t r = 0; r < 4 && !moved; ++r) {
-            if (held.IsHeld(tables.CADMoveShortcutKeys[r].Key[j])) {
+            if (held.Held(tables.CADMoveShortcutKeys[r].Key[j])) {
                 actions.push_back({TKeyPollAction::Shift, Shifts[r][0], Shifts[r][1]});
                 moved = true;
             }
@@ -109,7 +110,7 @@ std::vector<TKeyPollAction> KeyPollActions(const TMainFormData& tables, const TH
             continue;
         for (const auto& [row, kind] : {std::pair{size_t{1}, TKeyPollAction::ZoomIn}, std::pair{size_t{2}, TKeyPollAction::ZoomOut}}) {
             const TShortcutKey& zoom = tables.CADShortcutKeys[row];
-            if (held.IsHeld(zoom.Key[j]) && ModifiersOf(zoom, static_cast<int>(j)) == modifiers) {
+            if (held.Held(zoom.Key[j]) == ModifiersOf(zoom, static_cast<int>(j))) {
                 actions.push_back({kind, 0.0, 0.0});
                 return actions;
             }

@@ -2,7 +2,7 @@
 // The widget-free rules behind the main window's commands: turning and mirroring, which tools a
 // tool turns off, font and hierarchy steps, where a dialog opens by the cursor, and what one tick
 // of the key-polling timer does.
-#include "common/KeyCodes.h"
+#include "common/PressedKeys.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutwindow/Commands.h"
 
@@ -66,6 +66,6 @@ struct TKeyPollAction {
     double ShiftY = 0.0;
     friend bool operator==(const TKeyPollAction&, const TKeyPollAction&) = default;
 };
-// For each alternative in turn the first held move key pans; a held zoom combination whose flags
-// equal `modifiers` zooms once and ends the polling (it is the last action).
-std::vector<TKeyPollAction> KeyPollActions(const TMainFormData& tables, const THeldKeys& held, TKeyModifiers modifiers);
+// For each alternative in turn the first held move key pans; a held zoom key whose press carried
+// the row's modifiers zooms once and ends the polling (it is the last action).
+std::vector<TKeyPollAction> KeyPollActions(const TMainFormData& tables, const TPressedKeys& held);

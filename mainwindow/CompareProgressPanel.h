@@ -8,15 +8,16 @@
 class QLabel;
 class QProgressBar;
 class QToolButton;
+class TCADImageForm;
 
 class TCompareProgressPanel : public QFrame, public TCompareProgress {
     Q_OBJECT
 public:
     explicit TCompareProgressPanel(QWidget* parent = nullptr);
 
-    // Placed at (20, 20) over the window with fixed rulers, else at (0, 0), as wide as the window;
-    // the interrupt button up.
-    void ShowOver(QWidget* window, bool displayFixRuler);
+    // Placed over the layout window's picture, at its top-left corner ((20, 20) with the fixed
+    // rulers, else (0, 0)) and as wide as it; the interrupt button up.
+    void ShowOver(TCADImageForm* window);
 
     void SetLayerLabel(const QString& text) override;
     void SetLayerBar(int position) override;

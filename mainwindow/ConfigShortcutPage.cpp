@@ -2,6 +2,7 @@
 // the wheel-row panel, Delete, the on-screen keyboard and the copy back on apply.
 #include "mainwindow/Config.h"
 
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/VirtualKey.h"
@@ -12,27 +13,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
 
 namespace {
-
-// The on-screen keyboard opens at the panel's corner, moved left and up to stay on the screen.
-QPoint KeyboardPosition(QPoint corner, QSize keyboard, QRect screen)
-{
-    int left = corner.x();
-    int top = corner.y();
-    if (left + keyboard.width() > screen.right() + 1)
-        left = screen.right() + 1 - keyboard.width();
-    if (top + keyboard.height() > screen.bottom() + 1)
-        top = screen.bottom() + 1 - keyboard.height();
-    return {std::max(left, screen.left()), std::max(top, screen.top())};
-}
 
 // Releases of Delete on the list, and wheel turns anywhere over the dialog.
 class TShortcutPageFilter : public QObject {
@@ -160,10 +147,8 @@ void TConfigForm::ListViewShortcutKeyDblClick(int x)
         PanelShortcutKeyEdit->show();
         PanelShortcutKeyEdit->raise();
     } else if (ShortcutCell.ShortcutKeyType != ShortcutTableNone && VirtualKeyForm != nullptr) {
-        const QPoint corner = PanelShortcutKeyEdit->mapToGlobal(QPoint(0, 0));
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        VirtualKeyForm->move(KeyboardPosition(corner, VirtualKeyForm->frameGeometry().size(),
-                                              screen != nullptr ? screen->geometry() : QRect(corner, QSize(1, 1))));
+        // At the panel's corner, moved left and up to stay inside the work area.
+        PlaceInWorkArea(VirtualKeyForm, PanelShortcutKeyEdit->mapToGlobal(QPoint(0, 0)));
         VirtualKeyForm->show();
         VirtualKeyForm->raise();
         const TShortcutKey* row = ShortcutRow(ShortcutTables(), ShortcutCell.ShortcutKeyType, ShortcutCell.MenuIndex);

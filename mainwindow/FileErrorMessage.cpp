@@ -1,5 +1,7 @@
 #include "mainwindow/FileErrorMessage.h"
 
+#include "layoutwindow/ScreenPlacement.h"
+
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -28,7 +30,7 @@ TFileErrorMessageForm::TFileErrorMessageForm(QWidget* parent) : QWidget(parent, 
 void TFileErrorMessageForm::ShowMessages(const QStringList& lines)
 {
     Memo1->clear();
-    move(QCursor::pos());
+    PlaceInWorkArea(this, QCursor::pos());
     show();
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }

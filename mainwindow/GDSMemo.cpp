@@ -2,6 +2,7 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DroppedFiles.h"
 #include "mainwindow/GDSMemoEdit.h"
@@ -12,18 +13,18 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -39,6 +40,20 @@ QToolButton* ImageButton(QWidget* parent, QStyle::StandardPixmap icon, const QSt
     return button;
 }
 
+// The number column holds a check box and numbers up to the last slot's; measured in the list's
+// own font and style, so that no number is cut short.
+int MemoNumberColumnWidth(const QTreeWidget& list)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.fontMetrics = QFontMetrics(list.font());
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Checked;
+    option.text = QString::number(GDSMemoCount);
+    return std::max(40, list.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &list).width());
+}
+
 }  // namespace
 
 TGDSMemoForm::TGDSMemoForm(TMainForm& main, QWidget* parent) : QWidget(parent, Qt::Window), Main_(main)
@@ -47,10 +62,12 @@ TGDSMemoForm::TGDSMemoForm(TMainForm& main, QWidget* parent) : QWidget(parent, Q
     ListView1 = new QTreeWidget(this);
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({QString(), QString()});
-    const std::array<int, 1> widths{40};
+    ListView1->setFont(MemoTextFont());
+    const std::array<int, 1> widths{MemoNumberColumnWidth(*ListView1)};
     SetUpReportListView(*ListView1, widths);
     ListView1->header()->setStretchLastSection(true);
-    ListView1->setFont(MemoTextFont());
+    // A click on the number column's header ticks every memo.
+    ListView1->header()->setSectionsClickable(true);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* bar = new QWidget(this);
@@ -268,11 +285,8 @@ void TGDSMemoForm::ListView1DblClick()
     TGDSMemoEditForm& edit = *GDSMemoEditForm;
     // The edit is written into the slot it was opened for, whatever the list shows by then.
     const QPoint cursor = QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    const QPoint at = MemoEditPosition(cursor, edit.frameGeometry().size(), area);
+    const QRect area = WorkAreaForWindow(ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
+    const QPoint at = MemoEditPosition(cursor, WindowFrameSize(&edit), area);
     const std::optional<QString> text = edit.Edit(Main_.GDSMemo[static_cast<size_t>(index)].Memo, at);
     if (!text)
         return;

@@ -1,5 +1,7 @@
 #include "mainwindow/GDSMemoEdit.h"
 
+#include "layoutwindow/ScreenPlacement.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,7 +42,7 @@ std::optional<QString> TGDSMemoEditForm::Edit(const QString& text, const QPoint&
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(shown);
     Memo1->setFocus();
-    move(at);
+    PlaceInWorkArea(this, at);
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     return Memo1->toPlainText().replace(u'\n', QStringLiteral("\r\n"));

@@ -5,6 +5,7 @@
 #include "common/Canvas.h"
 #include "common/Numbers.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,7 +131,22 @@ void TLayerListView::FillRows(bool zeroCompareCounts)
         rows.append(row);
     }
     addTopLevelItems(rows);
+    // The difference counts are a column pair of two-window mode only.
+    setColumnHidden(Compare0Column, Data.IsSingleImage);
+    setColumnHidden(Compare1Column, Data.IsSingleImage);
     setUpdatesEnabled(true);
+}
+
+void TLayerListView::FitNameColumn()
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const TLAYER& layer : Data.Layers) {
+        if (layer.DataUsing)
+            widest = std::max(widest, metrics.horizontalAdvance(layer.Name));
+    }
+    if (widest > 0)
+        setColumnWidth(NameColumn, widest + 16);
 }
 
 int TLayerListView::RowSlot(const QTreeWidgetItem* row)

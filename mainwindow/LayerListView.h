@@ -18,6 +18,9 @@ public:
     // Rows of the layers in use in display order; with two windows the compare counts, as the
     // layers hold them or all "0".
     void FillRows(bool zeroCompareCounts);
+    // The name column as wide as the widest name of a layer in use + 16, when any name has a
+    // width, so that no name is shortened.
+    void FitNameColumn();
     // The layer slot of a row (its caption - 1), -1 for none.
     static int RowSlot(const QTreeWidgetItem* row);
     int SelectedSlot() const;

@@ -4,18 +4,18 @@
 #include "common/NumberParse.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -420,6 +420,14 @@ void TLayerSettingForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void TLayerSettingForm::closeEvent(QCloseEvent* event)
+{
+    // Cancel and the title bar drop what Apply, OK or SaveSetup did not commit; after OK this
+    // reloads what was just committed.
+    LoadFromMainWindow();
+    QWidget::closeEvent(event);
+}
+
 void TLayerSettingForm::SetColorAndStyleInit()
 {
     ClearColorAllSelection();
@@ -765,6 +773,7 @@ void TLayerSettingForm::AllApplyColorAndStyle()
     Main.ListViewLayer->clearSelection();
     ::AllApplyColorAndStyle(Main, TempLayers(), TempLayersDisplayOrder, LayerRows);
     Main.ListViewLayer->FillRows(false);
+    Main.ListViewLayer->FitNameColumn();
     Main.ListViewLayer->viewport()->update();
     if (remembered >= 0)
         SelectLayerRow(remembered);
@@ -796,6 +805,7 @@ void TLayerSettingForm::ButtonLoadSetupClick()
     // Nothing changes unless the whole file reads: the error names the file and line.
     Main.LoadTechnologyFile(file);
     Main.RecentTecFiles[0] = Main.TecFileName;
+    TecFileDir = QFileInfo(file).absolutePath();
     Main.AfterTechnologyFileLoad();
     RepaintLists();
 }
@@ -808,18 +818,17 @@ void TLayerSettingForm::ButtonSaveSetupClick()
         return;
     // Written whole or not at all; a failure leaves the old file and TecFileName as they were.
     SaveTechnologyFile(file, Main.Layers);
-    if (QFileInfo(file).isFile())
+    if (QFileInfo(file).isFile()) {
+        // The saved file is the one in use ("Init" reloads it): the caption names it.
         Main.TecFileName = file;
+        Main.setWindowTitle(Main.TechnologyCaption());
+    }
 }
 
 void TLayerSettingForm::OpenOnLayer(int slot, QPoint cursor)
 {
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    const QRect area = screen != nullptr ? screen->geometry() : QGuiApplication::primaryScreen()->geometry();
-    int top = cursor.y() + 10;
-    if (top + frameGeometry().height() > area.bottom() + 1)
-        top = area.bottom() + 1 - frameGeometry().height();
-    move(cursor.x(), top);
+    // Left edge at the mouse, top 10 pixels below it; moved up when it would pass the bottom.
+    PlaceInWorkArea(this, cursor + QPoint(0, 10));
     SelectedLayerIndex = static_cast<int16_t>(slot);
     PageControl1->setCurrentIndex(0);
     show();

@@ -9,6 +9,7 @@
 #include "mainwindow/SettingsFile.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,7 +23,7 @@ QString LoadingWindowVersionText(const QString& fileVersion)
 }
 
 TLoadFileForm::TLoadFileForm(TMainFormData& data, TFileErrorMessageForm& errorForm, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), Data(data), ErrorForm(errorForm)
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), Data(data), ErrorForm(errorForm)
 {
     Label1 = new QLabel(QStringLiteral("File Loading..."), this);
     Label2 = new QLabel(QStringLiteral("Read Parameter"), this);
@@ -49,7 +50,7 @@ void TLoadFileForm::FormCreate()
     Label3->setText(LoadingWindowVersionText(version));
 }
 
-bool TLoadFileForm::LoadGDSDataFromFile(const QString& GDSFileName)
+bool TLoadFileForm::LoadGDSDataFromFile(const QString& GDSFileName, QString* whyRefused)
 {
     // Commands that would replace or select data wait while the message loop runs mid-read.
     BusyGuard busy;
@@ -61,8 +62,15 @@ bool TLoadFileForm::LoadGDSDataFromFile(const QString& GDSFileName)
     const TGDSReadResult result = ReadGDSFile(GDSFileName, stream, callbacks);
     if (result.Status == TGDSReadStatus::CannotOpen)
         throw std::runtime_error(result.Message.toStdString());
-    if (result.Status == TGDSReadStatus::NotGDS)
+    if (result.Status == TGDSReadStatus::NotGDS) {
+        // The size tells an empty file from one of another kind at a glance.
+        if (whyRefused != nullptr)
+            *whyRefused = QStringLiteral("%1 (%2 bytes) is not opened.\n%3.")
+                              .arg(GDSFileName)
+                              .arg(QFileInfo(GDSFileName).size())
+                              .arg(result.Message);
         return false;
+    }
 
     Data.GDS2Stream[static_cast<size_t>(Data.ActiveDataIndex)] = std::move(stream);
     if (!Data.LayerUseFromFiles) {

@@ -14,9 +14,10 @@ public:
     TLoadFileForm(TMainFormData& data, TFileErrorMessageForm& errorForm, QWidget* parent = nullptr);
 
     // Reads a GDSII file into the data set ActiveDataIndex. False when the file is not GDSII
-    // (nothing read); a file that cannot be opened throws. A damaged file keeps what was read
-    // before the damage and says where in the reference-error window.
-    bool LoadGDSDataFromFile(const QString& GDSFileName);
+    // (nothing read): whyRefused then names the file, its size and the reason. A file that cannot
+    // be opened throws. A damaged file keeps what was read before the damage and says where in
+    // the reference-error window.
+    bool LoadGDSDataFromFile(const QString& GDSFileName, QString* whyRefused = nullptr);
     // Reads a technology file into the layer table and names it TecFileName, clearing the
     // process-order table. Throws when the file cannot be read or holds a number that does not
     // convert; then the layers and TecFileName stay as they were.

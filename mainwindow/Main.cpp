@@ -123,18 +123,19 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
         auto* window = new TCADImageForm(*this, i, holder != nullptr ? holder : this);
         window->DataIndex = i == 1 ? 1 : 0;
         window->MaxStringWidth = 0;
-        window->setMinimumSize(320, 320);
         if (holder != nullptr) {
+            // Windows 0 and 1 take the room the main window leaves them: a minimum of their own
+            // would widen the main window past its size (two windows and both lists do not fit
+            // in 1024 pixels at 320 each).
             holder->layout()->addWidget(window);
         } else {
+            window->setMinimumSize(320, 320);
             window->setWindowFlag(Qt::Window);
             window->resize(480, 500);
             window->hide();
         }
         CADImages[static_cast<size_t>(i)] = window;
     }
-    CADImages[0]->ShowFixRulerPanels(DisplayFixRuler);
-    CADImages[1]->ShowFixRulerPanels(DisplayFixRuler);
     for (TCADImageForm* window : CADImages)
         window->CanvasClear();
     // The pictures' sizes decide the welcome text, where the preset panel stands and when a
@@ -191,6 +192,8 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     MainFormLeft = x();
     MainFormTop = y();
     CADImages[2]->resize(ThumbnailWidth, ThumbnailHeight);
+    CADImages[0]->ShowFixRulerPanels(DisplayFixRuler);
+    CADImages[1]->ShowFixRulerPanels(DisplayFixRuler);
 
     ToolButtonDrawGrid->setChecked(IsDrawGrid);
     ToolButtonShowText->setChecked(TextVisible);
@@ -315,6 +318,3 @@ void TMainForm::SetStatusText(int panel, const QString& text)
 }
 
 bool TMainForm::IsApplicationActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
-
-// The blink timer's trace and compare state come with the wire trace and the compare.
-void TMainForm::UpdateBlinkTimer() {}

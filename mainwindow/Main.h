@@ -2,7 +2,7 @@
 // The main window: start-up and exit, opening layout files, the structure lists, the layer list
 // and the choice of technology file. Its data lives in TMainFormData; the widgets mirror it.
 #include "layoutdb/MainFormData.h"
-#include "common/KeyCodes.h"
+#include "common/PressedKeys.h"
 #include "layoutwindow/CADImageHost.h"
 #include "mainwindow/MemoFile.h"
 #include "mainwindow/SettingsFile.h"
@@ -36,6 +36,7 @@ class TCompareSearchHost;
 class TLayerListView;
 class TPolygonDataPanel;
 class TStructureListView;
+class TWirePalette;
 
 // What a file dialog is asked for.
 enum class TFileChoice { Open, Save };
@@ -99,6 +100,8 @@ public:
     void ShowMessageBox(const QString& text) override;
     void ShowCrossSection(const TCrossSectionModel& model) override;
     bool StructureListHasSelection(int dataIndex) override;
+    TColor GetWireColor() override;
+    bool WireEraseDown() override;
 
     // The settings file of this program: ApplicationDir + "/" + IniFileName.
     QString SettingsFilePath() const;
@@ -157,11 +160,16 @@ public:
     void ListViewLayerMouseUp(Qt::MouseButton button, int x);
     void TimerListViewUnSelectTimer();
     void MainMenu_LayerClick();
+    void PopupMenu_LayerListPopup();
     // Loads a technology file into the layer table; nothing changes, TecFileName included, unless
     // the whole file reads (the error names file and line).
     void LoadTechnologyFile(const QString& fileName);
     // Caption, SetLayers and SearchViaHole after a technology-file load.
     void AfterTechnologyFileLoad();
+    // "GDS II: [file 0, file 1], Technology: [technology file]", names without folders.
+    QString TechnologyCaption() const;
+    // The folder in which the layer-setup dialog's load and save dialogs start.
+    void SetLayerSettingTecFileDir(const QString& folder);
     // The layer-setup branch of a double-click on the layer list: the dialog opens on layer slot.
     void ListViewLayerDblClickLayerSetup(int slot);
 
@@ -179,6 +187,8 @@ public:
     // user cancels. The dialog itself is CsvFileChooser, which tests replace.
     QString ChooseCsvFile(QWidget* parent, TFileChoice choice);
     std::function<QString(QWidget* parent, TFileChoice choice, const QString& folder)> CsvFileChooser;
+    // The technology file to load, asked starting in a folder; tests replace the dialog.
+    std::function<QString(const QString& startFolder)> TechnologyFileChooser;
 
     // Typed move-to, preset points and the snap grid.
     void ButtonMoveClick();
@@ -324,11 +334,10 @@ public:
     void UpdateShortcutTexts();
     // The menu item of a command, nullptr when it has none.
     QAction* CommandAction(TCommand command) const { return CommandActions[static_cast<size_t>(command)]; }
-    // The main window's key events (key preview of every control inside it).
+    // The main window's key events (key preview of every control inside it): a press is
+    // recorded, its key's release runs the rows of the press's modifiers once.
     void FormKeyDown(const QKeyEvent& event);
-    void FormKeyUp(const QKeyEvent& event);
-    // The modifiers a key release holds join the recorded ones.
-    void RecordReleaseModifiers(const QKeyEvent& event);
+    void FormKeyUp(const QKeyEvent& event, bool inTextBox);
     // Places a dialog by the mouse cursor on the screen under it (configuration, layer setup).
     static void PlaceDialogByCursor(QWidget* dialog);
     // Main-window parts that other windows fill in: the cross-section window and the memo window.
@@ -337,7 +346,8 @@ public:
     void CloseGDSMemoForm();
 
     std::array<QAction*, CommandCount> CommandActions{};
-    THeldKeys HeldKeys;  // keys down now, in any window of the program
+    TPressedKeys HeldKeys;     // keys down now, in any window of the program
+    TPressedKeys PressedKeys;  // keys that went down in the main window, for its shortcuts
     std::function<Qt::MouseButtons()> MouseButtonsNow;  // the mouse buttons held now
     QToolButton* ToolButtonRuler = nullptr;
     QToolButton* ToolButtonAutoRuler = nullptr;
@@ -357,6 +367,7 @@ public:
     QToolButton* SpeedButtonZoomIn = nullptr;
     QToolButton* SpeedButtonZoomOut = nullptr;
     QWidget* PanelHighlighter = nullptr;      // wire-trace colours, over window 0
+    TWirePalette* WireColorButtons = nullptr;  // trace colours and erase, on PanelHighlighter
     QWidget* PanelGetPolygonData = nullptr;   // polygon-data results, over window 0
     QMenu* MainMenu_View = nullptr;
     QMenu* MainMenu_Tool = nullptr;
@@ -371,12 +382,12 @@ public:
     TPolygonDataPanel* PolygonDataModeButtons = nullptr;  // output mode, on PanelGetPolygonData
     QTimer* TimerBlink = nullptr;
     QTimer* TimerGetKeyState = nullptr;
+    QTimer* TimerResizeRedraw = nullptr;  // layout windows 0 and 1 drawn again 100 ms after a resize
+    QTimer* TimerRestoreBounds = nullptr;  // the remembered bounds applied 50 ms after a restore from maximised
     // The check-style tool buttons by tool, and the plain clear-rulers button.
     std::array<QToolButton*, ToolCount> ToolButtons{};
     QToolButton* ToolButtonClearRuler = nullptr;
     QTimer* TimerListViewUnSelect = nullptr;
-    QTimer* TimerResizeRedraw = nullptr;  // single shot, 100 ms: layout windows 0 and 1 drawn again after a resize
-    QTimer* TimerRestoreBounds = nullptr;  // single shot, 50 ms: the remembered bounds after a restore from maximised
     std::array<QAction*, RecentFileCount> RecentFilesMenuItem{};
     std::array<QLabel*, 3> StatusBarPanels{};
 
@@ -495,18 +506,25 @@ private:
     void ApplyWindowSettings();
     void CollectWindowSettings();
     void SetCaptions();
-    // Width of a panel of the main splitter; the layout windows' panel takes the rest.
+    // Width of a side panel of the main splitter (PanelLeft or PanelMainRight); the layout
+    // windows' panel takes the rest. A folded side panel keeps the width for its unfolding.
     void SetMainPanelWidth(QWidget* panel, int width);
+    void SetMainSplitterSize(QWidget* panel, int width);
     int MainPanelWidth(QWidget* panel) const;
+    // Folding a side panel down to its fold button and back.
+    QWidget* SidePanelClient(QWidget* panel) const;
+    bool IsSidePanelFolded(QWidget* panel) const;
+    void ToggleSidePanelFold(QWidget* panel);
 
     // A layout window made empty: it shows nothing until its next redraw.
     void ClearLayoutWindow(int index);
     void SetMaxStringWidth(int dataIndex, int32_t maxStringWidth);
-    QString TechnologyCaption() const;
     void LoadTechnologyFileOnOpen();
     void SearchViaHole();
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
+    // The message that the technology file's wire roles are wrong, naming the file.
+    void ShowWireSettingWrong();
     // The compare commands in the tool menu and the compare toolbar's buttons.
     void BuildCompareMenus(QMenu* tool);
     // The compare progress panel and the layer list's double-click.
@@ -525,13 +543,16 @@ private:
     QRect OuterBounds() const;
     void SetOuterBounds(const QRect& bounds);
     bool IsFreeFloating() const;
+    // The frame inside the work area at first showing (FormShow), again once the frame is known.
+    void ClampFrameIntoWorkArea();
     void RememberBounds();
     void ApplyRememberedBounds();
 
     bool FirstShown_ = false;
+    bool FrameClampPending_ = false;  // shown before the window manager framed it
     bool WelcomePending_ = false;
-    bool StateSetByCode_ = false;   // the next window-state change was asked for by a placement
-    bool RestorePending_ = false;   // restored from maximised: the remembered bounds are due
+    bool StateSetByCode_ = false;  // the next window-state change was asked for by a placement
+    bool RestorePending_ = false;  // restored from maximised: the remembered bounds are due
     QRect LastNormal_;               // position and client size when last in the normal state
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded
     int PanelRightFoldedFrom_ = 0;  // the right panel's width before it was folded

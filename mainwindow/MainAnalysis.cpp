@@ -16,6 +16,8 @@ void TMainForm::ShowCrossSection(const TCrossSectionModel& model)
 {
     if (CrossSectionForm == nullptr)
         return;
+    if (!CrossSectionForm->isVisible())
+        PlaceToolWindow(CrossSectionForm, *this);
     CrossSectionForm->show();
     CrossSectionForm->raise();
     CrossSectionForm->SetCrossSection(model);

@@ -39,7 +39,11 @@ void TMainForm::RunCommand(TCommand command)
     case TCommand::StructureListSortbyElementCount: SortStructureLists(-4); break;
     case TCommand::InitializeStructureListWidth: Action_InitializeStructureListWidthExecute(); break;
     case TCommand::HideStructureList: SpeedButtonStructureListVisibleClick(); break;
-    case TCommand::BirdseyeViewWindow: Action_BirdseyeViewWindowExecute(); break;
+    case TCommand::BirdseyeViewWindow:
+        // Like the button: not in two-window mode.
+        if (ToolButtonBirdseyeView->isEnabled())
+            Action_BirdseyeViewWindowExecute();
+        break;
     case TCommand::About: Action_AboutExecute(); break;
     case TCommand::LayerSetup: ToolButtonLayerSettingClick(); break;
     case TCommand::Config: Action_ConfigExecute(); break;

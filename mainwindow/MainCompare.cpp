@@ -31,12 +31,8 @@ public:
     }
     void ShowCompareView(int window, TPoint displayMin, TPoint displayMax) override
     {
-        TCADImageForm* form = Form_.CADImages[static_cast<size_t>(window)];
-        if (form == nullptr || form->StructureIndex < 0)
-            return;
-        form->View.DisplayPointMin = displayMin;
-        form->View.DisplayPointMax = displayMax;
-        form->DrawStructure(form->StructureIndex);
+        if (TCADImageForm* form = Form_.CADImages[static_cast<size_t>(window)])
+            form->ShowViewRectangle(displayMin, displayMax);
     }
 
 private:
@@ -189,7 +185,7 @@ void TMainForm::CompareExcute()
     QApplication::processEvents();
 
     TCADImageForm* window = CADImages[0];
-    PanelProgress->ShowOver(window, DisplayFixRuler);
+    PanelProgress->ShowOver(window);
     // The previous results go once the compare is sure to run: a refused one changes nothing.
     window->CompareStructure(*PanelProgress, [this] { ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers); });
     PanelProgress->hide();
@@ -220,7 +216,7 @@ bool TMainForm::ListViewLayerDblClick(int slot, int x)
         dialog->raise();
         dialog->activateWindow();
     } else {
-        dialog->move(QCursor::pos());
+        PlaceInWorkArea(dialog, QCursor::pos());
         dialog->show();
     }
     return true;

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -32,15 +33,18 @@
 
 namespace {
 
-// Ends an open the same way whether it finished, failed or threw.
+// Ends an open the same way whether it finished, failed or threw. A file that was not read
+// leaves its data set free, so that the window stays open to the next file instead of sending
+// it to a second process; a refused file is named with the reason once the loading window is gone.
 class TOpenCleanup {
 public:
-    explicit TOpenCleanup(TMainForm& form) : Form(form)
+    TOpenCleanup(TMainForm& form, size_t slot) : Form(form), Slot(slot)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (LoadFileForm != nullptr) {
-            LoadFileForm->move(form.geometry().center() - LoadFileForm->rect().center());
+            PlaceInWorkArea(LoadFileForm, CentredOn(form, WindowFrameSize(LoadFileForm)));
             LoadFileForm->show();
+            LoadFileForm->raise();
         }
     }
     ~TOpenCleanup()
@@ -49,12 +53,24 @@ public:
             LoadFileForm->close();
         QApplication::restoreOverrideCursor();
         Form.MoveFocusEnable = true;
+        if (!FileRead) {
+            Form.DataFileName[Slot].clear();
+            // A caption that named the replaced file would name data that is gone.
+            if (Form.windowTitle().startsWith(QStringLiteral("GDS II: [")))
+                Form.setWindowTitle(Form.TechnologyCaption());
+        }
+        if (!WhyRefused.isEmpty())
+            QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
     }
     TOpenCleanup(const TOpenCleanup&) = delete;
     TOpenCleanup& operator=(const TOpenCleanup&) = delete;
 
+    bool FileRead = false;
+    QString WhyRefused;
+
 private:
     TMainForm& Form;
+    size_t Slot;
 };
 
 QString FolderWithSeparator(const QString& fileName) { return QFileInfo(fileName).absolutePath() + QLatin1Char('/'); }
@@ -104,7 +120,7 @@ void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& rec
         break;
     case TDataSlotChoice::AskWhichWindow:
         SelectWindowForm->FileName = F;
-        SelectWindowForm->move(QCursor::pos());
+        PlaceInWorkArea(SelectWindowForm, QCursor::pos());
         SelectWindowForm->show();
         SelectWindowForm->raise();
         break;
@@ -153,6 +169,7 @@ void TMainForm::MainMenu_FileClick()
                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
         MainMenu_RecentFiles->addAction(item);
     }
+    MainMenu_SnapShot->setEnabled(CADImages[0]->StructureIndex >= 0);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
@@ -177,6 +194,9 @@ void TMainForm::DropFile(const QString& fileName)
     if (IsTechnologyFileName(fileName)) {
         LoadTechnologyFile(fileName);
         AfterTechnologyFileLoad();
+        // The active data set's folder; before any layout is open, the dropped file's own.
+        const QString& dataFolder = DataFileDir[static_cast<size_t>(std::clamp(ActiveDataIndex, 0, 1))];
+        SetLayerSettingTecFileDir(dataFolder.isEmpty() ? QFileInfo(fileName).absolutePath() : dataFolder);
     }
     if (fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && GDSMemoForm != nullptr) {
         ToolButtonMemo->setChecked(true);
@@ -213,7 +233,7 @@ void TMainForm::GDSFileOpen()
     {
         // Nothing may open, drop or select while the read lets the message loop run.
         BusyGuard busy;
-        TOpenCleanup cleanup(*this);
+        TOpenCleanup cleanup(*this, slot);
         ClearLayoutWindow(s);
         // The bird's-eye window shows data set 0.
         if (s == 0)
@@ -223,7 +243,8 @@ void TMainForm::GDSFileOpen()
         GDS2Stream[slot].Structures.clear();
         GDS2Stream[slot].DevidedStructuresByLayer.clear();
 
-        if (!LoadFileForm->LoadGDSDataFromFile(DataFileName[slot]))
+        cleanup.FileRead = LoadFileForm->LoadGDSDataFromFile(DataFileName[slot], &cleanup.WhyRefused);
+        if (!cleanup.FileRead)
             return;
         setWindowTitle(QStringLiteral("GDS II: [") + FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral("]"));
 
@@ -271,6 +292,7 @@ void TMainForm::LoadTechnologyFileOnOpen()
         if (sole.isEmpty())
             return;
         LoadTechnologyFile(sole);
+        SetLayerSettingTecFileDir(DataFileDir[0]);
         RecentTecFiles[0] = TecFileName;
     } else if (QFileInfo(TecFileName).isFile()) {
         LoadTechnologyFile(TecFileName);

@@ -2,7 +2,9 @@
 // the clear-rulers button.
 #include "mainwindow/Main.h"
 
+#include "layoutwindow/CADImageForm.h"
 #include "mainwindow/NotYetBuilt.h"
+#include "mainwindow/WirePalette.h"
 
 #include <QAction>
 #include <QTimer>
@@ -47,4 +49,21 @@ void TMainForm::StartBlinkTimer() { TimerBlink->start(); }
 void TMainForm::StopBlinkTimer() { TimerBlink->stop(); }
 bool TMainForm::BlinkTimerRunning() { return TimerBlink->isActive(); }
 
+void TMainForm::UpdateBlinkTimer()
+{
+    // Traced wires blink while the trace tool is on, compare differences while they exist. A
+    // running timer is left alone, so that frequent recompositions do not hold its tick off.
+    const bool tracing = ToolButtonWireTrace != nullptr && ToolButtonWireTrace->isChecked();
+    for (const TCADImageForm* window : CADImages) {
+        if (window != nullptr && ((tracing && window->MetalTraced(1)) || window->HasDifferences())) {
+            if (!TimerBlink->isActive())
+                TimerBlink->start();
+            return;
+        }
+    }
+}
+
 void TMainForm::SetClearRulerEnabled(bool enabled) { SetCommandButtonEnabled(ToolButtonClearRuler, TCommand::ClearAllRuler, enabled); }
+
+TColor TMainForm::GetWireColor() { return WireColorButtons->GetWireColor(); }
+bool TMainForm::WireEraseDown() { return WireColorButtons->WireEraseDown(); }

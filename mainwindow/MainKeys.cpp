@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -32,23 +33,38 @@ bool IsTextBox(const QObject* object)
     return false;
 }
 
-// A release that a text box takes as typing or editing: no modifier or Shift alone, or one of the
-// editing combinations.
-bool IsTyping(const QKeyEvent& event)
+Qt::KeyboardModifiers QtModifiersOf(TKeyModifiers modifiers)
 {
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
+    Qt::KeyboardModifiers result;
+    result.setFlag(Qt::ShiftModifier, modifiers.Shift);
+    result.setFlag(Qt::ControlModifier, modifiers.Control);
+    result.setFlag(Qt::AltModifier, modifiers.Alt);
+    result.setFlag(Qt::MetaModifier, modifiers.Cmd);
+    return result;
+}
+
+// A key that a text box takes as typing or editing: no modifier or Shift alone, or one of the
+// editing combinations.
+bool IsTyping(int key, TKeyModifiers modifiers)
+{
+    if (!modifiers.Control && !modifiers.Alt && !modifiers.Cmd)
         return true;
-    for (QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
-                                          QKeySequence::Redo, QKeySequence::SelectAll}) {
-        if (event.matches(key))
+    const QKeySequence typed(QKeyCombination(QtModifiersOf(modifiers), static_cast<Qt::Key>(key)));
+    for (QKeySequence::StandardKey editing : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                                              QKeySequence::Redo, QKeySequence::SelectAll}) {
+        if (QKeySequence::keyBindings(editing).contains(typed))
             return true;
     }
     return false;
 }
 
-// Sees every key event of the program once: tracks held keys everywhere, and gives the main
-// window the events of its own controls before they get them.
+bool TakesKeyboardAway(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
+// Sees every key event of the program: keeps the keys held in any of its windows, and gives the
+// main window the key events of its own controls before they get them.
 class TKeyPreview : public QObject {
 public:
     explicit TKeyPreview(TMainForm& form) : QObject(&form), Form_(form) {}
@@ -56,45 +72,51 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ApplicationStateChange) {
-            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+        switch (event->type()) {
+        case QEvent::ApplicationStateChange:
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
                 Form_.HeldKeys.Clear();
+                Form_.PressedKeys.Clear();
+            }
             return false;
+        case QEvent::FocusOut:
+            // A menu, a dialog or another window takes the keyboard: the keys down now come up
+            // there.
+            if (InMainForm(watched) && TakesKeyboardAway(static_cast<QFocusEvent*>(event)->reason()))
+                Form_.PressedKeys.Clear();
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: break;
+        default: return false;
         }
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            return false;
-        // The platform window hands the event on to a widget, where it is taken.
+        // The platform window hands the event on to a widget, where it is taken. An event that
+        // the widget ignores travels up to its parents and is seen here again: the key records
+        // make that harmless.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr)
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        // An ignored key event travels up to the parents; it is taken once.
-        if (key == Last_ && key->timestamp() == LastTimestamp_ && key->type() == LastType_ && key->key() == LastKey_)
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.type() == QEvent::KeyPress)
+            Form_.HeldKeys.Press(key);
+        else
+            Form_.HeldKeys.Release(key);
+        if (!InMainForm(widget))
             return false;
-        Last_ = key;
-        LastTimestamp_ = key->timestamp();
-        LastType_ = key->type();
-        LastKey_ = key->key();
-        Form_.HeldKeys.KeyEvent(*key);
-        if (widget != &Form_ && !Form_.isAncestorOf(widget))
-            return false;
-        if (key->type() == QEvent::KeyPress) {
-            Form_.FormKeyDown(*key);
-        } else if (!key->isAutoRepeat()) {
-            if (IsTextBox(widget) && IsTyping(*key))
-                Form_.RecordReleaseModifiers(*key);
-            else
-                Form_.FormKeyUp(*key);
-        }
+        if (key.type() == QEvent::KeyPress)
+            Form_.FormKeyDown(key);
+        else
+            Form_.FormKeyUp(key, IsTextBox(widget));
         return false;
     }
 
 private:
+    bool InMainForm(const QObject* object) const
+    {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        return widget != nullptr && (widget == &Form_ || Form_.isAncestorOf(widget));
+    }
+
     TMainForm& Form_;
-    const QKeyEvent* Last_ = nullptr;
-    quint64 LastTimestamp_ = 0;
-    QEvent::Type LastType_ = QEvent::None;
-    int LastKey_ = 0;
 };
 
 }  // namespace
@@ -107,30 +129,17 @@ void TMainForm::InstallKeyPreview()
     connect(TimerGetKeyState, &QTimer::timeout, this, &TMainForm::TimerGetKeyStateTimer);
 }
 
-void TMainForm::FormKeyDown(const QKeyEvent& event)
-{
-    const TKeyModifiers modifiers = KeyModifiersOf(event.modifiers());
-    ShiftKeyPressed = modifiers.Shift;
-    ControlKeyPressed = modifiers.Control;
-    AltKeyPressed = modifiers.Alt;
-    CmdKeyPressed = modifiers.Cmd;
-}
+void TMainForm::FormKeyDown(const QKeyEvent& event) { PressedKeys.Press(event); }
 
-void TMainForm::RecordReleaseModifiers(const QKeyEvent& event)
+void TMainForm::FormKeyUp(const QKeyEvent& event, bool inTextBox)
 {
-    // A modifier let go before the key still counts: flags are only ever set here.
-    const TKeyModifiers modifiers = KeyModifiersOf(event.modifiers());
-    ShiftKeyPressed = ShiftKeyPressed || modifiers.Shift;
-    ControlKeyPressed = ControlKeyPressed || modifiers.Control;
-    AltKeyPressed = AltKeyPressed || modifiers.Alt;
-    CmdKeyPressed = CmdKeyPressed || modifiers.Cmd;
-}
-
-void TMainForm::FormKeyUp(const QKeyEvent& event)
-{
-    RecordReleaseModifiers(event);
-    const TKeyModifiers modifiers{ShiftKeyPressed, ControlKeyPressed, AltKeyPressed, CmdKeyPressed};
-    for (int row : MatchingShortcutRows(ShortcutKeys, modifiers, VirtualKeyCode(event)))
+    const std::optional<TKeyStroke> stroke = PressedKeys.Release(event);
+    if (!stroke)
+        return;
+    // A text box keeps its typing and editing keys to itself.
+    if (inTextBox && IsTyping(event.key(), stroke->Modifiers))
+        return;
+    for (int row : MatchingShortcutRows(ShortcutKeys, stroke->Modifiers, stroke->Code))
         RunCommand(MainShortcutCommands[static_cast<size_t>(row)]);
 }
 
@@ -141,8 +150,7 @@ void TMainForm::TimerGetKeyStateTimer()
     TCADImageForm* window = CADImageForm(ActiveDataIndex);
     if (window == nullptr)
         return;
-    for (const TKeyPollAction& action :
-         KeyPollActions(*this, HeldKeys, {ShiftKeyPressed, ControlKeyPressed, AltKeyPressed, CmdKeyPressed})) {
+    for (const TKeyPollAction& action : KeyPollActions(*this, HeldKeys)) {
         switch (action.Kind) {
         case TKeyPollAction::Shift:
             // A pan along one axis starts that axis's buffer total from zero.

@@ -16,35 +16,46 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+
+// Shows the combo's entry for the technology file in use; none when that file lies elsewhere.
+void ShowTecFileInUse(QComboBox& combo, const QString& folder, const QString& tecFileName)
+{
+    const QFileInfo inUse(tecFileName);
+    const bool inFolder = !tecFileName.isEmpty()
+                          && QDir::cleanPath(inUse.absolutePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    combo.setCurrentIndex(inFolder ? combo.findText(inUse.fileName()) : -1);
+}
+
+}  // namespace
+
 void TMainForm::SetLayers()
 {
     DeriveWireRoles(*this);
     if (WireRolesUnbalanced(*this))
-        QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok);
+        ShowWireSettingWrong();
     DeriveProcessOrder(*this);
     DeriveDisplayOrder(*this);
     FillLayerListRows(false);
-    const QFontMetrics metrics(ListViewLayer->font());
-    int widest = 0;
-    for (const TLAYER& layer : TMainFormData::Layers) {
-        if (layer.DataUsing)
-            widest = std::max(widest, metrics.horizontalAdvance(layer.Name));
-    }
-    if (widest > 0)
-        ListViewLayer->setColumnWidth(TLayerListView::NameColumn, widest + 16);
+    ListViewLayer->FitNameColumn();
     if (LayerSettingForm != nullptr)
         LayerSettingForm->LoadFromMainWindow();
 }
+
+void TMainForm::ShowWireSettingWrong() { QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok); }
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
 
@@ -71,9 +82,12 @@ void TMainForm::InitLayerListWidth()
         total += widths[4] + widths[5] + widths[6];
     ListViewLayer->setMinimumWidth(total + 20);
     const int panelWidth = total + 32;
-    SetMainPanelWidth(PanelLeft, panelWidth);
+    // The buttons first: their widths bound how narrow the panel may become.
     ButtonLoadTecFile->setFixedWidth(std::max(panelWidth - 74, 40));
     ComboBoxTecFiles->setFixedWidth(std::max(panelWidth - 74, 40));
+    PanelLeftClient->layout()->activate();
+    PanelLeft->layout()->activate();
+    SetMainPanelWidth(PanelLeft, panelWidth);
 }
 
 void TMainForm::ListViewLayerSelectItem()
@@ -135,8 +149,16 @@ void TMainForm::AfterTechnologyFileLoad()
     SearchViaHole();
 }
 
+void TMainForm::SetLayerSettingTecFileDir(const QString& folder)
+{
+    if (LayerSettingForm != nullptr)
+        LayerSettingForm->TecFileDir = folder;
+}
+
 QString TMainForm::ChooseTechnologyFile(const QString& startFolder)
 {
+    if (TechnologyFileChooser)
+        return TechnologyFileChooser(startFolder);
     return QFileDialog::getOpenFileName(this, QString(), startFolder, QStringLiteral("technology file (*.tec)"));
 }
 
@@ -149,6 +171,7 @@ void TMainForm::Action_LoadTechnologyFileExecute()
         return;
     LoadTechnologyFile(file);
     RecentTecFiles[0] = TecFileName;
+    SetLayerSettingTecFileDir(QFileInfo(file).absolutePath());
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
 }
@@ -171,6 +194,8 @@ void TMainForm::ComboBoxTecFilesSelect()
 {
     if (BusyGuard::IsBusy() || ComboBoxTecFiles->currentText().isEmpty())
         return;
+    // A file that fails to load leaves the combo naming the file still in use, as the caption does.
+    const auto showFileInUse = qScopeGuard([this] { ShowTecFileInUse(*ComboBoxTecFiles, TecFileDir, TecFileName); });
     LoadTechnologyFile(TecFileDir + QLatin1Char('/') + ComboBoxTecFiles->currentText());
     RecentTecFiles[0] = TecFileName;
     AfterTechnologyFileLoad();
@@ -194,8 +219,7 @@ void TMainForm::LoadDefaultTecFilelist()
         return;
     ButtonLoadTecFile->hide();
     ComboBoxTecFiles->show();
-    if (LayerSettingForm != nullptr)
-        LayerSettingForm->TecFileDir = TecFileDir;
+    SetLayerSettingTecFileDir(TecFileDir);
     QStringList names;
     GetFileListInFolder(TecFileDir, names);
     ComboBoxTecFiles->clear();
@@ -227,20 +251,9 @@ void TMainForm::Action_AllLayerNotVisibleExecute() { SetAllLayersVisible(false);
 
 void TMainForm::SpeedButtonLayerListVisibleClick()
 {
-    if (PanelLeftClient->isVisibleTo(PanelLeft)) {
-        PanelLeftFoldedFrom_ = MainPanelWidth(PanelLeft);
-        PanelLeftClient->hide();
-        MainSplitter->handle(1)->hide();
-        PanelLeft->setFixedWidth(16);
-        SpeedButtonLayersListisible->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    } else {
-        PanelLeft->setMinimumWidth(0);
-        PanelLeft->setMaximumWidth(QWIDGETSIZE_MAX);
-        PanelLeftClient->show();
-        MainSplitter->handle(1)->show();
-        SetMainPanelWidth(PanelLeft, PanelLeftFoldedFrom_);
-        SpeedButtonLayersListisible->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    }
+    ToggleSidePanelFold(PanelLeft);
+    SpeedButtonLayersListisible->setIcon(
+        style()->standardIcon(IsSidePanelFolded(PanelLeft) ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft));
     RedrawLayoutWindows();
 }
 
@@ -248,4 +261,12 @@ void TMainForm::MainMenu_LayerClick()
 {
     Action_HideLayerList->setChecked(!PanelLeftClient->isVisibleTo(PanelLeft));
     Action_InitializeLayerSetting->setEnabled(!TecFileName.isEmpty());
+    PopupMenu_LayerListPopup();
+}
+
+void TMainForm::PopupMenu_LayerListPopup()
+{
+    // The compare items, shared with the Layer menu, work in two-window mode only.
+    for (QAction* item : {Action_AllLayerCompare, Action_AllLayerNotCompare})
+        item->setEnabled(!IsSingleImage);
 }

@@ -49,6 +49,8 @@ void TMainForm::SetGDSMemoFormShown(bool shown)
         return;
     if (shown) {
         MakeGDSMemoList();
+        if (!GDSMemoForm->isVisible())
+            PlaceToolWindow(GDSMemoForm, *this);
         GDSMemoForm->show();
         GDSMemoForm->raise();
     } else {

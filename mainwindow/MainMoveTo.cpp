@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
 
@@ -99,7 +98,6 @@ void TMainForm::BuildMoveToControls()
     LabelMoveToY->move(s(190), s(4));
     ButtonClosePresetMoveTo = new QPushButton(QStringLiteral("X"), PanelPresetMoveTo);
     ButtonClosePresetMoveTo->setGeometry(s(296) - s(24) - 2, 2, s(22), s(20));
-    const auto noComma = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^,]*")), PanelPresetMoveTo);
     QWidget* previous = nullptr;
     const auto chain = [&previous](QWidget* w) {
         if (previous != nullptr)
@@ -124,8 +122,6 @@ void TMainForm::BuildMoveToControls()
             w->setFont(rowFont);
             chain(w);
         }
-        for (QLineEdit* edit : {label, x, y})
-            edit->setValidator(noComma);
         connect(move, &QPushButton::clicked, this, [this, i] { ButtonPresetMoveClick(i); });
         EditPresetLabel[k] = label;
         EditPresetMoveToX[k] = x;
@@ -199,6 +195,11 @@ void TMainForm::SetPresetPoints(const TPresetPoints& rows)
 
 void TMainForm::ButtonSavePointFileClick()
 {
+    // The rows stay as typed; a file that would read them back otherwise is not written.
+    if (const QString why = PresetPointsNotStorable(PresetPoints()); !why.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), why, QMessageBox::Ok);
+        return;
+    }
     const QString file = ChooseCsvFile(this, TFileChoice::Save);
     if (file.isEmpty())
         return;

@@ -7,9 +7,7 @@
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/StructureListView.h"
 
-#include <QGuiApplication>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -29,12 +27,7 @@ TWindowShowState ShowStateOf(Qt::WindowStates states)
 
 void TMainForm::BuildPlacementAndResizeWatch()
 {
-    ScreenWorkAreas = [] {
-        std::vector<QRect> areas;
-        for (const QScreen* screen : QGuiApplication::screens())
-            areas.push_back(screen->availableGeometry());
-        return areas;
-    };
+    ScreenWorkAreas = &::ScreenWorkAreas;
     for (QWidget* panel : {PanelCADImage0, PanelLeft, PanelMainRight, PanelMainCilent})
         panel->installEventFilter(this);
 
@@ -136,16 +129,26 @@ void TMainForm::showEvent(QShowEvent* event)
     if (FirstShown_)
         return;
     FirstShown_ = true;
-    const QRect bounds = OuterBounds();
-    const QRect clamped = ClampIntoWorkArea(bounds, MainWindowWorkArea());
-    if (clamped != bounds)
-        SetOuterBounds(clamped);
+    ClampFrameIntoWorkArea();
     LastNormal_ = QRect(pos(), size());
+}
+
+void TMainForm::ClampFrameIntoWorkArea()
+{
+    // A window manager frames the window only after it is shown; the frame, title bar and all,
+    // is brought inside the work area again once it is known.
+    FrameClampPending_ = !IsFramed(this);
+    if (ShowStateOf(windowState()) == TWindowShowState::Normal)
+        PlaceInWorkArea(this, OuterBounds().topLeft(), ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{});
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    if (FrameClampPending_ && IsFramed(this))
+        ClampFrameIntoWorkArea();
+    if (event->size().width() != event->oldSize().width() && !Destroyed_)
+        PlaceToolbarPanels();
     if (Destroyed_ || !FirstShown_ || RestorePending_)
         return;
     if (ShowStateOf(windowState()) == TWindowShowState::Normal)
@@ -159,6 +162,8 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    if (FrameClampPending_ && IsFramed(this))
+        ClampFrameIntoWorkArea();
     if (FirstShown_ && !RestorePending_ && ShowStateOf(windowState()) == TWindowShowState::Normal)
         LastNormal_ = QRect(pos(), size());
 }

@@ -157,20 +157,9 @@ void TMainForm::Action_InitializeStructureListWidthExecute()
 
 void TMainForm::SpeedButtonStructureListVisibleClick()
 {
-    if (PanelMainRightClient->isVisibleTo(PanelMainRight)) {
-        PanelRightFoldedFrom_ = MainPanelWidth(PanelMainRight);
-        PanelMainRightClient->hide();
-        MainSplitter->handle(2)->hide();
-        SpeedButtonStructureListVisible->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-        PanelMainRight->setFixedWidth(16);
-    } else {
-        PanelMainRight->setMinimumWidth(0);
-        PanelMainRight->setMaximumWidth(QWIDGETSIZE_MAX);
-        PanelMainRightClient->show();
-        MainSplitter->handle(2)->show();
-        SpeedButtonStructureListVisible->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-        SetMainPanelWidth(PanelMainRight, PanelRightFoldedFrom_);
-    }
+    ToggleSidePanelFold(PanelMainRight);
+    SpeedButtonStructureListVisible->setIcon(
+        style()->standardIcon(IsSidePanelFolded(PanelMainRight) ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight));
     RedrawLayoutWindows();
 }
 

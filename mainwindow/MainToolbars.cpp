@@ -13,12 +13,11 @@
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
+#include "mainwindow/WirePalette.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -251,8 +250,8 @@ void TMainForm::BuildToolbars()
                    ToolButtonMemo,  ToolButtonCrossSection, ToolButtonBirdseyeView};
     // Until a structure is drawn the tools and the view buttons have nothing to act on; the
     // display switches are on.
-    for (QToolButton* button : {ToolButtonRuler, ToolButtonAutoRuler, ToolButtonWireTrace, ToolButtonGetPolygonData, ToolButtonMemo,
-                                ToolButtonCrossSection, ToolButtonClearRuler, ToolButtonRotate, ToolButtonXMirror, ToolButtonYMirror,
+    for (QToolButton* button : {ToolButtonCompareStructure, ToolButtonRuler, ToolButtonAutoRuler, ToolButtonWireTrace,
+                                ToolButtonGetPolygonData, ToolButtonMemo, ToolButtonCrossSection, ToolButtonClearRuler, ToolButtonRotate, ToolButtonXMirror, ToolButtonYMirror,
                                 SpeedButtonFitToScreen, SpeedButtonZoomIn, SpeedButtonZoomOut})
         button->setEnabled(false);
     for (QToolButton* button : {ToolButtonInformation, ToolButtonDrawSrefInside, ToolButtonShowText, ToolButtonDrawGrid,
@@ -277,6 +276,11 @@ void TMainForm::BuildToolPanels()
         return frame;
     };
     PanelHighlighter = panel(QStringLiteral("PanelHighlighter"), QSize(160, 120));
+    WireColorButtons = new TWirePalette(PanelHighlighter);
+    auto* palette = new QVBoxLayout(PanelHighlighter);
+    palette->setContentsMargins(3, 3, 3, 3);
+    palette->addWidget(WireColorButtons);
+    PanelHighlighter->adjustSize();
     PanelGetPolygonData = panel(QStringLiteral("PanelGetPolygonData"), QSize(240, 200));
     auto* layout = new QVBoxLayout(PanelGetPolygonData);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -298,9 +302,13 @@ void TMainForm::EnableToolButtonsAfterDraw()
                                                 {TTool::WireTrace, TCommand::WireTrace},
                                                 {TTool::PolygonData, TCommand::GetPolygonData},
                                                 {TTool::Memo, TCommand::Memo},
-                                                {TTool::CrossSection, TCommand::CrosssectionView}};
+                                                {TTool::CrossSection, TCommand::CrosssectionView},
+                                                {TTool::BirdseyeView, TCommand::BirdseyeViewWindow}};
     for (const auto& [tool, command] : tools)
         SetCommandButtonEnabled(ToolButtons[static_cast<size_t>(tool)], command, ToolEnabledAfterDraw(tool, IsSingleImage));
+    // A compare needs two windows, each showing the selected structure of its list.
+    SetCommandButtonEnabled(ToolButtonCompareStructure, TCommand::BooleanCompare,
+                            !IsSingleImage && StructureListHasSelection(0) && StructureListHasSelection(1));
     SetCommandButtonEnabled(ToolButtonXMirror, TCommand::MirrortoYAxis, true);
     SetCommandButtonEnabled(SpeedButtonFitToScreen, TCommand::FitToScreen, true);
     SetCommandButtonEnabled(SpeedButtonZoomIn, TCommand::ZoomIn, true);
@@ -409,10 +417,6 @@ void TMainForm::Action_ConfigExecute()
 void TMainForm::PlaceDialogByCursor(QWidget* dialog)
 {
     const QPoint cursor = QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    dialog->move(DialogPositionByCursor(cursor, dialog->frameGeometry().size(), screen->geometry()));
+    const QRect area = WorkAreaForWindow(::ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
+    PlaceInWorkArea(dialog, DialogPositionByCursor(cursor, WindowFrameSize(dialog), area));
 }

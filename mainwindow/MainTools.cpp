@@ -329,10 +329,15 @@ void TMainForm::ToolButtonWireTraceClick()
             window->DrawStructure(window->StructureIndex);
         return;
     }
-    // Refusals leave the button up: no structure or another window active, no first-metal role,
-    // or a trace that cannot be set up.
-    if (!ToolMayTurnOn() || MetalLayerIndex[0] == 0) {
+    // Refusals leave the button up: no structure or another window active, no first-metal role
+    // (the technology file is named), or a trace that cannot be set up.
+    if (!ToolMayTurnOn()) {
         ToolButtonWireTrace->setChecked(false);
+        return;
+    }
+    if (MetalLayerIndex[0] == 0) {
+        ToolButtonWireTrace->setChecked(false);
+        ShowWireSettingWrong();
         return;
     }
     TurnOffOtherTools(TTool::WireTrace);
@@ -422,6 +427,8 @@ void TMainForm::Action_BirdseyeViewWindowExecute()
 void TMainForm::ToolButtonBirdseyeViewClick()
 {
     TCADImageForm* birdsEye = CADImages[2];
+    if (ToolButtonBirdseyeView->isChecked() && !birdsEye->isVisible())
+        PlaceToolWindow(birdsEye, *this);
     birdsEye->setVisible(ToolButtonBirdseyeView->isChecked());
     if (!birdsEye->isVisible() || birdsEye->StructureIndex == CADImages[0]->StructureIndex)
         return;

@@ -239,12 +239,14 @@ void TMainForm::BuildMenus()
     PopupMenu_LayerList->addAction(Action_AllLayerNotCompare);
     PopupMenu_LayerList->addSeparator();
     PopupMenu_LayerList->addAction(QStringLiteral("Initialize LayerList Width"), this, &TMainForm::InitLayerListWidth);
+    connect(PopupMenu_LayerList, &QMenu::aboutToShow, this, &TMainForm::PopupMenu_LayerListPopup);
 }
 
 void TMainForm::PlaceToolbarPanels()
 {
     // Panels keep their stored edges; one that would overlap the panel before it in its row moves
-    // right of it, and one that would then pass the window's right edge starts a new row.
+    // right of it, and one that would then pass the window's right edge starts a new row. A
+    // resized window places them again from the stored edges.
     std::vector<int> order;
     for (int i = 0; i < ToolbarPanelCount; ++i) {
         QWidget* panel = ToolbarPanels[static_cast<size_t>(i)];
@@ -257,7 +259,7 @@ void TMainForm::PlaceToolbarPanels()
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return std::pair(placement(a).Top, placement(a).Left) < std::pair(placement(b).Top, placement(b).Left);
     });
-    const int available = std::max(MainFormWidth, 320);
+    const int available = std::max(width(), 320);
     int rowTop = -1;
     int rowRight = 0;
     int bottom = 0;
@@ -312,7 +314,21 @@ void TMainForm::CollectWindowSettings()
 
 int TMainForm::MainPanelWidth(QWidget* panel) const { return MainSplitter->sizes().value(MainSplitter->indexOf(panel)); }
 
+QWidget* TMainForm::SidePanelClient(QWidget* panel) const { return panel == PanelLeft ? PanelLeftClient : PanelMainRightClient; }
+
+bool TMainForm::IsSidePanelFolded(QWidget* panel) const { return !SidePanelClient(panel)->isVisibleTo(panel); }
+
 void TMainForm::SetMainPanelWidth(QWidget* panel, int width)
+{
+    // A folded panel stays folded and unfolds to the new width.
+    if (IsSidePanelFolded(panel)) {
+        (panel == PanelLeft ? PanelLeftFoldedFrom_ : PanelRightFoldedFrom_) = width;
+        return;
+    }
+    SetMainSplitterSize(panel, width);
+}
+
+void TMainForm::SetMainSplitterSize(QWidget* panel, int width)
 {
     QList<int> sizes = MainSplitter->sizes();
     const int index = MainSplitter->indexOf(panel);
@@ -325,6 +341,27 @@ void TMainForm::SetMainPanelWidth(QWidget* panel, int width)
     const int other = index == 0 ? 2 : 0;
     sizes[1] = std::max(total - width - sizes[other], 1);
     MainSplitter->setSizes(sizes);
+}
+
+void TMainForm::ToggleSidePanelFold(QWidget* panel)
+{
+    QWidget* client = SidePanelClient(panel);
+    QSplitterHandle* handle = MainSplitter->handle(panel == PanelLeft ? 1 : 2);
+    int& foldedFrom = panel == PanelLeft ? PanelLeftFoldedFrom_ : PanelRightFoldedFrom_;
+    if (!IsSidePanelFolded(panel)) {
+        // Folded to the width of its button; the layout windows take the rest.
+        foldedFrom = MainPanelWidth(panel);
+        client->hide();
+        handle->hide();
+        panel->setFixedWidth(FoldedPanelWidth);
+        SetMainSplitterSize(panel, FoldedPanelWidth);
+    } else {
+        panel->setMinimumWidth(0);
+        panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        client->show();
+        handle->show();
+        SetMainSplitterSize(panel, foldedFrom);
+    }
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -197,6 +197,22 @@ QStringList FormatPresetPointFile(const TPresetPoints& rows)
     return lines;
 }
 
+QString PresetPointsNotStorable(const TPresetPoints& rows)
+{
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const std::pair<const char*, const QString*> fields[] = {{"name", &rows[k].Name}, {"X", &rows[k].X}, {"Y", &rows[k].Y}};
+        for (const auto& [field, text] : fields) {
+            if (text->contains(u','))
+                return QStringLiteral("The preset points are not saved: the %1 of row %2, \"%3\", holds a comma, which the "
+                                      "preset-point file uses between fields.")
+                    .arg(QLatin1String(field))
+                    .arg(k + 1)
+                    .arg(*text);
+        }
+    }
+    return {};
+}
+
 TPresetPointFileContent ParsePresetPointFile(const QStringList& lines)
 {
     TPresetPointFileContent content;

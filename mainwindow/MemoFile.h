@@ -83,6 +83,10 @@ TPresetPoints DefaultPresetPoints();
 // The header and one line per row: name "," X "," Y ",".
 QStringList FormatPresetPointFile(const TPresetPoints& rows);
 
+// Why the rows cannot be written as they stand: a field holding a "," would be read back split
+// into the next fields. Names the first such row (1-based) and field; empty when all can be.
+QString PresetPointsNotStorable(const TPresetPoints& rows);
+
 struct TPresetPointFileContent {
     bool HeaderMatches = false;
     // The rows the file has lines for (row i from line i + 2); rows past the file's end are not

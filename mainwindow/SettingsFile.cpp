@@ -380,6 +380,9 @@ void GetVersionInfo(uint8_t Kind, QString& S)
     case 10:
         S = QStringLiteral(QUILLANE_VERSION);
         break;
+    case 5:
+        S = QStringLiteral("Copyright (C) the Quillane authors");
+        break;
     case 9:
         S = QStringLiteral("Quillane");
         break;

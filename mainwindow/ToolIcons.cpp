@@ -1,5 +1,7 @@
 #include "mainwindow/ToolIcons.h"
 
+#include "common/Color.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -276,6 +278,25 @@ void PaintIn16(QPainter& p, TToolIcon icon, int detail)
         break;
     case TToolIcon::ZoomIn: Magnifier(p, true); break;
     case TToolIcon::ZoomOut: Magnifier(p, false); break;
+    case TToolIcon::WireColor:
+        // A grey frame keeps black and white swatches visible on any button face.
+        p.setPen(QPen(QColor(128, 128, 128), 1));
+        p.setBrush(TColorToQColor(static_cast<TColor>(detail)));
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        break;
+    case TToolIcon::WireErase:
+        p.save();
+        p.translate(8, 8);
+        p.rotate(-35);
+        p.setPen(QPen(Ink, 1));
+        p.setBrush(QColor(240, 150, 160));
+        p.drawRect(QRectF(-6, -3, 7, 6));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1, -3, 5, 6));
+        p.restore();
+        p.setPen(QPen(Ink, 1));
+        p.drawLine(QPointF(3, 14.5), QPointF(14, 14.5));
+        break;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The tool-bar pictures, drawn at any size. Some show a state: the rotate picture the angle, the
-// mirror pictures whether they are on, the SREF-inside picture the display depth.
+// mirror pictures whether they are on, the SREF-inside picture the display depth, a trace-colour
+// picture its colour.
 #include <QIcon>
 
 class QPainter;
@@ -42,6 +43,8 @@ enum class TToolIcon {
     FitToScreen,
     ZoomIn,
     ZoomOut,
+    WireColor,  // a trace-colour button; detail: the colour as 0x00BBGGRR
+    WireErase,  // the trace palette's erase button
 };
 
 // Paints the picture into `rect` (a square is best); `dimmed` for a disabled button.

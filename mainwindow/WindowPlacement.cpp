@@ -2,10 +2,6 @@
 
 #include "common/Numbers.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-
 QRect PlacementBounds(TWindowPlacement placement, const QRect& workArea)
 {
     const int w = workArea.width();
@@ -43,53 +39,6 @@ TCaptionDoubleClickAction CaptionDoubleClickAction(TWindowShowState state, const
     }
     return IsPlacementSize(size, workArea) ? TCaptionDoubleClickAction::RestoreRemembered
                                            : TCaptionDoubleClickAction::RememberAndMaximise;
-}
-
-namespace {
-
-// One axis of the clamp: returns the new start and length.
-std::pair<int, int> ClampAxis(int start, int length, int areaStart, int areaLength)
-{
-    if (areaLength < length)
-        length = areaLength;
-    const int64_t areaEnd = int64_t{areaStart} + areaLength;
-    if (int64_t{start} + length > areaEnd)
-        start = static_cast<int>(areaEnd - length);
-    if (start < areaStart)
-        start = areaStart;
-    return {start, length};
-}
-
-}  // namespace
-
-QRect ClampIntoWorkArea(const QRect& bounds, const QRect& workArea)
-{
-    if (workArea.isEmpty())
-        return bounds;
-    const auto [top, height] = ClampAxis(bounds.y(), bounds.height(), workArea.y(), workArea.height());
-    const auto [left, width] = ClampAxis(bounds.x(), bounds.width(), workArea.x(), workArea.width());
-    return {left, top, width, height};
-}
-
-QRect WorkAreaForWindow(const std::vector<QRect>& workAreas, const QRect& window)
-{
-    const QPoint centre = window.center();
-    for (const QRect& area : workAreas) {
-        if (area.contains(centre))
-            return area;
-    }
-    QRect nearest;
-    int64_t best = std::numeric_limits<int64_t>::max();
-    for (const QRect& area : workAreas) {
-        const int64_t dx = std::max<int64_t>({int64_t{area.left()} - centre.x(), int64_t{centre.x()} - area.right(), 0});
-        const int64_t dy = std::max<int64_t>({int64_t{area.top()} - centre.y(), int64_t{centre.y()} - area.bottom(), 0});
-        const int64_t distance = dx * dx + dy * dy;
-        if (distance < best) {
-            best = distance;
-            nearest = area;
-        }
-    }
-    return nearest;
 }
 
 std::array<TWelcomeLine, 6> WelcomeText(const QString& product, const QString& version, int width, double displayScale)

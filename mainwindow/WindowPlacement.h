@@ -1,7 +1,10 @@
 #pragma once
 // Where the main window goes: the eight placements in halves and quarters of a screen's work
 // area, what a caption double-click does, the clamp into the work area at first showing, and the
-// welcome text of an empty layout window 0. Rectangles are outer (frame) bounds.
+// welcome text of an empty layout window 0. Rectangles are outer (frame) bounds; the clamp into
+// the work area is the one every window of the program opens through (ScreenPlacement).
+#include "layoutwindow/ScreenPlacement.h"
+
 #include <QRect>
 #include <QString>
 
@@ -26,15 +29,6 @@ enum class TCaptionDoubleClickAction {
     Nothing,                   // minimised
 };
 TCaptionDoubleClickAction CaptionDoubleClickAction(TWindowShowState state, const QSize& size, const QRect& workArea);
-
-// The window moved and shrunk so that it lies inside the work area: a height above the work
-// area's becomes its height, then the window moves up (and down to the top) to fit; the same
-// for the width.
-QRect ClampIntoWorkArea(const QRect& bounds, const QRect& workArea);
-
-// The work area of the screen that holds the window's centre; else of the screen nearest to it;
-// an empty rectangle when there are no screens. `workAreas` holds each screen's work area.
-QRect WorkAreaForWindow(const std::vector<QRect>& workAreas, const QRect& window);
 
 // The six lines of the welcome text and their point sizes for layout window 0 `width` pixels
 // wide.

@@ -150,28 +150,45 @@ TEST(CrossSectionCut, ThousandVertexCombCrossedFiveHundredTimes)
     EXPECT_EQ(cut.Xmax, 5005);
 }
 
-TEST(CrossSectionCut, BeyondTheLimitTheFirstIntervalsInSlotOrderAreKept)
+TEST(CrossSectionCut, BeyondTheLimitNoIntervalIsKept)
 {
-    // 5000 teeth on layer 9 and the same 5000 on layer 4: 10000 stretches.
-    GdsBuilder b;
-    b.Begin().Structure("TOP");
-    for (const uint16_t layer : {9, 4}) {
-        for (int comb = 0; comb < 5; ++comb) {
-            TOutline outline = Comb(1000);
-            for (auto& p : outline)
-                p.first += comb * 20000;
-            b.BoundaryElement(layer, outline);
+    // Combs of 1024 teeth, half on layer 9 and half on layer 4, crossed once per tooth; with one
+    // box more on layer 2 the cut is a stretch over the limit. A part of the stretches would be
+    // a picture with material missing, so the cut keeps all of them or none.
+    struct TCase {
+        bool ExtraBox;
+        int64_t Stretches;
+        bool OverLimit;
+    } cases[] = {{false, 8192, false}, {true, 8193, true}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Stretches);
+        GdsBuilder b;
+        b.Begin().Structure("TOP");
+        for (const uint16_t layer : {9, 4}) {
+            for (int comb = 0; comb < 4; ++comb) {
+                TOutline outline = Comb(1024);
+                for (auto& p : outline)
+                    p.first += comb * 30000;
+                b.BoundaryElement(layer, outline);
+            }
         }
+        if (t.ExtraBox)
+            b.BoundaryElement(2, {{200000, 0}, {200100, 0}, {200100, 100}, {200000, 100}, {200000, 0}});
+        b.EndStr().EndLib();
+        TGDS2Stream stream;
+        ASSERT_TRUE(LoadAnalysisFixture(b.Bytes(), stream));
+        const TCrossSectionCut cut = CutWhole(stream, "TOP", {-5, 50}, {300000, 50});
+        EXPECT_EQ(cut.Stretches, t.Stretches);
+        EXPECT_EQ(cut.OverLimit(), t.OverLimit);
+        EXPECT_EQ(cut.Covered[3], 4 * 1024 * 10) << "the lengths are measured either way";
+        if (t.OverLimit) {
+            EXPECT_TRUE(cut.Intervals.empty());
+            continue;
+        }
+        ASSERT_EQ(cut.Intervals.size(), static_cast<size_t>(CrossSectionElementCapacity));
+        EXPECT_EQ(cut.Intervals[4095].Layer, 4);
+        EXPECT_EQ(cut.Intervals[4096].Layer, 9);
     }
-    b.EndStr().EndLib();
-    TGDS2Stream stream;
-    ASSERT_TRUE(LoadAnalysisFixture(b.Bytes(), stream));
-    const TCrossSectionCut cut = CutWhole(stream, "TOP", {-5, 50}, {100000, 50});
-    EXPECT_EQ(cut.Stretches, 10000);
-    ASSERT_EQ(cut.Intervals.size(), static_cast<size_t>(CrossSectionElementCapacity));
-    EXPECT_EQ(cut.Intervals[4999].Layer, 4);
-    EXPECT_EQ(cut.Intervals[5000].Layer, 9);
-    EXPECT_EQ(cut.Intervals.back().Layer, 9);
 }
 
 TEST(CrossSectionCut, LayersNotInUseAreNotCut)
@@ -251,7 +268,8 @@ TEST(CrossSectionCut, AHugeArrayIsCutWithoutVisitingEveryElement)
     for (const auto& line : lines) {
         const TCrossSectionCut cut = CutRegion(stream, top, line[0], line[1]);
         EXPECT_EQ(cut.Stretches, 32767);
-        EXPECT_EQ(cut.Intervals.size(), static_cast<size_t>(CrossSectionElementCapacity));
+        EXPECT_TRUE(cut.OverLimit());
+        EXPECT_TRUE(cut.Intervals.empty());
     }
 
     // Under a small budget the count stops early and the cut is refused.

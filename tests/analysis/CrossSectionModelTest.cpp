@@ -138,6 +138,39 @@ TEST(CrossSectionModel, PolygonsOfWiresDiffusionsAndOpenings)
     }
 }
 
+TEST(CrossSectionModel, AnOpeningReachesTheHighestWireBelowIt)
+{
+    // Gate poly (top 200), Metal1 (600..1000), Metal2 (1400..1800) and Metal3 (2200..2600) under
+    // a Via3 opening (top 3000, depth 500). The lower a wire lies, the further right it starts,
+    // so the lowest comes last along the cut.
+    const std::vector<TProcessLayer> stack = {{4, 4, 1, false, 0, 0, 0, 200},    {7, 4, 2, false, 600, 0, 0, 400},
+                                              {9, 4, 3, false, 1400, 0, 0, 400}, {29, 4, 4, false, 2200, 0, 0, 400},
+                                              {48, 3, 6, false, 3000, 500, 0, 0}};
+    const TCrossSectionInterval metal3{30, 0, 1000}, metal2{10, 100, 900}, metal1{8, 150, 800}, poly{5, 300, 700}, via{49, 400, 600};
+    struct TCase {
+        const char* Name;
+        std::vector<TProcessLayer> Extra;
+        std::vector<TCrossSectionInterval> Cut;
+        int32_t Bottom;
+    } cases[] = {
+        {"on Metal3, not on the poly that starts last", {}, {metal3, metal2, metal1, poly, via}, 2600},
+        {"on Metal2 where Metal3 is not under it", {}, {metal2, metal1, poly, via}, 1800},
+        {"a wire of an earlier step above it is passed by", {{60, 4, 5, false, 5000, 0, 0, 100}}, {metal3, metal2, {61, 350, 650}, via}, 2600},
+        {"no wire under it: down to its depth", {}, {metal3, {49, 1200, 1300}}, 2500},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        std::vector<TProcessLayer> layers = stack;
+        layers.insert(layers.end(), t.Extra.begin(), t.Extra.end());
+        const TCrossSectionModel m = RunModel(TProcess(layers), t.Cut, 2000);
+        const TCrossSectionElement& opening = FirstOf(m, 48);
+        ASSERT_EQ(opening.Peaks, 4);
+        EXPECT_EQ(opening.XY[0].Y, t.Bottom);
+        EXPECT_EQ(opening.XY[1].Y, t.Bottom);
+        EXPECT_EQ(opening.XY[2].Y, 3000);
+    }
+}
+
 TEST(CrossSectionModel, GapsOfAnActiveLayerReachUpToTheFirstWire)
 {
     const TProcess p({{3, 2, 1, false, 0, 0}, {6, 4, 2, false, 400, 0, 0, 100}});

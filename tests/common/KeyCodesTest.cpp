@@ -1,5 +1,6 @@
 // Virtual-key codes of Qt key events, with and without scan codes, and the held-key set.
 #include "common/KeyCodes.h"
+#include "common/PressedKeys.h"
 #include "common/ShortcutKey.h"
 
 #include <QKeyEvent>
@@ -91,29 +92,40 @@ TEST(VirtualKeyCode, ReadsEventsAndModifiers)
     EXPECT_EQ(KeyModifiersOf(Qt::AltModifier | Qt::KeypadModifier), (TKeyModifiers{false, false, true, false}));
 }
 
-TEST(HeldKeys, FollowsPressesAndRealReleases)
+TEST(PressedKeys, AReleaseGivesTheModifiersOfItsPressOnce)
 {
-    THeldKeys held;
-    QKeyEvent pressUp(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
-    held.KeyEvent(pressUp);
-    EXPECT_TRUE(held.IsHeld(38));
-    held.KeyEvent(repeatRelease);
-    EXPECT_TRUE(held.IsHeld(38));
-    held.KeyEvent(release);
-    EXPECT_FALSE(held.IsHeld(38));
+    TPressedKeys keys;
+    const TKeyModifiers ctrl{false, true, false, false};
+    // Ctrl+Z with Ctrl let go first: Z's release reports no modifier, its press had Ctrl.
+    QKeyEvent pressZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier, QString(), true);
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QString(), true);
+    QKeyEvent releaseZ(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
+    EXPECT_EQ(keys.Press(pressZ), 90);
+    EXPECT_EQ(keys.Press(pressZ), 90) << "seen again up the parents: the same record";
+    EXPECT_EQ(keys.Held(90), ctrl);
+    // Repeats neither end the key nor change its modifiers.
+    EXPECT_FALSE(keys.Release(repeatRelease));
+    EXPECT_EQ(keys.Press(repeatPress), 0);
+    EXPECT_EQ(keys.Held(90), ctrl);
+    const std::optional<TKeyStroke> stroke = keys.Release(releaseZ);
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(stroke->Code, 90);
+    EXPECT_EQ(stroke->Modifiers, ctrl);
+    EXPECT_FALSE(keys.Release(releaseZ)) << "taken once";
+    EXPECT_TRUE(keys.Empty());
 
-    // A key without a code is never held; Clear forgets all.
+    // A key without a code is never recorded; Clear forgets all.
     QKeyEvent unnamed(QEvent::KeyPress, Qt::Key_sterling, Qt::NoModifier);
-    held.KeyEvent(unnamed);
-    EXPECT_FALSE(held.IsHeld(0));
-    EXPECT_TRUE(held.Empty());
-    held.Press(37);
-    held.Press(17);
-    held.Clear();
-    EXPECT_FALSE(held.IsHeld(37));
-    EXPECT_FALSE(held.IsHeld(17));
+    EXPECT_EQ(keys.Press(unnamed), 0);
+    EXPECT_TRUE(keys.Empty());
+    keys.Press(37, {});
+    keys.Press(17, ctrl);
+    EXPECT_FALSE(keys.Empty());
+    keys.Clear();
+    EXPECT_FALSE(keys.Held(37));
+    EXPECT_FALSE(keys.Release(17));
+    EXPECT_TRUE(keys.Empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "StructureFixture.h"
 
+#include "common/Numbers.h"
+#include "layoutdb/CADFunctions.h"
 #include "layoutdb/ReferenceGraph.h"
 #include "layoutdb/StructurePasses.h"
 
@@ -55,6 +57,87 @@ TEST(SearchStructureSize, ArrayBoxFollowsReflectionTurnAndMagnification)
         EXPECT_TRUE(top.LayerExists[5] && top.LayerExists[6] && !top.LayerExists[7]);
         EXPECT_EQ(top.SideMaxByLayer[5], 0) << "only the structure's own shapes count";
         EXPECT_EQ(stream.Structures[1].SideMaxByLayer[6], 6);
+    }
+}
+
+struct TBox {
+    TPoint Min, Max;
+};
+
+void Grow(TBox& box, const TBox& part)
+{
+    box.Min = {std::min(box.Min.X, part.Min.X), std::min(box.Min.Y, part.Min.Y)};
+    box.Max = {std::max(box.Max.X, part.Max.X), std::max(box.Max.Y, part.Max.Y)};
+}
+
+// The box of element (col, row) of a reference: the placed box stepped by the pitch in the placed
+// structure's axes, reflected and turned, magnified and moved, corner by corner.
+TBox PlacedElementBox(const TELEMENTSREF& ref, const TBox& placed, int32_t col, int32_t row)
+{
+    const auto place = [&](TPoint p) {
+        const TPoint q = CalcMirrorAndRotate({p.X + col * ref.XYPitch.X, p.Y + row * ref.XYPitch.Y}, ref.STRANS.refl, ref.ANGLE);
+        return TPoint{RoundToInt32(q.X * ref.MAG) + ref.XY.X, RoundToInt32(q.Y * ref.MAG) + ref.XY.Y};
+    };
+    const TPoint a = place(placed.Min), b = place(placed.Max);
+    return {{std::min(a.X, b.X), std::min(a.Y, b.Y)}, {std::max(a.X, b.X), std::max(a.Y, b.Y)}};
+}
+
+// The union of the boxes of every element of the reference's lattice.
+TBox LatticeBox(const TELEMENTSREF& ref, const TBox& placed)
+{
+    TBox box = PlacedElementBox(ref, placed, 0, 0);
+    for (int32_t col = 0; col < ref.COLROW.X; ++col) {
+        for (int32_t row = 0; row < ref.COLROW.Y; ++row)
+            Grow(box, PlacedElementBox(ref, placed, col, row));
+    }
+    return box;
+}
+
+TEST(SearchStructureSize, ArrayBoxIsTheUnionOfItsElementsWhicheverWayThePitchPoints)
+{
+    // CELL's box is (-200, 0)-(1000, 2000). ARRAYS holds the references of the case; TOP places
+    // ARRAYS twice, once turned, so the boxes carry up a level.
+    const auto aref = [](TPoint at, TPoint pitch, bool reflected, double angle, double mag) {
+        TELEMENTSREF ref = Aref(2, at, {4, 2}, pitch);
+        ref.STRANS.refl = reflected;
+        ref.ANGLE = angle;
+        ref.MAG = mag;
+        return ref;
+    };
+    struct TNegativePitchCase {
+        const char* Name;
+        std::vector<TELEMENTSREF> Refs;
+    };
+    const TNegativePitchCase cases[] = {
+        {"4 x 2 stepping towards negative X and Y", {aref({10000, 20000}, {-3000, -4000}, false, 0, 1)}},
+        {"reflected, rows going up", {aref({10000, 20000}, {-3000, -4000}, true, 0, 1)}},
+        {"reflected, rows going up, turned", {aref({10000, 20000}, {3000, -4000}, true, 90, 1)}},
+        {"reflected, rows going up, magnified 2", {aref({10000, 20000}, {-3000, -4000}, true, 0, 2)}},
+        {"placed twice", {aref({10000, 20000}, {-3000, -4000}, false, 0, 1), aref({-5000, 0}, {-3000, -4000}, true, 180, 2)}},
+    };
+    const TBox cellBox{{-200, 0}, {1000, 2000}};
+    for (const TNegativePitchCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TELEMENTSREF turned = Sref(1, {70000, 0});
+        turned.ANGLE = 180;
+        TGDS2Stream stream = MakeStream({MakeStructure("TOP", {}, {Sref(1), turned}), MakeStructure("ARRAYS", {}, c.Refs),
+                                         MakeStructure("CELL", {{1, {0, 0}, {1000, 2000}}, {2, {-200, 100}, {300, 500}}})});
+        RunTreePasses(stream);
+        const TSTRUCTURE& arrays = stream.Structures[1];
+        TBox expectedArrays{};  // the origin: the structure's first element is a reference
+        for (size_t i = 0; i < c.Refs.size(); ++i) {
+            const TBox lattice = LatticeBox(c.Refs[i], cellBox);
+            EXPECT_EQ(arrays.SRef[i].PointMin, lattice.Min) << "reference " << i;
+            EXPECT_EQ(arrays.SRef[i].PointMax, lattice.Max) << "reference " << i;
+            Grow(expectedArrays, lattice);
+        }
+        EXPECT_EQ(arrays.PointMin, expectedArrays.Min);
+        EXPECT_EQ(arrays.PointMax, expectedArrays.Max);
+        TBox expectedTop{};
+        Grow(expectedTop, LatticeBox(stream.Structures[0].SRef[0], expectedArrays));
+        Grow(expectedTop, LatticeBox(stream.Structures[0].SRef[1], expectedArrays));
+        EXPECT_EQ(stream.Structures[0].PointMin, expectedTop.Min);
+        EXPECT_EQ(stream.Structures[0].PointMax, expectedTop.Max);
     }
 }
 

@@ -138,6 +138,43 @@ TEST(CADImageForm, NavigationNeedsAShownStructureAndAFinishedRedraw)
     EXPECT_EQ((f.Window->View.ScreenPointMin.X + f.Window->View.ScreenPointMax.X) / 2, 500);
 }
 
+TEST(CADImageForm, TheMinimumViewCountsWhatThePictureShows)
+{
+    // 400 x 300 pixels, margins of 40: 320 x 220 inside. A request 40 units wide and 400 high
+    // fills the picture's height and shows far more than 100 units across.
+    TWindowFixture f;
+    f.Fit();
+    const QPoint centre{200, 150};
+    const auto shortSide = [&] { return 220.0 / f.Window->View.DisplayZoomRatio; };
+    f.Window->View.DisplayPointMin = {380, 100};
+    f.Window->View.DisplayPointMax = {420, 500};
+    f.Window->DrawStructure(0);
+    EXPECT_FLOAT_EQ(f.Window->View.DisplayZoomRatio, 220.0f / 400.0f);
+    const TPoint middle = CADToCanvasPoint(f.Window->View, {400, 300});
+    EXPECT_LE(std::abs(middle.X - centre.x()) + std::abs(middle.Y - centre.y()), 2);
+
+    // Zooming in goes on until one more step would show less than 100 units up the picture.
+    float last = f.Window->View.DisplayZoomRatio;
+    int steps = 0;
+    for (; steps < 20; ++steps) {
+        f.Window->DrawZoomAt(centre, true);
+        if (f.Window->View.DisplayZoomRatio == last)
+            break;
+        last = f.Window->View.DisplayZoomRatio;
+        EXPECT_GE(shortSide(), 100.0);
+    }
+    EXPECT_EQ(steps, 2);
+    EXPECT_LT(shortSide(), 100.0 / 0.6);
+
+    // The refused step leaves the request as drawn, so zooming out shows more, not less.
+    const TPoint drawnMin = f.Window->View.DisplayPointMin, drawnMax = f.Window->View.DisplayPointMax;
+    f.Window->DrawZoomAt(centre, true);
+    EXPECT_EQ(f.Window->View.DisplayPointMin, drawnMin);
+    EXPECT_EQ(f.Window->View.DisplayPointMax, drawnMax);
+    f.Window->DrawZoomAt(centre, false);
+    EXPECT_LT(f.Window->View.DisplayZoomRatio, last);
+}
+
 TEST(CADImageForm, PartnerWindowFollowsInTwoWindowMode)
 {
     TWindowFixture f;

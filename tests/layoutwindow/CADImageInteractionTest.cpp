@@ -4,12 +4,15 @@
 // the measuring tools.
 #include "DrawFixture.h"
 #include "FakeHost.h"
+#include "common/KeyCodes.h"
 #include "layoutwindow/ConfirmMessage.h"
 #include "layoutwindow/SnapshotSetting.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/KeyStrokes.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -98,6 +101,23 @@ struct TInteractionFixture {
         r.MouseWheelUp = r.MouseWheelUp || decoded.MouseWheelUp;
         r.MouseWheelDown = r.MouseWheelDown || decoded.MouseWheelDown;
         return r;
+    }
+    // The default keys of the rows the key tests use.
+    void DefaultKeys()
+    {
+        TMainFormData& data = *Host.Data;
+        const std::tuple<int, int, const char*> keys[] = {{0, 0, "F"},       {1, 0, "Ctrl+Z"},  {1, 1, "Num+"}, {1, 2, ";"},
+                                                          {2, 0, "Shift+Z"}, {2, 1, "Num-"},    {2, 2, "-"},    {13, 0, "Shift+B"},
+                                                          {15, 0, "K"},      {16, 0, "Shift+K"}};
+        for (const auto& [row, alternative, text] : keys)
+            Row(data.CADShortcutKeys, row, alternative, text);
+        const char* moves[] = {"(Arrow)Up", "(Arrow)Down", "(Arrow)Left", "(Arrow)Right"};
+        for (int row = 0; row < 4; ++row)
+            Row(data.CADMoveShortcutKeys, row, 0, moves[row]);
+        const char* wheel[] = {"Ctrl+MouseWheelUp", "Ctrl+MouseWheelDown", "MouseWheelDown",
+                               "MouseWheelUp",      "Shift+MouseWheelUp",  "Shift+MouseWheelDown"};
+        for (int row = 0; row < 6; ++row)
+            Row(data.CADWheelShortcutKeys, row, 0, wheel[row]);
     }
 };
 
@@ -243,6 +263,119 @@ TEST(CADImageInteraction, ShortcutKeysOnReleaseWithTheirRepeats)
     EXPECT_EQ(f.Host.Commands, std::vector<TCommand>{TCommand::Redraw});
 }
 
+TEST(CADImageKeys, EachKeyRunsOnceWithTheModifiersOfItsPress)
+{
+    using C = TCommand;
+    const Qt::KeyboardModifiers none, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, pad = Qt::KeypadModifier;
+    struct TCase {
+        const char* Name;
+        std::vector<TKeyStep> Steps;
+        std::vector<TCommand> Ran;
+    };
+    const TCase cases[] = {
+        {"Ctrl+Z typed together: Ctrl comes up first",
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), Up(Qt::Key_Control), Up(Qt::Key_Z)},
+         {C::ZoomIn}},
+        {"Ctrl+Z, Ctrl let go last", {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), Up(Qt::Key_Z, ctrl), Up(Qt::Key_Control)}, {C::ZoomIn}},
+        {"Shift+Z, Shift let go first", {Down(Qt::Key_Shift, shift), Down(Qt::Key_Z, shift), Up(Qt::Key_Shift), Up(Qt::Key_Z)}, {C::ZoomOut}},
+        {"Shift+B, Shift let go first", {Down(Qt::Key_Shift, shift), Down(Qt::Key_B, shift), Up(Qt::Key_Shift), Up(Qt::Key_B)}, {C::AscendHierarchy}},
+        {"Shift+K, Shift let go first: Clear All Ruler, not the plain K of Ruler",
+         {Down(Qt::Key_Shift, shift), Down(Qt::Key_K, shift), Up(Qt::Key_Shift), Up(Qt::Key_K)},
+         {C::ClearAllRuler}},
+        {"Ctrl+- is no row here, and not the plain - row",
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Minus, ctrl), Up(Qt::Key_Control), Up(Qt::Key_Minus)},
+         {}},
+        {"Shift+Ctrl+Num+ is no row here, and not the plain Num+ row",
+         {Down(Qt::Key_Shift, shift), Down(Qt::Key_Control, shift | ctrl), Down(Qt::Key_Plus, shift | ctrl | pad), Up(Qt::Key_Shift, ctrl),
+          Up(Qt::Key_Control), Up(Qt::Key_Plus, pad)},
+         {}},
+        {"F and K overlapping", {Down(Qt::Key_F), Down(Qt::Key_K), Up(Qt::Key_F), Up(Qt::Key_K)}, {C::FitToScreen, C::Ruler}},
+        {"Num+ held while Ctrl+Z is typed: each key with its own modifiers",
+         {Down(Qt::Key_Plus, pad), Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), Up(Qt::Key_Plus, ctrl | pad), Up(Qt::Key_Z, ctrl),
+          Up(Qt::Key_Control)},
+         {C::ZoomIn, C::ZoomIn}},
+        {"Shift+K overlapping a plain Z",
+         {Down(Qt::Key_Shift, shift), Down(Qt::Key_K, shift), Up(Qt::Key_Shift), Down(Qt::Key_Z), Up(Qt::Key_K), Up(Qt::Key_Z)},
+         {C::ClearAllRuler}},
+        {"auto-repeat pairs of Ctrl+Z",
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), RepeatUp(Qt::Key_Z, ctrl), RepeatDown(Qt::Key_Z, ctrl), RepeatUp(Qt::Key_Z, ctrl),
+          RepeatDown(Qt::Key_Z, ctrl), Up(Qt::Key_Control), Up(Qt::Key_Z)},
+         {C::ZoomIn}},
+        {"a held arrow repeats, then redraws once",
+         {Down(Qt::Key_Right), RepeatUp(Qt::Key_Right), RepeatDown(Qt::Key_Right), Up(Qt::Key_Right)},
+         {C::Redraw}},
+        {"releases without a press", {Up(Qt::Key_K), Up(Qt::Key_Z, ctrl), Up(Qt::Key_Right)}, {}},
+        {"a release seen twice", {Down(Qt::Key_F), Up(Qt::Key_F), Up(Qt::Key_F)}, {C::FitToScreen}},
+        {"a lone repeat release", {RepeatUp(Qt::Key_F, none)}, {}},
+    };
+    for (const TCase& c : cases) {
+        TInteractionFixture f;
+        f.DefaultKeys();
+        SendKeys(f.Window->PanelMainCilent, c.Steps);
+        EXPECT_EQ(f.Host.Commands, c.Ran) << c.Name;
+        EXPECT_FALSE(f.Host.KeyPolling) << c.Name;
+    }
+}
+
+TEST(CADImageKeys, AMenuTakesTheKeyboardAndTheWheelReadsItsOwnModifiers)
+{
+    TInteractionFixture f;
+    f.DefaultKeys();
+    QWidget* picture = f.Window->PanelMainCilent;
+    f.Host.Tools[static_cast<size_t>(TTool::Ruler)] = true;
+    f.Window->RulerStore.RulerMode = true;  // an Esc here would end the measurement
+    // An arrow held starts the panning; Alt goes down too; then a menu opens and takes the keys.
+    SendKeys(picture, {Down(Qt::Key_Up), Down(Qt::Key_Alt, Qt::AltModifier)});
+    ASSERT_TRUE(f.Host.KeyPolling);
+    QMenu* menu = f.Window->PopupMenu_CADImage;
+    menu->popup(picture->mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(f.Host.KeyPolling) << "no key held here any more";
+    SendKeys(menu, {Up(Qt::Key_Alt), Up(Qt::Key_Up), Down(Qt::Key_Escape)});
+    ASSERT_FALSE(menu->isVisible());
+    ASSERT_TRUE(picture->hasFocus());
+    // The Esc comes up over the picture: its press went to the menu.
+    SendKeys(picture, {Up(Qt::Key_Escape)});
+    EXPECT_TRUE(f.Window->RulerStore.RulerMode);
+    EXPECT_TRUE(f.Host.Tools[static_cast<size_t>(TTool::Ruler)]);
+    EXPECT_TRUE(f.Host.Commands.empty());
+    // A plain turn pans (no Alt left over), a turn with Ctrl zooms, each by its own modifiers.
+    const TViewGeometry before = f.Window->View;
+    f.Wheel({0, -120});
+    EXPECT_NE(f.Window->View.DisplayPointMin.Y, before.DisplayPointMin.Y);
+    EXPECT_EQ(f.Window->View.DisplayPointMax.Y - f.Window->View.DisplayPointMin.Y, before.DisplayPointMax.Y - before.DisplayPointMin.Y);
+    EXPECT_EQ(f.Window->View.DisplayPointMin.X, before.DisplayPointMin.X);
+    const int64_t width = f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X;
+    f.Wheel({0, 120}, Qt::ControlModifier);
+    EXPECT_LT(f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X, width);
+}
+
+TEST(CADImageKeys, AReleaseThatOpensADialogRunsOnceAndTheDialogsKeysRunNothing)
+{
+    TInteractionFixture f;
+    f.DefaultKeys();
+    f.Host.Data->CADShortcutKeys[14].Key[2] = VirtualKeyEnter;  // "Redraw" also on Enter
+    f.Window->RulerStore.RulerMode = true;
+    int dialogs = 0;
+    f.Host.OnCommand = [&](TCommand command) {
+        if (command != TCommand::Ruler)
+            return;
+        ++dialogs;
+        QDialog dialog(f.Window.get());
+        // Enter and Esc go down in the dialog; Esc closes it.
+        QTimer::singleShot(0, &dialog, [&dialog] { SendKeys(&dialog, {Down(Qt::Key_Return), Down(Qt::Key_Escape)}); });
+        dialog.exec();
+        // The platform hands the focus back to the window the dialog came from.
+        QApplication::setActiveWindow(f.Window.get());
+    };
+    SendKeys(f.Window->PanelMainCilent, {Down(Qt::Key_K), Up(Qt::Key_K)});
+    ASSERT_TRUE(f.Window->PanelMainCilent->hasFocus());
+    // Both keys come up over the picture after the dialog has gone.
+    SendKeys(f.Window->PanelMainCilent, {Up(Qt::Key_Return), Up(Qt::Key_Escape)});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(f.Host.Commands, std::vector<TCommand>{TCommand::Ruler});
+    EXPECT_TRUE(f.Window->RulerStore.RulerMode) << "the dialog's Esc ended no measurement";
+}
+
 TEST(CADImageInteraction, EscapeEndsTheMeasurementThenTheTool)
 {
     TInteractionFixture f;
@@ -294,7 +427,7 @@ TEST(WheelActions, NotchesAndRows)
     EXPECT_EQ(remainder, -60);
 }
 
-TEST(CADImageInteraction, WheelWithAltAndTheStaleAltFlag)
+TEST(CADImageInteraction, WheelWithAltTakesTheModifiersOfTheTurn)
 {
     TInteractionFixture f;
     TMainFormData& data = *f.Host.Data;
@@ -302,27 +435,20 @@ TEST(CADImageInteraction, WheelWithAltAndTheStaleAltFlag)
     f.Row(data.CADWheelShortcutKeys, 5, 0, "Alt+MouseWheelUp");
     ASSERT_TRUE(f.Window->PanelMainCilent->hasFocus());
     // Alt held: the platform sends the turn sideways; the view moves right.
-    f.Key(QEvent::KeyPress, Qt::Key_Alt, {});
+    f.Key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     const TPoint before = f.Window->View.DisplayPointMin;
     f.Wheel({120, 0}, Qt::AltModifier);
     EXPECT_GT(f.Window->View.DisplayPointMin.X, before.X);
     EXPECT_EQ(f.Window->View.DisplayPointMin.Y, before.Y);
-    // Alt released: the flag stays until the next key-down, so a plain turn still takes the Alt
-    // row and no row without Alt (the zoom) matches.
-    f.Key(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    // Alt released: a plain turn takes the plain row (zoom), not the Alt row, and only once a
+    // whole notch came.
+    f.Key(QEvent::KeyRelease, Qt::Key_Alt);
     const TPoint min = f.Window->View.DisplayPointMin, max = f.Window->View.DisplayPointMax;
-    f.Wheel({0, 120});
-    EXPECT_GT(f.Window->View.DisplayPointMin.X, min.X);
-    EXPECT_EQ(f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X, max.X - min.X) << "not zoomed";
-    // The next key-down takes the flags again: now the zoom row matches, once a whole notch came.
-    f.Key(QEvent::KeyPress, Qt::Key_Shift, {});
-    f.Key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
-    const TPoint min2 = f.Window->View.DisplayPointMin, max2 = f.Window->View.DisplayPointMax;
     f.Wheel({0, 40});
     f.Wheel({0, 40});
-    EXPECT_EQ(f.Window->View.DisplayPointMax, max2) << "two thirds of a notch";
+    EXPECT_EQ(f.Window->View.DisplayPointMax, max) << "two thirds of a notch";
     f.Wheel({0, 40});
-    EXPECT_LT(f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X, max2.X - min2.X) << "zoomed in";
+    EXPECT_LT(f.Window->View.DisplayPointMax.X - f.Window->View.DisplayPointMin.X, max.X - min.X) << "zoomed in";
 }
 
 TEST(CADImageInteraction, HeldKeyPanningMessageRedrawAndBlinkTick)

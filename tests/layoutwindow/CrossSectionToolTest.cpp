@@ -128,6 +128,35 @@ TEST(CrossSectionTool, AStructureTooLargeIsRefusedWithAMessage)
     EXPECT_TRUE(f.Window->FlatternListsEmpty());
 }
 
+TEST(CrossSectionTool, ACutOverTheLimitIsRefusedWithTheNumbers)
+{
+    // TOP2: 8193 boxes on layer 3 along one row, each crossed once.
+    GdsBuilder b;
+    b.Begin().Structure("TOP2");
+    for (int k = 0; k < CrossSectionElementCapacity + 1; ++k)
+        b.BoxElement(3, {{20 * k, 0}, {20 * k + 10, 0}, {20 * k + 10, 10}, {20 * k, 10}, {20 * k, 0}});
+    b.EndStr().EndLib();
+    TCutFixture f;
+    TGDS2Stream& stream = f.Host.Data->GDS2Stream[0];
+    ASSERT_EQ(ReadGDSBytes(b.Bytes(), stream).Status, TGDSReadStatus::Ok);
+    SearchStructureHierarchy(stream);
+    SearchStructureSize(stream);
+    CountAllElementInStructure(stream);
+    f.Window->StructureIndex = 0;
+    f.Cut({-5, 5}, {20 * (CrossSectionElementCapacity + 1), 5});
+    EXPECT_TRUE(f.Host.CrossSections.empty());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].contains(QStringLiteral("8193")) && f.Host.Messages[0].contains(QStringLiteral("8192")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_TRUE(f.Window->FlatternListsEmpty());
+
+    // One box fewer along the line: the whole cut is shown.
+    f.Cut({-5, 5}, {20 * CrossSectionElementCapacity - 5, 5});
+    ASSERT_EQ(f.Host.CrossSections.size(), 1u);
+    EXPECT_EQ(f.Host.CrossSections[0].ElementCount, CrossSectionElementCapacity);
+    EXPECT_EQ(f.Host.Messages.size(), 1);
+}
+
 TEST(CrossSectionTool, SnappedEndAndTheLineOnThePicture)
 {
     TCutFixture f;

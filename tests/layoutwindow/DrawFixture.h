@@ -4,6 +4,7 @@
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutwindow/LayoutImage.h"
+#include "tests/support/CountPixels.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -33,6 +34,3 @@ struct TDrawFixture {
 
 // A view showing min..max fitted into a picture of width x height (no margin unless given).
 TViewGeometry FittedView(TPoint min, TPoint max, int width, int height, bool mirror = false, int angle = 0);
-
-// Pixels of the picture equal to colour.
-int CountPixels(const QImage& image, QRgb colour);

@@ -36,7 +36,12 @@ public:
     void UpdateBlinkTimer() override {}
     void SelectGDSMemoRow(int memoIndex) override { SelectedMemoRow = memoIndex; }
     bool IsGDSMemoFormVisible() override { return false; }
-    void RunCommand(TCommand command) override { Commands.push_back(command); }
+    void RunCommand(TCommand command) override
+    {
+        Commands.push_back(command);
+        if (OnCommand)
+            OnCommand(command);
+    }
     bool ToolIsOn(TTool tool) override { return Tools[static_cast<size_t>(tool)]; }
     void SetToolButton(TTool tool, bool down, bool) override { Tools[static_cast<size_t>(tool)] = down; }
     void StartKeyPolling() override { KeyPolling = true; }
@@ -74,6 +79,7 @@ public:
     int Compositions = 0;
     std::function<void()> OnComposition;
     std::vector<TCommand> Commands;
+    std::function<void(TCommand)> OnCommand;  // after the command is recorded
     std::array<bool, ToolCount> Tools{};
     bool KeyPolling = false;
     bool Blinking = false;

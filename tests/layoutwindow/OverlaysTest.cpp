@@ -1,6 +1,7 @@
 // Overlays on pixels: zoom box, bird's-eye rectangle, memo markers, information block, traced
 // wires and compare differences with hand-made records.
 #include "DrawFixture.h"
+#include "layoutwindow/MessageOverlay.h"
 #include "layoutwindow/Overlays.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +236,40 @@ TEST(Overlays, WireColourOfTheButton)
     EXPECT_EQ(WireColorOfButton(8), 0xFF8000u);   // (0, 128, 255)
     EXPECT_EQ(WireColorOfButton(18), 0xFF80FFu);  // (255, 128, 255)
     EXPECT_EQ(WireColorOfButton(-1), 0xFFFFFFu);  // the erase button
+}
+
+// The centred message (the welcome text) is written whole in a picture narrower than its lines:
+// a line that would be cut at both edges is written smaller, and lines of one size stay of one
+// size.
+TEST(Overlays, CentredMessageLinesAreWrittenWhole)
+{
+    const TMessageLines lines = {QStringLiteral("Quillane ver1.0"), QStringLiteral("This application is for viewing layout data."),
+                                 QStringLiteral("ruler, memo, wire trace, structure compare, cross-section view, and more..."),
+                                 QStringLiteral("drop a file in this window."), QStringLiteral("a notice"), QString()};
+    const TMessageSizes sizes = {16, 12, 12, 12, 8, 8};
+    TMainFormData data;
+    data.InformationFontName = QStringLiteral("DejaVu Sans");
+    data.TextColor = White;
+    data.BackGroundColor = 0x000000;
+    const QRgb fill = qRgb(0, 0, 255);
+    for (int width : {1400, 547, 300}) {
+        SCOPED_TRACE(width);
+        TCanvas canvas(width, 400);
+        canvas.Image().fill(fill);
+        DrawMessageLines(canvas, data, lines, sizes);
+        for (int x : {0, width - 1}) {
+            int touched = 0;
+            for (int y = 0; y < canvas.Height(); ++y)
+                touched += canvas.Image().pixel(x, y) != (fill | 0xFF000000u);
+            EXPECT_EQ(touched, 0) << "column " << x;
+        }
+        EXPECT_GT(CountPixels(canvas.Image(), WhiteRgb), 0);
+    }
+    // Lines 2 to 4 share one size, shrunk together to what the longest of them needs.
+    const TMessageSizes fitted = MessageSizesToFit(lines, sizes, data.InformationFontName, 547);
+    EXPECT_LT(fitted[2], 12);
+    EXPECT_EQ(fitted[1], fitted[2]);
+    EXPECT_EQ(fitted[3], fitted[2]);
+    EXPECT_EQ(fitted[0], 16);
+    EXPECT_EQ(MessageSizesToFit(lines, sizes, data.InformationFontName, 1400), sizes);
 }

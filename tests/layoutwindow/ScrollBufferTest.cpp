@@ -222,3 +222,32 @@ TEST(ScrollBufferLimitMessage, CentredOnThePicture)
     EXPECT_GT(CountPixels(canvas.Image(), qRgb(255, 255, 255)), 0);
     EXPECT_EQ(canvas.Font.Font.pixelSize(), FontPixelSize(24));
 }
+
+// Whether a column of the picture is still all of one colour: no text cell reaches it.
+static bool ColumnIs(const TCanvas& canvas, int x, QRgb colour)
+{
+    for (int y = 0; y < canvas.Height(); ++y)
+        if (canvas.Image().pixel(x, y) != (colour | 0xFF000000u))
+            return false;
+    return true;
+}
+
+// A picture narrower than the 24-point message gets it whole in a smaller size, never cut at
+// both edges; a wide one keeps 24 points.
+TEST(ScrollBufferLimitMessage, WrittenWholeInANarrowPicture)
+{
+    for (int width : {900, 520, 300, 200}) {
+        SCOPED_TRACE(width);
+        TCanvas canvas(width, 120);
+        canvas.Image().fill(qRgb(0, 0, 255));
+        DrawScrollBufferLimitMessage(canvas, QStringLiteral("DejaVu Sans"), 0xFFFFFF, 0x000000);
+        EXPECT_TRUE(ColumnIs(canvas, 0, qRgb(0, 0, 255)));
+        EXPECT_TRUE(ColumnIs(canvas, width - 1, qRgb(0, 0, 255)));
+        const int cell = CountPixels(canvas.Image(), qRgb(0, 0, 0));
+        const int fill = CountPixels(canvas.Image(), qRgb(0, 0, 255));
+        EXPECT_GT(width * 120 - cell - fill, 0) << "the glyphs are written";
+        if (width == 900) {
+            EXPECT_EQ(canvas.Font.Font.pixelSize(), FontPixelSize(24));
+        }
+    }
+}

@@ -158,3 +158,68 @@ TEST(TileDecorations, NameSizeAndPlacement)
     const TNameLayout scaled = LayoutFrameName(0, 200, 0, 100, 0, false, name, {}, 2.0f, FixedMeasure);
     EXPECT_EQ(scaled.Right - scaled.Left, 78);
 }
+
+namespace {
+
+// TOP places the 30 x 30 cell C at each point given.
+QByteArray Placements(const std::vector<GdsBuilder::Point>& at)
+{
+    GdsBuilder b;
+    b.Begin().Structure("C").BoundaryElement(1, {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}}).EndStr();
+    b.Structure("TOP");
+    for (const GdsBuilder::Point& p : at)
+        b.SrefElement("C", p);
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
+}  // namespace
+
+// Names that lie apart are all written, however many share a tile (the tile's area bounds
+// them); a stack of overlapping names stops after a bounded number.
+TEST(TileDecorations, EveryNameApartFromTheOthersIsWrittenAndAStackIsBounded)
+{
+    std::vector<GdsBuilder::Point> grid;
+    for (int i = 0; i < 63; ++i)
+        for (int j = 0; j < 44; ++j)
+            grid.push_back({i * 32, j * 32});
+    TDrawFixture f;
+    f.Load(Placements(grid));
+    f.Data->DisplayHierarchy = 0;
+    // One structure unit to a pixel: tile (4, 4) holds the pixels 0..499 x 0..349.
+    ASSERT_TRUE(f.Show(f.Index("TOP"), {0, 0}, {2000, 1400}, 2000, 1400));
+    TDevidedBitmap& tile = f.Image->DevidedBitmaps[4][4];
+    ASSERT_EQ(tile.X, 0);
+    ASSERT_EQ(tile.Y, 0);
+    const TTileWalk walk = WalkTilePlacements(f.Context(), tile);
+    tile.Bitmap.fill(Black);
+    DrawSrefFrames(f.Context(), tile, walk);
+    int inside = 0;
+    int named = 0;
+    for (const GdsBuilder::Point& p : grid) {
+        const int left = p.first, right = p.first + 30, top = 1400 - p.second - 30, bottom = 1400 - p.second;
+        if (right >= tile.Bitmap.width() || bottom >= tile.Bitmap.height() || top < 0)
+            continue;
+        ++inside;
+        bool ink = false;
+        for (int x = left + 2; x <= right - 2 && !ink; ++x)
+            for (int y = top + 2; y <= bottom - 2 && !ink; ++y)
+                ink = tile.Bitmap.pixel(x, y) != Black;
+        named += ink;
+    }
+    EXPECT_GT(inside, 128);
+    EXPECT_EQ(named, inside) << "every frame on the tile shows its name";
+
+    // A thousand instances a unit apart along the picture's diagonal: their names lie on one another.
+    std::vector<GdsBuilder::Point> stack;
+    for (int k = 0; k < 1000; ++k)
+        stack.push_back({k, 1000 - k});
+    TDrawFixture g;
+    g.Load(Placements(stack));
+    g.Data->DisplayHierarchy = 0;
+    ASSERT_TRUE(g.Show(g.Index("TOP"), {0, 0}, {1030, 1030}, 1030, 1030));
+    TDevidedBitmap& stacked = g.Image->DevidedBitmaps[5][5];
+    const TTileWalk crowd = WalkTilePlacements(g.Context(), stacked);
+    ASSERT_GT(crowd.Frames.size(), 200u);
+    EXPECT_LT(DrawSrefFrames(g.Context(), stacked, crowd), 200) << "names on names stop at a bound";
+}

@@ -101,7 +101,7 @@ TEST(CommandSteps, ToolExclusions)
 
 TEST(CommandSteps, CompositionEnablesWindowZeroToolsOnlyInSingleWindowMode)
 {
-    for (TTool tool : {TTool::WireTrace, TTool::PolygonData, TTool::Memo, TTool::CrossSection}) {
+    for (TTool tool : {TTool::WireTrace, TTool::PolygonData, TTool::Memo, TTool::CrossSection, TTool::BirdseyeView}) {
         EXPECT_TRUE(ToolEnabledAfterDraw(tool, true));
         EXPECT_FALSE(ToolEnabledAfterDraw(tool, false));
     }
@@ -115,26 +115,32 @@ TEST(CommandSteps, KeyPollingPansWhileHeldAndZoomsOnce)
     InitializeShortcurKey(*data);
     data->CADMoveShortcutKeys[2].ShortcutKeyString[1] = QStringLiteral("Num4");
     DecodeShortcurKey(*data);
-    THeldKeys held;
+    TPressedKeys held;
     using A = TKeyPollAction;
 
-    held.Press(38);  // Up
-    EXPECT_EQ(KeyPollActions(*data, held, {}), (std::vector<A>{{A::Shift, 0.0, 0.01}}));
-    held.Press(39);  // Up and Right: the first row of the alternative wins
-    EXPECT_EQ(KeyPollActions(*data, held, {}), (std::vector<A>{{A::Shift, 0.0, 0.01}}));
-    held.Press(100);  // Num4, the second alternative of Left
-    EXPECT_EQ(KeyPollActions(*data, held, {}), (std::vector<A>{{A::Shift, 0.0, 0.01}, {A::Shift, -0.01, 0.0}}));
+    held.Press(38, {});  // Up
+    EXPECT_EQ(KeyPollActions(*data, held), (std::vector<A>{{A::Shift, 0.0, 0.01}}));
+    held.Press(39, {});  // Up and Right: the first row of the alternative wins
+    EXPECT_EQ(KeyPollActions(*data, held), (std::vector<A>{{A::Shift, 0.0, 0.01}}));
+    held.Press(100, {});  // Num4, the second alternative of Left
+    EXPECT_EQ(KeyPollActions(*data, held), (std::vector<A>{{A::Shift, 0.0, 0.01}, {A::Shift, -0.01, 0.0}}));
     held.Clear();
 
-    // Zoom in by Ctrl+Z: flags must equal the recorded ones.
-    held.Press(90);
-    EXPECT_TRUE(KeyPollActions(*data, held, {}).empty());
-    EXPECT_EQ(KeyPollActions(*data, held, {false, true, false, false}), (std::vector<A>{{A::ZoomIn}}));
+    // Zoom in by Ctrl+Z: the modifiers of Z's press must equal the row's.
+    const TKeyModifiers ctrl{false, true, false, false};
+    held.Press(90, {});
+    EXPECT_TRUE(KeyPollActions(*data, held).empty());
+    held.Press(90, {true, true, false, false});
+    EXPECT_TRUE(KeyPollActions(*data, held).empty());
+    held.Press(90, ctrl);
+    EXPECT_EQ(KeyPollActions(*data, held), (std::vector<A>{{A::ZoomIn}}));
     held.Clear();
-    held.Press(189);  // "-" zooms out through the third alternative
-    EXPECT_EQ(KeyPollActions(*data, held, {}), (std::vector<A>{{A::ZoomOut}}));
+    held.Press(189, {});  // "-" zooms out through the third alternative
+    EXPECT_EQ(KeyPollActions(*data, held), (std::vector<A>{{A::ZoomOut}}));
+    held.Press(189, ctrl);  // Ctrl+- is no zoom row
+    EXPECT_TRUE(KeyPollActions(*data, held).empty());
     held.Clear();
-    EXPECT_TRUE(KeyPollActions(*data, held, {}).empty());
+    EXPECT_TRUE(KeyPollActions(*data, held).empty());
 }
 
 }  // namespace

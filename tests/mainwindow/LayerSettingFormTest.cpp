@@ -6,15 +6,19 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/Main.h"
+#include "tests/support/GdsBuilder.h"
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -247,6 +252,61 @@ TEST_F(LayerSettingFormTest, FailedSaveSetupKeepsTheOldFileAndTheTechnologyFileN
     EXPECT_EQ(Bytes(old), oldBytes);
 }
 
+TEST_F(LayerSettingFormTest, LoadAndSaveDialogsStartWhereTheTechnologyFileCameFrom)
+{
+    auto writeTechnology = [this](const QString& relativePath) {
+        const QString path = Dir.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        auto layers = std::make_unique<TLayerTable>();
+        SetStartupLayerValues(*layers);
+        SaveTechnologyFile(path, *layers);
+        return path;
+    };
+    // The folders in which LoadSetup and SaveSetup open their dialogs.
+    auto startFolders = [this] {
+        QString load = QStringLiteral("(not asked)"), save = load;
+        Form->ChooseLoadFile = [&](const QString& folder) { return load = folder, QString(); };
+        Form->ChooseSaveFile = [&](const QString& folder) { return save = folder, QString(); };
+        Form->ButtonLoadSetupClick();
+        Form->ButtonSaveSetupClick();
+        return std::pair(QDir(load).canonicalPath().toStdString(), QDir(save).canonicalPath().toStdString());
+    };
+    auto folder = [this](const char* name) {
+        const std::string path = QDir(Dir.filePath(QString::fromLatin1(name))).canonicalPath().toStdString();
+        return std::pair(path, path);
+    };
+
+    // The one technology file beside a layout opened into data set 0: the layout's folder.
+    writeTechnology(QStringLiteral("chip/cmos.tec"));
+    const QString chip = Dir.filePath(QStringLiteral("chip/chip.gds"));
+    GdsBuilder layout;
+    layout.Begin().Structure("TOP").BoundaryElement(1, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}).EndStr().EndLib();
+    ASSERT_TRUE(layout.Save(chip));
+    MainForm->OpenDataFile(chip);
+    ASSERT_EQ(QFileInfo(MainForm->TecFileName).fileName(), QStringLiteral("cmos.tec"));
+    EXPECT_EQ(startFolders(), folder("chip"));
+    // Dropped while a layout is open: the active data set's folder.
+    MainForm->DropFile(writeTechnology(QStringLiteral("other/b.tec")));
+    EXPECT_EQ(startFolders(), folder("chip"));
+    // Chosen by Load Technology File or by LoadSetup: the chosen file's folder.
+    const QString chosen = writeTechnology(QStringLiteral("lib/c.tec"));
+    MainForm->TechnologyFileChooser = [&](const QString&) { return chosen; };
+    MainForm->Action_LoadTechnologyFileExecute();
+    ASSERT_EQ(MainForm->TecFileName, chosen);
+    EXPECT_EQ(startFolders(), folder("lib"));
+    const QString loaded = writeTechnology(QStringLiteral("lib2/d.tec"));
+    Form->ChooseLoadFile = [&](const QString&) { return loaded; };
+    Form->ButtonLoadSetupClick();
+    ASSERT_EQ(MainForm->TecFileName, loaded);
+    EXPECT_EQ(startFolders(), folder("lib2"));
+
+    // Dropped in a new run before any layout is open: the technology file's own folder.
+    TearDown();
+    SetUp();
+    MainForm->DropFile(writeTechnology(QStringLiteral("drop/a.tec")));
+    EXPECT_EQ(startFolders(), folder("drop"));
+}
+
 TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)
 {
     for (TLAYER& layer : MainForm->Layers)
@@ -271,6 +331,66 @@ TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)
     EXPECT_EQ(MainForm->LayersDisplayOrder[0], 255);
     EXPECT_EQ(MainForm->MetalLayerIndex[0], 5);
     EXPECT_FALSE(Form->isVisible());
+}
+
+// Cancel, or closing the window, leaves the layers as they were: a later Apply or SaveSetup
+// commits nothing of the closed edits.
+TEST_F(LayerSettingFormTest, ClosingWithoutCommitDropsTheEdits)
+{
+    const TColor color = MainForm->Layers[4].Color;
+    const uint8_t wire = MainForm->Layers[4].Wire;
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"Cancel", [this] { QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton); }},
+        {"title bar", [this] { Form->close(); }},
+    };
+    for (const auto& [name, closeDialog] : closings) {
+        SCOPED_TRACE(name);
+        Form->show();
+        SelectRow(Form->ListViewLayer, 4);
+        Q_EMIT Form->ImageBrushColor[21]->Released(21);  // blue
+        SelectRow(Form->ListViewWireStructure, 4);
+        Form->ImageShapeClick(wire == 9 ? 11 : 9);
+        Q_EMIT Form->ListViewLayer->RowDropped(255, 0);
+        ASSERT_EQ(Form->TempLayers()[4].Color, SwatchColor(21));
+        closeDialog();
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_EQ(Form->TempLayers()[4].Color, color);
+        EXPECT_EQ(Form->TempLayers()[4].Wire, wire);
+        EXPECT_EQ(Form->ListViewLayer->RowSlot(Form->ListViewLayer->topLevelItem(0)), 0);
+
+        Form->show();
+        Form->ButtonApplyClick();
+        EXPECT_EQ(MainForm->Layers[4].Color, color);
+        EXPECT_EQ(MainForm->Layers[4].Wire, wire);
+        EXPECT_EQ(MainForm->LayersDisplayOrder[0], 0);
+        Form->close();
+    }
+
+    Form->show();
+    SelectRow(Form->ListViewLayer, 4);
+    Q_EMIT Form->ImageBrushColor[21]->Released(21);
+    QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton);
+    const QString saved = Dir.filePath(QStringLiteral("saved.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return saved; };
+    Form->ButtonSaveSetupClick();
+    auto fromFile = std::make_unique<TLayerTable>();
+    LoadTechnologyFile(saved, *fromFile);
+    EXPECT_EQ((*fromFile)[4].Color, color);
+}
+
+// After SaveSetup the saved file is the one in use: the caption names it, as "Init" reloads it.
+TEST_F(LayerSettingFormTest, SaveSetupNamesTheSavedFileInTheCaption)
+{
+    const QString saved = Dir.filePath(QStringLiteral("saved.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return saved; };
+    Form->TempLayers()[2].Name = QStringLiteral("SAVED");
+    Form->ButtonSaveSetupClick();
+    EXPECT_EQ(MainForm->TecFileName, saved);
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("GDS II: [], Technology: [saved.tec]"));
+
+    MainForm->Layers[2].Name = QStringLiteral("CHANGED");
+    Form->SpeedButtonTechFileInit->click();
+    EXPECT_EQ(MainForm->Layers[2].Name, QStringLiteral("SAVED"));
 }
 
 // A double-click on a layer's name in the main window's list opens the dialog on that layer.

@@ -12,20 +12,27 @@
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
 #include "mainwindow/VirtualKey.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/KeyStrokes.h"
+#include "tests/support/MessageBoxCapture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItem>
+#include <QWheelEvent>
 
 #include <QTest>
 
@@ -81,6 +88,13 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, modifiers);
         QApplication::sendEvent(on, &press);
         QApplication::sendEvent(on, &release);
+    }
+    // Gives `widget` the keyboard, as a click into it would.
+    static void Focus(QWidget* widget)
+    {
+        QApplication::setActiveWindow(MainForm);
+        widget->setFocus();
+        ASSERT_TRUE(widget->hasFocus());
     }
     static QImage IconImage(const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); }
 
@@ -255,9 +269,9 @@ TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleans
 {
     OpenLayout();
     MainForm->ListViewLayer->topLevelItem(0)->setSelected(true);
-    // No first-metal role, or a trace that cannot be set up: the button goes up.
+    // No first-metal role (the message says so), or a trace that cannot be set up: the button goes up.
     MainForm->MetalLayerIndex[0] = 0;
-    Click(TTool::WireTrace, true);
+    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }), QStringLiteral("Wire setting wrong. Pleanse check []"));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     MainForm->MetalLayerIndex[0] = 10;  // a first-metal layer without shapes: nothing to trace
     Click(TTool::WireTrace, true);
@@ -330,8 +344,7 @@ TEST_F(MainCommandsTest, KeyPollingZoomsOnceAndForgetsKeysOnFocusLoss)
 {
     OpenLayout();
     const TPoint viewMin = Window(0)->View.DisplayPointMin;
-    MainForm->HeldKeys.Press(90);  // Z with Ctrl recorded
-    MainForm->ControlKeyPressed = true;
+    MainForm->HeldKeys.Press(90, {false, true, false, false});  // Z went down with Ctrl
     MainForm->StartKeyPolling();
     MainForm->TimerGetKeyStateTimer();
     EXPECT_FALSE(MainForm->KeyPollingRunning());
@@ -340,10 +353,9 @@ TEST_F(MainCommandsTest, KeyPollingZoomsOnceAndForgetsKeysOnFocusLoss)
     MainForm->HeldKeys.Clear();
 
     // A held move key starts its axis's scroll-buffer totals from zero.
-    MainForm->ControlKeyPressed = false;
     Window(0)->TotalShiftX = 0.5;
     Window(0)->TotalDrawShiftX = 7;
-    MainForm->HeldKeys.Press(38);
+    MainForm->HeldKeys.Press(38, {});
     MainForm->TimerGetKeyStateTimer();
     EXPECT_EQ(Window(0)->TotalShiftX, 0.0);
     EXPECT_EQ(Window(0)->TotalDrawShiftX, 0);
@@ -418,6 +430,140 @@ TEST_F(MainCommandsTest, KeysRunMainRowsOnReleaseExceptWhileTyping)
     EXPECT_EQ(MainForm->DisplayFontSize, 5);
 }
 
+TEST_F(MainCommandsTest, KeysRunTheirRowsOnceWithTheModifiersOfTheirPress)
+{
+    OpenLayout();
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, pad = Qt::KeypadModifier;
+    struct TCase {
+        const char* Name;
+        bool OverThePicture;  // else over the layer list
+        std::vector<TKeyStep> Steps;
+        int Display, Information, Ruler;  // font-size steps the main rows made
+        bool ZoomedIn;                     // the layout window's "Zoom In" ran once; else the view kept
+    };
+    const TCase cases[] = {
+        {"Ctrl+; typed together: Ctrl comes up first", false,
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Semicolon, ctrl), Up(Qt::Key_Control), Up(Qt::Key_Semicolon)}, 1, 0, 0, false},
+        {"Ctrl+;, Ctrl let go last", false,
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Semicolon, ctrl), Up(Qt::Key_Semicolon, ctrl), Up(Qt::Key_Control)}, 1, 0, 0, false},
+        {"Shift+Ctrl+Num+, Shift let go first", false,
+         {Down(Qt::Key_Shift, shift), Down(Qt::Key_Control, shift | ctrl), Down(Qt::Key_Plus, shift | ctrl | pad), Up(Qt::Key_Shift, ctrl),
+          Up(Qt::Key_Control), Up(Qt::Key_Plus, pad)},
+         0, 1, 0, false},
+        {"Shift+Num+ overlapping Ctrl+-", false,
+         {Down(Qt::Key_Shift, shift), Down(Qt::Key_Plus, shift | pad), Up(Qt::Key_Shift), Down(Qt::Key_Control, ctrl), Down(Qt::Key_Minus, ctrl),
+          Up(Qt::Key_Plus, ctrl | pad), Up(Qt::Key_Minus, ctrl), Up(Qt::Key_Control)},
+         -1, 0, 1, false},
+        {"auto-repeat pairs of Ctrl+;", false,
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Semicolon, ctrl), RepeatUp(Qt::Key_Semicolon, ctrl), RepeatDown(Qt::Key_Semicolon, ctrl),
+          RepeatUp(Qt::Key_Semicolon, ctrl), RepeatDown(Qt::Key_Semicolon, ctrl), Up(Qt::Key_Semicolon, ctrl), Up(Qt::Key_Control)},
+         1, 0, 0, false},
+        {"releases without a press", false, {Up(Qt::Key_Semicolon, ctrl), Up(Qt::Key_Plus, shift | ctrl | pad)}, 0, 0, 0, false},
+        {"Ctrl+Z typed together over the picture", true,
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Z, ctrl), Up(Qt::Key_Control), Up(Qt::Key_Z)}, 0, 0, 0, true},
+        {"Ctrl+- typed together over the picture: no plain - row", true,
+         {Down(Qt::Key_Control, ctrl), Down(Qt::Key_Minus, ctrl), Up(Qt::Key_Control), Up(Qt::Key_Minus)}, -1, 0, 0, false},
+        {"Shift+Ctrl+Num+ over the picture: no plain Num+ row", true,
+         {Down(Qt::Key_Shift, shift), Down(Qt::Key_Control, shift | ctrl), Down(Qt::Key_Plus, shift | ctrl | pad), Up(Qt::Key_Control, shift),
+          Up(Qt::Key_Shift), Up(Qt::Key_Plus, pad)},
+         0, 1, 0, false},
+    };
+    for (const TCase& c : cases) {
+        MainForm->DisplayFontSize = MainForm->InformationFontSize = MainForm->RulerFontSize = 5;
+        MainForm->RunCommand(TCommand::FitToScreen);
+        const TViewGeometry before = Window(0)->View;
+        QWidget* target = c.OverThePicture ? static_cast<QWidget*>(Window(0)->PanelMainCilent) : MainForm->ListViewLayer;
+        Focus(target);
+        SendKeys(target, c.Steps);
+        EXPECT_EQ(MainForm->DisplayFontSize, 5 + c.Display) << c.Name;
+        EXPECT_EQ(MainForm->InformationFontSize, 5 + c.Information) << c.Name;
+        EXPECT_EQ(MainForm->RulerFontSize, 5 + c.Ruler) << c.Name;
+        const double width = Window(0)->View.DisplayPointMax.X - Window(0)->View.DisplayPointMin.X;
+        const double widthBefore = before.DisplayPointMax.X - before.DisplayPointMin.X;
+        EXPECT_NEAR(width, c.ZoomedIn ? widthBefore * 0.6 : widthBefore, 2.0) << c.Name;
+    }
+}
+
+TEST_F(MainCommandsTest, AfterAltAMenuAndEscThePlainWheelStillPans)
+{
+    OpenLayout();
+    QWidget* picture = Window(0)->PanelMainCilent;
+    Focus(picture);
+    const bool rulerMode = Window(0)->RulerStore.RulerMode = true;  // an Esc over the picture would end it
+    // Alt+F: Alt goes down over the picture, then the File menu takes the keyboard; Esc closes it.
+    SendKeys(picture, {Down(Qt::Key_Alt, Qt::AltModifier)});
+    MainForm->MainMenu_File->popup(picture->mapToGlobal(QPoint(5, 5)));
+    SendKeys(MainForm->MainMenu_File, {Up(Qt::Key_F, Qt::AltModifier), Up(Qt::Key_Alt), Down(Qt::Key_Escape)});
+    ASSERT_FALSE(MainForm->MainMenu_File->isVisible());
+    Focus(picture);
+    SendKeys(picture, {Up(Qt::Key_Escape)});
+    EXPECT_EQ(Window(0)->RulerStore.RulerMode, rulerMode) << "the menu's Esc is not the picture's";
+    const TViewGeometry before = Window(0)->View;
+    const QPointF at(100, 100);
+    QWheelEvent turn(at, picture->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picture, &turn);
+    EXPECT_NE(Window(0)->View.DisplayPointMin.Y, before.DisplayPointMin.Y) << "the plain wheel pans";
+    EXPECT_EQ(Window(0)->View.DisplayPointMin.X, before.DisplayPointMin.X);
+}
+
+TEST_F(MainCommandsTest, AKeyThatOpensADialogRunsOnceAndTheDialogsKeysRunNothing)
+{
+    OpenLayout();  // data set 0 is in use: a file chosen now opens in a second process
+    QStringList started;
+    MainForm->StartDetachedProcess = [&](const QString&, const QStringList& arguments) {
+        started << arguments;
+        return true;
+    };
+    const QString chosen = Dir.filePath(QStringLiteral("small.gds"));
+    QWidget* list = MainForm->ListViewLayer;
+    for (const int closingKey : {Qt::Key_Escape, Qt::Key_Return}) {
+        Focus(list);
+        // Each Open dialog that appears is answered with a key pressed in it.
+        int dialogs = 0;
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            ++dialogs;
+            if (closingKey == Qt::Key_Return)
+                dialog->selectFile(chosen);
+            SendKeys(dialog, {Down(closingKey)});
+            if (dialog->isVisible())
+                dialog->reject();  // the key was not taken: end the dialog all the same
+        });
+        answer.start();
+        SendKeys(list, {Down(Qt::Key_Control, Qt::ControlModifier), Down(Qt::Key_O, Qt::ControlModifier), Up(Qt::Key_Control), Up(Qt::Key_O)});
+        answer.stop();
+        // The dialog's key comes up in the main window.
+        Focus(list);
+        SendKeys(list, {Up(closingKey)});
+        EXPECT_EQ(dialogs, 1) << (closingKey == Qt::Key_Escape ? "Esc" : "Enter");
+    }
+    EXPECT_EQ(started.join(QLatin1Char('|')).toStdString(), chosen.toStdString()) << "the chosen file opened once";
+}
+
+TEST_F(MainCommandsTest, AKeyHeldWhenADialogTakesTheKeyboardComesUpThere)
+{
+    OpenLayout();
+    QWidget* list = MainForm->ListViewLayer;
+    Focus(list);
+    MainForm->DisplayFontSize = 5;
+    SendKeys(list, {Down(Qt::Key_Control, Qt::ControlModifier), Down(Qt::Key_Semicolon, Qt::ControlModifier)});
+    // A dialog opens while Ctrl+; is held; both keys come up in it, ; goes down there again, and
+    // the dialog is closed by the mouse.
+    QDialog dialog(MainForm);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        SendKeys(&dialog, {Up(Qt::Key_Semicolon, Qt::ControlModifier), Up(Qt::Key_Control), Down(Qt::Key_Semicolon)});
+        dialog.accept();
+    });
+    dialog.exec();
+    Focus(list);
+    SendKeys(list, {Up(Qt::Key_Semicolon)});
+    EXPECT_EQ(MainForm->DisplayFontSize, 5) << "the ; that came up went down in the dialog";
+}
+
 TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
 {
     MainForm->MainMenu_ViewClick();
@@ -453,6 +599,22 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     MainForm->MainMenu_ToolClick();
     EXPECT_TRUE(MainForm->CommandAction(TCommand::CursorSnapToShape)->isChecked());
     EXPECT_FALSE(MainForm->CommandAction(TCommand::SimpleCompare)->isEnabled());
+}
+
+TEST_F(MainCommandsTest, SnapShotIsOfferedOnlyWhileWindowZeroShowsAStructure)
+{
+    MainForm->MainMenu_FileClick();
+    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
+    OpenLayout();
+    MainForm->MainMenu_FileClick();
+    EXPECT_TRUE(MainForm->MainMenu_SnapShot->isEnabled());
+    // A file that is not a layout, read into data set 0, leaves window 0 empty.
+    const QString junk = Dir.filePath(QStringLiteral("junk.gds"));
+    WriteBytes(junk, QByteArray("not a layout"));
+    EXPECT_TRUE(MessageShownBy([&] { MainForm->ReplaceDataSet(0, junk); }).contains(junk));
+    ASSERT_LT(Window(0)->StructureIndex, 0);
+    MainForm->MainMenu_FileClick();
+    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
 }
 
 TEST_F(MainCommandsTest, TheVirtualKeyboardIsMadeHiddenAtTheDisplayScale)

@@ -8,9 +8,15 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MouseGesture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QSlider>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,6 +117,49 @@ TEST_F(MainCompareTest, AllLayerCompareSwitchesOnlyInTwoWindowMode)
     EXPECT_TRUE(MainForm->Layers[7].CompareEnable);
 }
 
+TEST_F(MainCompareTest, OneWindowToolsCompareItemsAndCountColumnsFollowTheMode)
+{
+    // The Layer menu and the layer list's popup share the two items; each sets them as it opens,
+    // whatever state they were left in.
+    auto compareItemsOn = [](QMenu* menu, bool leftOn) {
+        QAction* const items[] = {MainForm->Action_AllLayerCompare, MainForm->Action_AllLayerNotCompare};
+        for (QAction* item : items)
+            item->setEnabled(leftOn);
+        Q_EMIT menu->aboutToShow();
+        return items[0]->isEnabled() && items[1]->isEnabled();
+    };
+    const std::initializer_list<QMenu*> layerMenus = {MainForm->MainMenu_Layer, MainForm->PopupMenu_LayerList};
+    auto expectSingleWindowState = [&] {
+        EXPECT_FALSE(MainForm->ToolButtonCompareStructure->isEnabled());
+        EXPECT_TRUE(MainForm->ToolButtonBirdseyeView->isEnabled());
+        for (QMenu* menu : layerMenus)
+            EXPECT_FALSE(compareItemsOn(menu, true));
+        EXPECT_TRUE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare0Column));
+        EXPECT_TRUE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare1Column));
+    };
+    expectSingleWindowState();
+
+    OpenPair(100);
+    EXPECT_TRUE(MainForm->ToolButtonCompareStructure->isEnabled());
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isEnabled());
+    MainForm->RunCommand(TCommand::BirdseyeViewWindow);  // Shift+V: the bird's-eye window stays closed
+    EXPECT_FALSE(MainForm->CADImages[2]->isVisible());
+    EXPECT_FALSE(MainForm->ToolButtonBirdseyeView->isChecked());
+    for (QMenu* menu : layerMenus)
+        EXPECT_TRUE(compareItemsOn(menu, false));
+    EXPECT_FALSE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare0Column));
+    EXPECT_FALSE(MainForm->ListViewLayer->isColumnHidden(TLayerListView::Compare1Column));
+    // Compare needs a selected row in both structure lists.
+    MainForm->StructureLists[1]->clearSelection();
+    MainForm->CADImages[0]->DrawStructure(MainForm->CADImages[0]->StructureIndex);
+    EXPECT_FALSE(MainForm->ToolButtonCompareStructure->isEnabled());
+
+    SwitchMode();
+    expectSingleWindowState();
+    MainForm->RunCommand(TCommand::BirdseyeViewWindow);
+    EXPECT_TRUE(MainForm->CADImages[2]->isVisible());
+}
+
 TEST_F(MainCompareTest, CompareFillsCountsAndTheDialogStepsThroughThem)
 {
     OpenPair(100);
@@ -149,6 +198,64 @@ TEST_F(MainCompareTest, CompareFillsCountsAndTheDialogStepsThroughThem)
     EXPECT_FALSE(MainForm->CADImages[0]->HasDifferences());
 }
 
+TEST_F(MainCompareTest, ASearchCentresTheDifferenceAtTheClosestZoomAllowed)
+{
+    // Data set 1 has the square of layer 1 moved by 50 (strips 50 x 1000) and a 60 x 60 square
+    // of layer 3 more; with a snap grid of 0.01 both are reported.
+    GdsBuilder extra;
+    extra.Begin().Structure("TOP");
+    extra.BoundaryElement(1, {{50, 0}, {1050, 0}, {1050, 1000}, {50, 1000}, {50, 0}});
+    extra.BoundaryElement(2, {{0, 2000}, {1000, 2000}, {1000, 3000}, {0, 3000}, {0, 2000}});
+    extra.BoundaryElement(3, {{3000, 3000}, {3060, 3000}, {3060, 3060}, {3000, 3060}, {3000, 3000}});
+    extra.EndStr().EndLib();
+    // The default window size: two pictures wide enough for their margins.
+    MainForm->resize(1024, 800);
+    MainForm->OpenDataFile(Write(QStringLiteral("a.gds"), Layout(0)));
+    SwitchMode();
+    MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), extra));
+    MainForm->SnapGrid = 0.01;
+    MainForm->CompareWithMode(2);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(window->TotalLayerCompareCount[0], 1);
+    ASSERT_EQ(window->TotalLayerCompareCount[2], 1);
+    auto* dialog = CompareItemSearchForm;
+
+    struct TCase {
+        int Slot;
+        int Zoom;  // zoom bar position: 20 = 100 %, 19 = 80 %, 18 = 65 %
+        TPoint Min, Max;
+        bool AtTheMinimum;  // the difference is under 100 units both ways at this zoom
+    } cases[] = {
+        {0, 20, {1000, 0}, {1050, 1000}, false}, {0, 19, {1000, 0}, {1050, 1000}, false},
+        {0, 18, {1000, 0}, {1050, 1000}, false}, {2, 20, {3000, 3000}, {3060, 3060}, true},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(testing::Message() << "layer " << t.Slot + 1 << " zoom " << t.Zoom);
+        MainForm->ListViewLayerDblClick(t.Slot, 10000);
+        ASSERT_TRUE(dialog->isVisible());
+        window->View.DisplayPointMin = {0, 0};  // the whole structure first
+        window->View.DisplayPointMax = {3060, 3060};
+        window->DrawStructure(window->StructureIndex);
+        dialog->TrackBarZoom->setValue(t.Zoom);
+        dialog->SpeedButtonCompare0CountUpClick();
+        EXPECT_TRUE(window->CompareElements[static_cast<size_t>(t.Slot)][0].HighLight);
+
+        // The difference sits in the middle of the picture, whole.
+        const TViewGeometry& view = window->View;
+        const TPoint centre = CADToCanvasPoint(view, {(t.Min.X + t.Max.X) / 2, (t.Min.Y + t.Max.Y) / 2});
+        EXPECT_LE(std::abs(centre.X - view.ImageWidth / 2), 1);
+        EXPECT_LE(std::abs(centre.Y - view.ImageHeight / 2), 1);
+        const TPoint low = CADToCanvasPoint(view, t.Min), high = CADToCanvasPoint(view, t.Max);
+        EXPECT_TRUE(low.X >= 0 && high.X <= view.ImageWidth && high.Y >= 0 && low.Y <= view.ImageHeight);
+        // The picture never shows less than 100 units; a small difference is shown at that limit.
+        const double across = std::min(view.ImageWidth, view.ImageHeight) - 2.0 * view.DisplayMargin;
+        EXPECT_GE(across / view.DisplayZoomRatio, 100.0 - 1e-3);
+        if (t.AtTheMinimum) {
+            EXPECT_LE(across / view.DisplayZoomRatio, 100.0 + 1e-3);
+        }
+    }
+}
+
 TEST_F(MainCompareTest, DuringACompareOpeningAndComparingWait)
 {
     OpenPair(100);
@@ -183,4 +290,37 @@ TEST_F(MainCompareTest, CommandsWaitWhileBusy)
     EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
     EXPECT_FALSE(MainForm->IsSingleImage);
     EXPECT_TRUE(MainForm->ToolButtonCompareWindow->isChecked());
+}
+
+TEST_F(MainCompareTest, DifferencesKeepBlinkingAfterAPanOrAClickThatDrawsNothing)
+{
+    // The blink tick recomposes visible windows, and overlays are drawn while the program is active.
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm);
+    MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    MainForm->SnapCursorToShape = false;
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_TRUE(window->HasDifferences());
+    const QRgb layerColour = TColorToQRgb(MainForm->Layers[0].Color);
+    const struct {
+        const char* Gesture;
+        QPoint Move;
+    } cases[] = {{"pan", {80, 0}}, {"click", {0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Gesture);
+        ASSERT_TRUE(MainForm->TimerBlink->isActive());
+        const QPoint from(window->CADImage.Width() / 2, window->CADImage.Height() / 2);
+        // The press stops the blink; whatever the release draws, the blink goes on.
+        LeftGesture(window->PanelMainCilent, from, from + c.Move);
+        ASSERT_TRUE(MainForm->TimerBlink->isActive());
+        int layerPixels[2] = {};
+        for (int tick = 0; tick < 2; ++tick) {
+            MainForm->TimerBlinkTimer();
+            layerPixels[MainForm->BlinkPhase] = CountPixels(window->CADImage.Image(), layerColour);
+        }
+        // The differences are outlined in the layer colour in phase 0 only.
+        EXPECT_GT(layerPixels[0], layerPixels[1]);
+    }
 }

@@ -9,10 +9,12 @@
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MessageBoxCapture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -183,6 +185,35 @@ TEST_F(MainFormTest, OneTechnologyFileBesideTheLayoutIsLoadedTwoAreNot)
     EXPECT_EQ(LayerRows(TLayerListView::NameColumn), QStringList({QString(), QString(), QString()}));
 }
 
+TEST_F(MainFormTest, APickedTechnologyFileThatFailsToLoadLeavesTheComboOnTheFileInUse)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("tec")));
+    const QString good =
+        WriteTechnology(QStringLiteral("tec/good.tec"), [](TLayerTable& layers) { layers[0].Name = QStringLiteral("GOOD"); });
+    WriteBytes(Dir.filePath(QStringLiteral("tec/bad.tec")), "Layer = 3\r\nName = \"LOST\"\r\nWire = x\r\n");
+    MainForm->TecFileDir = Dir.filePath(QStringLiteral("tec"));
+    MainForm->LoadDefaultTecFilelist();
+    QComboBox* combo = MainForm->ComboBoxTecFiles;
+    const auto pick = [combo](const char* name) {
+        combo->setCurrentIndex(combo->findText(QLatin1String(name)));
+        Q_EMIT combo->activated(combo->currentIndex());
+    };
+
+    // Nothing loaded yet: no entry stays chosen.
+    EXPECT_THROW(pick("bad.tec"), std::runtime_error);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_TRUE(MainForm->TecFileName.isEmpty());
+
+    pick("good.tec");
+    ASSERT_EQ(MainForm->TecFileName, good);
+    const QString caption = MainForm->windowTitle();
+    EXPECT_TRUE(caption.contains(QLatin1String("good.tec"))) << qPrintable(caption);
+    EXPECT_THROW(pick("bad.tec"), std::runtime_error);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("good.tec"));
+    EXPECT_EQ(MainForm->TecFileName, good);
+    EXPECT_EQ(MainForm->windowTitle(), caption);
+}
+
 TEST_F(MainFormTest, NothingOpensDropsOrSelectsWhileAFileIsRead)
 {
     const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
@@ -214,11 +245,50 @@ TEST_F(MainFormTest, OpeningIntoDataSetZeroAlsoEmptiesTheBirdsEyeWindow)
     ASSERT_EQ(ShownStructure(2), IndexOf("A"));
     GdsBuilder notGds;
     notGds.BgnLib().EndLib();
-    MainForm->ReplaceDataSet(0, Write(QStringLiteral("bad.gds"), notGds));
+    MessageShownBy([&] { MainForm->ReplaceDataSet(0, Write(QStringLiteral("bad.gds"), notGds)); });
     EXPECT_EQ(ShownStructure(0), -1);
     EXPECT_EQ(ShownStructure(2), -1);
     EXPECT_EQ(MainForm->StructureLists[0]->RowCount(), 0);
     EXPECT_EQ(MainForm->RecentFiles[0], chip);  // a failed read leaves the recent list alone
+    // The replaced layout is gone: the caption no longer names it.
+    EXPECT_FALSE(MainForm->windowTitle().contains(QStringLiteral("chip.gds"))) << qPrintable(MainForm->windowTitle());
+}
+
+TEST_F(MainFormTest, ARefusedFileIsNamedAndLeavesItsDataSetFree)
+{
+    GdsBuilder libraryFirst;
+    libraryFirst.BgnLib().EndLib();
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Reason;
+    } refused[] = {
+        {"empty.gds", QByteArray(), "(0 bytes)"},
+        {"notes.gds", QByteArray("hello, not a layout\n"), "HEADER"},
+        {"library-first.gds", libraryFirst.Bytes(), "HEADER"},
+    };
+    const QString caption = MainForm->windowTitle();
+    for (const auto& file : refused) {
+        SCOPED_TRACE(file.Name);
+        const QString path = Dir.filePath(QString::fromLatin1(file.Name));
+        WriteBytes(path, file.Bytes);
+        const QString message = MessageShownBy([&] { MainForm->OpenDataFile(path); });
+        EXPECT_TRUE(message.contains(path)) << qPrintable(message);
+        EXPECT_TRUE(message.contains(QLatin1String(file.Reason))) << qPrintable(message);
+        EXPECT_TRUE(MainForm->DataFileName[0].isEmpty());
+        EXPECT_EQ(MainForm->windowTitle(), caption);
+    }
+    // A file that cannot be opened at all: its error goes to the default message box; the slot
+    // is left free all the same.
+    EXPECT_THROW(MainForm->OpenDataFile(Dir.filePath(QStringLiteral("missing.gds"))), std::runtime_error);
+    EXPECT_TRUE(MainForm->DataFileName[0].isEmpty());
+
+    // The next file opens here, not in a second process.
+    const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
+    MainForm->OpenDataFile(chip);
+    EXPECT_TRUE(Started.empty());
+    EXPECT_EQ(MainForm->DataFileName[0], chip);
+    EXPECT_EQ(ShownStructure(0), IndexOf("TOP"));
 }
 
 TEST_F(MainFormTest, HeaderClicksSortByTheColumnThenReverse)

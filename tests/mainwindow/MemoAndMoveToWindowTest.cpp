@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -208,6 +209,29 @@ TEST_F(MemoAndMoveToWindowTest, TicksAndPicksFollowTheList)
     EXPECT_EQ(GDSMemoForm->ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
 }
 
+TEST_F(MemoAndMoveToWindowTest, TheNumberColumnShowsMemo200WholeAndItsHeaderTicksEveryMemo)
+{
+    const int top = IndexOf("TOP");
+    const int slots[] = {0, 9, 99, 199};
+    for (const int slot : slots)
+        SetMemo(slot, top, {slot, 0}, QStringLiteral("memo"));
+    MainForm->MakeGDSMemoList();
+    GDSMemoForm->show();
+    QTreeWidget* list = GDSMemoForm->ListView1;
+    ASSERT_EQ(ListedNumbers(), QStringList({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("200")}));
+    // What the list itself needs for its widest number with the check box.
+    const int width = list->columnWidth(0);
+    list->resizeColumnToContents(0);
+    EXPECT_GE(width, list->columnWidth(0));
+
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        EXPECT_EQ(list->topLevelItem(row)->checkState(0), Qt::Checked) << row;
+    for (const int slot : slots)
+        EXPECT_TRUE(Slot(slot).Checked) << slot;
+}
+
 TEST_F(MemoAndMoveToWindowTest, MoveToMarkerAndTypedMoveToCentreThePointInEveryOrientation)
 {
     const int top = IndexOf("TOP");
@@ -241,6 +265,13 @@ TEST_F(MemoAndMoveToWindowTest, TypedMovesThatAreNotNumbersOrComeWhileBusyDoNoth
         MainForm->ButtonMoveClick();
         EXPECT_EQ(MainForm->CADImages[0]->View.ScreenPointMin, before.ScreenPointMin) << text;
     }
+    // A preset field keeps what was typed, and its move refuses "1,5" as the typed field does.
+    MainForm->EditPresetMoveToX[4]->clear();
+    QTest::keyClicks(MainForm->EditPresetMoveToX[4], QStringLiteral("1,5"));
+    EXPECT_EQ(MainForm->EditPresetMoveToX[4]->text(), QStringLiteral("1,5"));
+    MainForm->ButtonPresetMoveClick(4);
+    EXPECT_EQ(MainForm->CADImages[0]->View.ScreenPointMin, before.ScreenPointMin);
+
     MainForm->EditPresetMoveToX[4]->setText(QStringLiteral("2"));
     MainForm->EditPresetMoveToY[4]->setText(QStringLiteral("1"));
     {
@@ -345,10 +376,15 @@ TEST_F(MemoAndMoveToWindowTest, PresetPointsSaveLoadAndRefuseOtherFiles)
     EXPECT_EQ(MessageShownBy([&] { MainForm->ButtonLoadPointFileClick(); }), QStringLiteral("File Format Error!"));
     EXPECT_EQ(MainForm->EditPresetLabel[0]->text(), QStringLiteral("Short"));
 
-    // A row field takes no comma.
+    // A typed comma stays as typed; the file, which separates its fields by commas, is then
+    // refused with the row named, and the file that was there is kept.
+    const QByteArray saved = ReadBytes(Chosen);
     MainForm->EditPresetLabel[1]->clear();
-    QTest::keyClicks(MainForm->EditPresetLabel[1], QStringLiteral("a,b"));
-    EXPECT_EQ(MainForm->EditPresetLabel[1]->text(), QStringLiteral("ab"));
+    QTest::keyClicks(MainForm->EditPresetLabel[1], QStringLiteral("Pt,comma"));
+    EXPECT_EQ(MainForm->EditPresetLabel[1]->text(), QStringLiteral("Pt,comma"));
+    const QString message = MessageShownBy([] { MainForm->ButtonSavePointFileClick(); });
+    EXPECT_TRUE(message.contains(QLatin1String("\"Pt,comma\"")) && message.contains(QLatin1String("row 2"))) << qPrintable(message);
+    EXPECT_EQ(ReadBytes(Chosen), saved);
 }
 
 TEST_F(MemoAndMoveToWindowTest, SnapGridOnEnterRelease)

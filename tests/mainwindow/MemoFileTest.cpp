@@ -240,6 +240,27 @@ TEST_F(MemoFileTest, PresetPointFileBytesAndRoundTrip)
         EXPECT_EQ(read.Rows[i], rows[i]) << i;
 }
 
+// A comma in any field would move the rest of its row into the next fields when read back.
+TEST_F(MemoFileTest, PresetRowsHoldingACommaAreNotStorable)
+{
+    EXPECT_TRUE(PresetPointsNotStorable(DefaultPresetPoints()).isEmpty());
+    const struct {
+        size_t Row;
+        QString TPresetPoint::*Field;
+        const char* Named;
+    } cases[] = {
+        {0, &TPresetPoint::Name, "the name of row 1"},
+        {7, &TPresetPoint::X, "the X of row 8"},
+        {19, &TPresetPoint::Y, "the Y of row 20"},
+    };
+    for (const auto& c : cases) {
+        TPresetPoints rows = DefaultPresetPoints();
+        rows[c.Row].*c.Field = u"1,5"_qs;
+        const QString why = PresetPointsNotStorable(rows);
+        EXPECT_TRUE(why.contains(QLatin1String(c.Named)) && why.contains(u"\"1,5\""_qs)) << why.toStdString();
+    }
+}
+
 TEST_F(MemoFileTest, PresetPointFileShortBadOrOddLines)
 {
     const TPresetPointFileContent shortFile =

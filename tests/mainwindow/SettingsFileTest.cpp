@@ -279,6 +279,8 @@ TEST(VersionInfo, ProductNameAndVersionComeFromTheBuild)
     EXPECT_EQ(s, QStringLiteral(QUILLANE_VERSION));
     GetVersionInfo(9, s);
     EXPECT_EQ(s, QStringLiteral("Quillane"));
+    GetVersionInfo(0, s);
+    EXPECT_EQ(s, QStringLiteral("Quillane")) << "a string the build does not give leaves S as it was";
     GetVersionInfo(5, s);
-    EXPECT_EQ(s, QStringLiteral("Quillane"));
+    EXPECT_EQ(s, QStringLiteral("Copyright (C) the Quillane authors"));
 }

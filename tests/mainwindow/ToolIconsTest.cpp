@@ -32,7 +32,7 @@ int PaintedPixels(const QImage& image)
 TEST(ToolIcons, EveryPictureDrawsAtEverySizeAndPicturesDiffer)
 {
     std::vector<QImage> pictures;
-    for (int i = 0; i <= static_cast<int>(TToolIcon::ZoomOut); ++i) {
+    for (int i = 0; i <= static_cast<int>(TToolIcon::WireErase); ++i) {
         const auto icon = static_cast<TToolIcon>(i);
         for (int size : {16, 24, 48}) {
             const QImage image = Draw(icon, 0, size);
@@ -56,6 +56,7 @@ TEST(ToolIcons, StatesDrawDifferently)
         {TToolIcon::XMirror, {0, 1}},
         {TToolIcon::YMirror, {0, 1}},
         {TToolIcon::SrefInside, {1023, 0, 1, 2, 9}},
+        {TToolIcon::WireColor, {0x000000, 0x0000FF, 0xFF80FF, 0xFFFFFF}},
     };
     for (const auto& c : cases) {
         std::vector<QImage> states;

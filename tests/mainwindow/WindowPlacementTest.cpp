@@ -53,34 +53,6 @@ TEST(WindowPlacementTest, CaptionDoubleClickByStateAndSize)
         EXPECT_EQ(CaptionDoubleClickAction(c.state, c.size, area), c.expected) << c.size.width() << "x" << c.size.height();
 }
 
-TEST(WindowPlacementTest, FirstShowClampsIntoTheWorkArea)
-{
-    const struct {
-        QRect bounds;
-        QRect area;
-        QRect expected;
-    } cases[] = {
-        {{100, 100, 800, 600}, {0, 0, 1920, 1040}, {100, 100, 800, 600}},
-        {{100, 100, 800, 2000}, {0, 0, 1920, 1040}, {100, 0, 800, 1040}},    // too tall: screen height, moved up
-        {{1500, 900, 800, 600}, {0, 0, 1920, 1040}, {1120, 440, 800, 600}},  // past the edges: moved back
-        {{-50, -20, 800, 600}, {0, 0, 1920, 1040}, {0, 0, 800, 600}},
-        {{0, 0, 800, 600}, {1920, 28, 1280, 996}, {1920, 28, 800, 600}},       // work area offset
-        {{3000, 900, 800, 600}, {1920, 28, 1280, 996}, {2400, 424, 800, 600}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClampIntoWorkArea(c.bounds, c.area), c.expected) << c.bounds.x() << "," << c.bounds.y();
-}
-
-TEST(WindowPlacementTest, TheScreenHoldingTheWindowsCentre)
-{
-    const std::vector<QRect> areas{{0, 0, 1920, 1040}, {1920, 28, 1280, 996}};
-    EXPECT_EQ(WorkAreaForWindow(areas, {100, 100, 800, 600}), areas[0]);
-    EXPECT_EQ(WorkAreaForWindow(areas, {1700, 100, 800, 600}), areas[1]) << "centre at x 2100";
-    EXPECT_EQ(WorkAreaForWindow(areas, {1800, 1010, 200, 20}), areas[0]) << "centre on the first screen";
-    EXPECT_EQ(WorkAreaForWindow(areas, {5000, 100, 100, 100}), areas[1]) << "off every screen: the nearest";
-    EXPECT_TRUE(WorkAreaForWindow({}, {0, 0, 10, 10}).isNull());
-}
-
 TEST(WindowPlacementTest, WelcomeTextSizesByWidthAndScale)
 {
     const struct {

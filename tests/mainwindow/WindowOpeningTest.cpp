@@ -1,0 +1,205 @@
+// Every window of the program opens inside the work area of its screen, opened as the user
+// opens it with the mouse at the screen's far corner: the dialogs by the cursor, the windows
+// without a place of their own centred on the main window, and the loading window and the
+// compare search dialog owned by the main window, so that they stay above it.
+#include "analysis/CompareItemSearch.h"
+#include "analysis/CrossSectionForm.h"
+#include "layoutdb/Ruler.h"
+#include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ConfirmMessage.h"
+#include "mainwindow/About.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/Config.h"
+#include "mainwindow/FileErrorMessage.h"
+#include "mainwindow/GDSMemo.h"
+#include "mainwindow/LayerListView.h"
+#include "mainwindow/LayerSetting.h"
+#include "mainwindow/LoadFile.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SelectWindow.h"
+#include "mainwindow/ShortcutKeyTables.h"
+#include "mainwindow/VirtualKey.h"
+#include "tests/support/GdsBuilder.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Box(const QRect& r)
+{
+    return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ", " + std::to_string(r.y());
+}
+
+GdsBuilder Layout()
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP").BoundaryElement(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}).EndStr().EndLib();
+    return b;
+}
+
+class WindowOpeningTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Area = QGuiApplication::primaryScreen()->availableGeometry();
+        Corner = Area.bottomRight() - QPoint(5, 5);
+        QCursor::setPos(Corner);
+        if (QCursor::pos() != Corner)
+            GTEST_SKIP() << "this platform does not move the cursor";
+        CreateApplicationWindows();
+        MainForm->StartDetachedProcess = [](const QString&, const QStringList&) { return true; };
+        const QString executable = Dir.filePath(QStringLiteral("quillane"));
+        ASSERT_TRUE(Layout().Save(Dir.filePath(QStringLiteral("a.gds"))));
+        ASSERT_TRUE(Layout().Save(Dir.filePath(QStringLiteral("b.gds"))));
+        MainForm->InitApplication(executable, {executable, Dir.filePath(QStringLiteral("a.gds"))});
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { DestroyApplicationWindows(); }
+
+    // The whole frame inside the work area; a window wider than it keeps its left edge on it.
+    void ExpectInsideWorkArea(const QWidget& window) const
+    {
+        const QRect frame = window.frameGeometry();
+        if (frame.width() > Area.width()) {
+            EXPECT_EQ(frame.left(), Area.left()) << Box(frame);
+            EXPECT_TRUE(frame.top() >= Area.top() && frame.bottom() <= Area.bottom()) << Box(frame);
+        } else {
+            EXPECT_TRUE(Area.contains(frame)) << Box(frame) << " in " << Box(Area);
+        }
+    }
+    static void ExpectCentredOnTheMainWindow(const QWidget& window)
+    {
+        const QPoint offset = window.frameGeometry().center() - MainForm->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 1) << Box(window.frameGeometry()) << " on " << Box(MainForm->frameGeometry());
+    }
+    static void ExpectOwnedByTheMainWindow(const QWidget& window)
+    {
+        ASSERT_NE(window.windowHandle(), nullptr);
+        EXPECT_EQ(window.windowHandle()->transientParent(), MainForm->windowHandle());
+        EXPECT_EQ(window.windowType(), Qt::Dialog) << "a dialog is kept above the window it belongs to";
+    }
+
+    QTemporaryDir Dir;
+    QRect Area;
+    QPoint Corner;
+};
+
+enum class TRule { AtCursor, Centred };
+
+struct TOpening {
+    const char* Name;
+    std::function<QWidget*()> Open;  // opens the window as the user does and returns it
+    TRule Rule;
+};
+
+TEST_F(WindowOpeningTest, EveryWindowOpensInsideTheWorkArea)
+{
+    const std::vector<TOpening> openings = {
+        {"configuration", [] { MainForm->Action_ConfigExecute(); return static_cast<QWidget*>(ConfigForm); }, TRule::AtCursor},
+        {"layer setup", [] { MainForm->ToolButtonLayerSettingClick(); return static_cast<QWidget*>(LayerSettingForm); }, TRule::AtCursor},
+        {"layer setup on a layer",
+         [] {
+             QTreeWidgetItem* row = MainForm->ListViewLayer->topLevelItem(0);
+             MainForm->ListViewLayer->setCurrentItem(row);
+             MainForm->ListViewLayerDblClickLayerSetup(TLayerListView::RowSlot(row));
+             return static_cast<QWidget*>(LayerSettingForm);
+         },
+         TRule::AtCursor},
+        {"reference errors",
+         [] {
+             FileErrorMessageForm->ShowMessages({QStringLiteral("Structure[TOP]")});
+             return static_cast<QWidget*>(FileErrorMessageForm);
+         },
+         TRule::AtCursor},
+        {"ruler delete confirmation",
+         [] {
+             ConfirmMessageForm->AskDeleteRuler(MainForm->CADImages[0], 0, TRuler{}, QCursor::pos());
+             return static_cast<QWidget*>(ConfirmMessageForm);
+         },
+         TRule::AtCursor},
+        {"virtual keyboard",
+         [] {
+             InitializeShortcutTables(*MainForm);
+             MainForm->Action_ConfigExecute();
+             ConfigForm->PageControl1->setCurrentIndex(2);
+             QTreeWidget* list = ConfigForm->ListViewShortcutKey;
+             list->setCurrentItem(list->topLevelItem(71));
+             ConfigForm->ListViewShortcutKeyDblClick(list->columnWidth(0) + list->columnWidth(1) + 10);
+             return static_cast<QWidget*>(VirtualKeyForm);
+         },
+         TRule::AtCursor},
+        {"about", [] { MainForm->Action_AboutExecute(); return static_cast<QWidget*>(AboutForm); }, TRule::Centred},
+        {"cross section", [] { MainForm->ShowCrossSection(TCrossSectionModel{}); return static_cast<QWidget*>(CrossSectionForm); },
+         TRule::Centred},
+        {"memo window", [] { MainForm->SetGDSMemoFormShown(true); return static_cast<QWidget*>(GDSMemoForm); }, TRule::Centred},
+        {"bird's-eye window", [] { MainForm->Action_BirdseyeViewWindowExecute(); return static_cast<QWidget*>(MainForm->CADImages[2]); },
+         TRule::Centred},
+    };
+    for (const TOpening& opening : openings) {
+        SCOPED_TRACE(opening.Name);
+        QWidget* window = opening.Open();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->isVisible());
+        ExpectInsideWorkArea(*window);
+        if (opening.Rule == TRule::Centred)
+            ExpectCentredOnTheMainWindow(*window);
+        window->hide();
+        QCursor::setPos(Corner);
+    }
+}
+
+TEST_F(WindowOpeningTest, TheCompareSearchDialogOpensAtTheCursorAndStaysAboveTheMainWindow)
+{
+    MainForm->ToolButtonCompareWindow->click();
+    TLAYER& layer = MainForm->Layers[0];
+    layer.Compare0 = 3;
+    layer.Compare1 = 2;
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(CompareItemSearchForm->isVisible());
+    ExpectInsideWorkArea(*CompareItemSearchForm);
+    ExpectOwnedByTheMainWindow(*CompareItemSearchForm);
+}
+
+TEST_F(WindowOpeningTest, TheLoadingWindowOpensCentredOnTheMainWindowAndAboveIt)
+{
+    // What the loading window is like at the moment it is shown, during the open.
+    struct TShowWatch : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                const auto* window = static_cast<QWidget*>(watched);
+                Frame = window->frameGeometry();
+                Owner = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+                Type = window->windowType();
+            }
+            return false;
+        }
+        QRect Frame;
+        QWindow* Owner = nullptr;
+        Qt::WindowType Type = Qt::Widget;
+    } watch;
+    LoadFileForm->installEventFilter(&watch);
+    MainForm->ToolButtonCompareWindow->click();
+    MainForm->OpenDataFile(Dir.filePath(QStringLiteral("b.gds")));
+    ASSERT_FALSE(watch.Frame.isNull()) << "the loading window was shown";
+    EXPECT_LE((watch.Frame.center() - MainForm->frameGeometry().center()).manhattanLength(), 1) << Box(watch.Frame);
+    EXPECT_EQ(watch.Owner, MainForm->windowHandle());
+    EXPECT_EQ(watch.Type, Qt::Dialog);
+    EXPECT_FALSE(LoadFileForm->isVisible());
+}
+
+}  // namespace
