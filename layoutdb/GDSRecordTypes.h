@@ -36,4 +36,10 @@ constexpr uint8_t BOX = 45;
 constexpr uint8_t BOXTYPE = 46;
 constexpr uint8_t BGNEXTN = 48;
 constexpr uint8_t ENDEXTN = 49;
+
+// The records that open an element.
+constexpr bool OpensElement(uint8_t type)
+{
+    return type == BOUNDARY || type == PATH || type == BOX || type == SREF || type == AREF || type == TEXT;
+}
 } // namespace GDSRecord

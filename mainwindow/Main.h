@@ -326,6 +326,8 @@ public:
     void MainMenu_ViewClick();
     void TimerBlinkTimer();
     void TimerGetKeyStateTimer();
+    void TimerResizeRedrawTimer();
+    void TimerRestoreBoundsTimer();
     // Redraw or clear every layout window.
     void RedrawOrClearLayoutWindows();
     // Menu items show the first key string of their command's shortcut row.
@@ -381,6 +383,7 @@ public:
     QTimer* TimerBlink = nullptr;
     QTimer* TimerGetKeyState = nullptr;
     QTimer* TimerResizeRedraw = nullptr;  // layout windows 0 and 1 drawn again 100 ms after a resize
+    QTimer* TimerRestoreBounds = nullptr;  // the remembered bounds applied 50 ms after a restore from maximised
     // The check-style tool buttons by tool, and the plain clear-rulers button.
     std::array<QToolButton*, ToolCount> ToolButtons{};
     QToolButton* ToolButtonClearRuler = nullptr;

@@ -35,17 +35,25 @@ void TMainForm::BuildPlacementAndResizeWatch()
     TimerResizeRedraw = new QTimer(this);
     TimerResizeRedraw->setSingleShot(true);
     TimerResizeRedraw->setInterval(100);
-    connect(TimerResizeRedraw, &QTimer::timeout, this, [this] {
-        if (BusyGuard::IsBusy()) {
-            TimerResizeRedraw->start();
-            return;
-        }
-        for (int i = 0; i < 2; ++i) {
-            TCADImageForm* window = CADImages[static_cast<size_t>(i)];
-            if (window != nullptr && window->isVisible() && window->StructureIndex >= 0)
-                window->DrawStructure(window->StructureIndex);
-        }
-    });
+    connect(TimerResizeRedraw, &QTimer::timeout, this, &TMainForm::TimerResizeRedrawTimer);
+
+    TimerRestoreBounds = new QTimer(this);
+    TimerRestoreBounds->setSingleShot(true);
+    TimerRestoreBounds->setInterval(50);
+    connect(TimerRestoreBounds, &QTimer::timeout, this, &TMainForm::TimerRestoreBoundsTimer);
+}
+
+void TMainForm::TimerResizeRedrawTimer()
+{
+    if (BusyGuard::IsBusy()) {
+        TimerResizeRedraw->start();
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        TCADImageForm* window = CADImages[static_cast<size_t>(i)];
+        if (window != nullptr && window->isVisible() && window->StructureIndex >= 0)
+            window->DrawStructure(window->StructureIndex);
+    }
 }
 
 void TMainForm::ButtonWindowTopLeftClick() { PlaceMainWindow(TWindowPlacement::TopLeft); }
@@ -187,12 +195,15 @@ void TMainForm::changeEvent(QEvent* event)
         // are applied once it has.
         RestorePending_ = true;
         ApplyRememberedBounds();
-        QTimer::singleShot(50, this, [this] {
-            RestorePending_ = false;
-            if (ShowStateOf(windowState()) == TWindowShowState::Normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight))
-                ApplyRememberedBounds();
-        });
+        TimerRestoreBounds->start();
     }
+}
+
+void TMainForm::TimerRestoreBoundsTimer()
+{
+    RestorePending_ = false;
+    if (ShowStateOf(windowState()) == TWindowShowState::Normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight))
+        ApplyRememberedBounds();
 }
 
 void TMainForm::PanelCADImage0Resize()

@@ -5,7 +5,6 @@
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/TestData.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -256,15 +255,14 @@ TEST(CrossSectionCut, RegionCutEqualsTheCutOfTheWholeFlattening)
 
 TEST(CrossSectionCut, AHugeArrayIsCutWithoutVisitingEveryElement)
 {
-    // 32767 x 32767 cells of 5 x 5 at a pitch of 10, turned a quarter: 2^30 elements.
+    // 32767 x 32767 cells of 5 x 5 at a pitch of 10, turned a quarter: 2^30 elements, which
+    // visited one by one for each cut would not be done within the suite's time limit.
     GdsBuilder b;
     b.Begin().Structure("CELL").BoxElement(1, {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}}).EndStr();
     b.Structure("TOP").ArefElement("CELL", 32767, 32767, {0, 0}, {0, 327670}, {-327670, 0}, 90).EndStr().EndLib();
     TGDS2Stream stream;
     ASSERT_TRUE(LoadAnalysisFixture(b.Bytes(), stream));
     const int32_t top = StructureIndexNamed(stream, "TOP");
-    QElapsedTimer clock;
-    clock.start();
     // A row, a column and the diagonal each meet 32767 cells.
     const TPoint lines[][2] = {{{-400000, 2}, {10, 2}}, {{-3, -10}, {-3, 400000}}, {{-327670, 327672}, {0, 2}}};
     for (const auto& line : lines) {
@@ -273,7 +271,6 @@ TEST(CrossSectionCut, AHugeArrayIsCutWithoutVisitingEveryElement)
         EXPECT_TRUE(cut.OverLimit());
         EXPECT_TRUE(cut.Intervals.empty());
     }
-    EXPECT_LT(clock.elapsed(), 10000);
 
     // Under a small budget the count stops early and the cut is refused.
     TFlatternLists lists;

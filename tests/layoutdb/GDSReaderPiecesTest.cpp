@@ -1,6 +1,7 @@
 // The scan of a file split into pieces on several threads must read exactly what one scan from
 // the start reads: the same structures, elements, messages and offsets, damaged files included.
 #include "layoutdb/GDSReader.h"
+#include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
 #include "tests/support/TestData.h"
 
@@ -67,6 +68,37 @@ void ExpectSameWithEveryPieceSize(const QByteArray& bytes, const QString& what)
         EXPECT_EQ(ReadWithPieces(bytes, pieceBytes), whole) << qPrintable(what) << " in pieces of " << pieceBytes;
 }
 
+// Six structures, each with every kind of element and a long XY record, each placing the one
+// before: under 5 KB, so that pieces of 64 bytes cut it at nearly every element.
+QByteArray SmallLayout()
+{
+    GdsBuilder b;
+    b.Begin();
+    for (int s = 0; s < 6; ++s) {
+        const QByteArray name = "CELL" + QByteArray::number(s);
+        b.Structure(name);
+        b.BoundaryElement(static_cast<uint16_t>(1 + s), {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}});
+        b.PathElement(2, 10, {{0, 0}, {200, 0}, {200, 300}, {400, 300}}, 2);
+        b.BoxElement(3, {{s, s}, {60, s}, {60, 70}, {s, 70}, {s, s}});
+        b.TextElement("T" + name, {s * 10, 5});
+        if (s > 0) {
+            const QByteArray placed = "CELL" + QByteArray::number(s - 1);
+            b.SrefElement(placed, {1000, 2000}, 90);
+            b.ArefElement(placed, 3, 2, {0, 0}, {3000, 0}, {0, 2000});
+        }
+        std::vector<GdsBuilder::Point> outline;
+        for (int i = 0; i < 40; ++i)
+            outline.push_back({i * 10, (i % 2) * 7 + s});
+        outline.push_back({390, 100});
+        outline.push_back({0, 100});
+        outline.push_back(outline.front());
+        b.BoundaryElement(4, outline);
+        b.EndStr();
+    }
+    b.EndLib();
+    return b.Bytes();
+}
+
 } // namespace
 
 TEST(GDSReaderPieces, RealLayoutsReadTheSameInPiecesAsWhole)
@@ -80,19 +112,15 @@ TEST(GDSReaderPieces, RealLayoutsReadTheSameInPiecesAsWhole)
 }
 
 // Damage anywhere: cut short, a record length broken, bytes overwritten with patterns the piece
-// scan looks for (ENDEL then an element) and with structure records.
+// scan looks for (ENDEL then an element) and with structure records. The pieces then start at
+// guesses inside damaged records, and records stop in the middle of the file.
 TEST(GDSReaderPieces, DamagedLayoutsReadTheSameInPiecesAsWhole)
 {
-    SKIP_WITHOUT_TEST_DATA();
-    QFile file(TestDataDir() + QStringLiteral("/sg13g2_stdcell.gds"));
-    if (!file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "sg13g2_stdcell.gds is not in the test data";
-    const QByteArray valid = file.readAll();
+    const QByteArray valid = SmallLayout();
     const QByteArray endelBoundary("\x00\x04\x11\x00\x00\x04\x08\x00", 8);
     const QByteArray endStr("\x00\x04\x07\x00", 4);
     const QByteArray shortLength("\x00\x02", 2);
-    for (const double at : {0.013, 0.25, 0.5, 0.77, 0.999}) {
-        const auto offset = static_cast<qsizetype>(at * static_cast<double>(valid.size()));
+    for (qsizetype offset = 13; offset < valid.size(); offset += 97) {
         const QString where = QStringLiteral(" at %1").arg(offset);
         ExpectSameWithEveryPieceSize(valid.left(offset), QStringLiteral("cut") + where);
         for (const QByteArray& patch : {endelBoundary, endStr, shortLength}) {

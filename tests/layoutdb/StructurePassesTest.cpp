@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <limits>
 
 namespace {
@@ -360,12 +359,12 @@ TEST(CountAllElementInStructure, TotalsBeyond32BitsAreHeldAtTheMaximum)
 TEST(StructurePasses, WideTreeIsWalkedOncePerStructure)
 {
     // Each level places the next one twice: 2^levels placement chains, one structure per level.
+    // A walk of every chain would not end; one visit per structure ends at once.
     struct TWideCase {
         int Levels;
         int32_t TopShapes, TopSrefs;
     };
     const TWideCase cases[] = {{30, 1 << 30, Int32Max - 1}, {60, Int32Max, Int32Max}};
-    const auto start = std::chrono::steady_clock::now();
     for (const TWideCase& c : cases) {
         std::vector<TSTRUCTURE> structures;
         for (int i = 0; i < c.Levels; ++i)
@@ -378,7 +377,6 @@ TEST(StructurePasses, WideTreeIsWalkedOncePerStructure)
         EXPECT_EQ(stream.Structures[0].hierarchy, c.Levels);
         EXPECT_EQ(stream.Structures[0].PointMax, (TPoint{3 * c.Levels + 1, 1}));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The polygon-data tool on real layouts: the pruned walk gives the literal walk's text at a grid
 // of points, fitted and zoomed in.
 #include "MeasureFixture.h"
+#include "common/ParallelFor.h"
 #include "layoutwindow/PolygonData.h"
 #include "tests/support/TestData.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 TEST(MeasureOnTestData, PrunedPolygonDataEqualsTheLiteralWalk)
 {
@@ -41,15 +43,27 @@ TEST(MeasureOnTestData, PrunedPolygonDataEqualsTheLiteralWalk)
                 ZoomStepRectangle(f.Image->View, {400, 300}, true);
                 ASSERT_TRUE(f.Image->DrawStructureBitmapInit(top, *f.Data, f.Layers));
             }
+            struct Probe {
+                int Slot;
+                TPoint Pixel;
+                TPolygonDataResult Pruned, Literal;
+            };
+            std::vector<Probe> probes;
             for (const int slot : {order[0], order[1]})
                 for (int i = 1; i <= c.grid; ++i)
-                    for (int j = 1; j <= c.grid; ++j) {
-                        const TPoint pixel{800 * i / (c.grid + 1) + 3, 600 * j / (c.grid + 1) + 1};
-                        const TPolygonDataResult pruned = GetPolygonData(f.Context(), slot, pixel, TPolygonDataMode::PeaksAndCenter);
-                        const TPolygonDataResult literal = GetPolygonData(f.Context(), slot, pixel, TPolygonDataMode::PeaksAndCenter, true);
-                        ASSERT_EQ(pruned.Lines, literal.Lines) << "slot " << slot << " at " << pixel.X << ", " << pixel.Y;
-                        hits += static_cast<int>(pruned.Polygons.size());
-                    }
+                    for (int j = 1; j <= c.grid; ++j)
+                        probes.push_back({slot, {800 * i / (c.grid + 1) + 3, 600 * j / (c.grid + 1) + 1}, {}, {}});
+            // The probes read the same data set and share nothing else: they run side by side.
+            const TMeasureContext context = f.Context();
+            ParallelFor(0, static_cast<int>(probes.size()) - 1, [&](int n) {
+                Probe& p = probes[static_cast<size_t>(n)];
+                p.Pruned = GetPolygonData(context, p.Slot, p.Pixel, TPolygonDataMode::PeaksAndCenter);
+                p.Literal = GetPolygonData(context, p.Slot, p.Pixel, TPolygonDataMode::PeaksAndCenter, true);
+            });
+            for (const Probe& p : probes) {
+                ASSERT_EQ(p.Pruned.Lines, p.Literal.Lines) << "slot " << p.Slot << " at " << p.Pixel.X << ", " << p.Pixel.Y;
+                hits += static_cast<int>(p.Pruned.Polygons.size());
+            }
         }
         EXPECT_GT(hits, 0);
     }

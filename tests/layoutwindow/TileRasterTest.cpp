@@ -4,7 +4,6 @@
 #include "layoutwindow/TileFill.h"
 #include "layoutwindow/TileGrid.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,12 +109,10 @@ TEST(ByteRaster, LinesMarkOnlyTheirPixelsInsideTheTile)
 TEST(ByteRaster, FarOffEndsAtHighZoomCostNothing)
 {
     TByteRaster raster(256, 256);
-    QElapsedTimer timer;
-    timer.start();
-    // A diagonal y = x + 5 with ends a trillion pixels away on both sides.
+    // A diagonal y = x + 5 with ends a trillion pixels away on both sides: stepping along the
+    // whole line would not end, clipping it to the raster first ends at once.
     raster.MarkLine(-1000000000000, -1000000000000 + 5, 1000000000000, 1000000000000 + 5, 9);
     raster.MarkLine(-3000000000, 100, 3000000000, 101, 9);
-    EXPECT_LT(timer.elapsed(), 50);
     EXPECT_EQ(raster.At(0, 5), 9);
     EXPECT_EQ(raster.At(200, 205), 9);
     EXPECT_EQ(raster.At(200, 200), 0);

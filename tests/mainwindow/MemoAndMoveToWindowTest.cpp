@@ -77,6 +77,17 @@ protected:
         Start(withLayout);
     }
 
+    // After a restore from maximised: the platform's own geometry first (no timer runs meanwhile),
+    // then the remembered bounds, when their timer is fired.
+    static void SettleRestoredWindow()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+        ASSERT_TRUE(MainForm->TimerRestoreBounds->isActive());
+        MainForm->TimerRestoreBounds->stop();
+        MainForm->TimerRestoreBoundsTimer();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+    }
+
     int IndexOf(const char* name) const
     {
         const auto& structures = MainForm->GDS2Stream[0].Structures;
@@ -497,7 +508,7 @@ TEST_F(MemoAndMoveToWindowTest, RestoringFromMaximisedReturnsToTheBoundsTheWindo
     MainForm->setWindowState(Qt::WindowMaximized);
     QCoreApplication::processEvents();
     MainForm->setWindowState(Qt::WindowNoState);
-    QTest::qWait(150);
+    SettleRestoredWindow();
     EXPECT_EQ(MainForm->pos(), remembered);
     EXPECT_EQ(MainForm->size(), QSize(1000, 700));
 
@@ -510,7 +521,7 @@ TEST_F(MemoAndMoveToWindowTest, RestoringFromMaximisedReturnsToTheBoundsTheWindo
     EXPECT_EQ(MainForm->MainFormLeft, 300);
     EXPECT_EQ(MainForm->MainFormWidth, 900);
     MainForm->setWindowState(Qt::WindowNoState);
-    QTest::qWait(150);
+    SettleRestoredWindow();
     EXPECT_EQ(MainForm->pos(), QPoint(300, 200));
     EXPECT_EQ(MainForm->size(), QSize(900, 650));
 }
@@ -563,10 +574,15 @@ TEST_F(MemoAndMoveToWindowTest, AResizedLayoutWindowIsDrawnAgainAtItsNewSize)
 {
     const TCADImageForm* window = MainForm->CADImages[0];
     ASSERT_GE(window->StructureIndex, 0);
+    const QSize drawn(window->CADImage.Width(), window->CADImage.Height());
     MainForm->resize(MainForm->width() + 200, MainForm->height() + 100);
-    QCoreApplication::processEvents();
-    ASSERT_NE(window->CADImage.Width(), window->PanelMainCilent->width()) << "not yet: the redraw waits for the resizing to settle";
-    QTest::qWait(250);
+    // The resize's events, and no timer: the redraw waits for the resizing to settle.
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+    ASSERT_NE(window->PanelMainCilent->width(), drawn.width());
+    ASSERT_TRUE(MainForm->TimerResizeRedraw->isActive());
+    EXPECT_EQ(QSize(window->CADImage.Width(), window->CADImage.Height()), drawn) << "not drawn while the resizing goes on";
+    MainForm->TimerResizeRedraw->stop();
+    MainForm->TimerResizeRedrawTimer();
     EXPECT_EQ(window->CADImage.Width(), window->PanelMainCilent->width());
     EXPECT_EQ(window->CADImage.Height(), window->PanelMainCilent->height());
 }
