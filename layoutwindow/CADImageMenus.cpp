@@ -220,7 +220,7 @@ void TCADImageForm::Menu_Snapshot_Click()
     dialog.CheckBox6->setText(data.IsBkColorBlack ? QStringLiteral("BK White") : QStringLiteral("BK Black"));
     dialog.adjustSize();
     const QPoint cursor = QCursor::pos();
-    const QRect area = WorkAreaForWindow(ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
+    const QRect area = WorkAreaAt(cursor);
     const QRect ok = dialog.Button1->geometry();
     PlaceInWorkArea(&dialog, PlaceSnapshotDialog(cursor, WindowFrameSize(&dialog), ok.center(), area));
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -72,6 +72,8 @@ std::vector<QRect> ScreenWorkAreas()
     return areas;
 }
 
+QRect WorkAreaAt(QPoint point, const std::vector<QRect>& workAreas) { return WorkAreaForWindow(workAreas, QRect(point, QSize(1, 1))); }
+
 QMargins WindowFrameMargins(const QWidget* window)
 {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
@@ -109,7 +111,7 @@ QSize WindowFrameSize(QWidget* window)
 
 void PlaceInWorkArea(QWidget* window, QPoint frameTopLeft, const std::vector<QRect>& workAreas)
 {
-    const QRect area = WorkAreaForWindow(workAreas, QRect(frameTopLeft, QSize(1, 1)));
+    const QRect area = WorkAreaAt(frameTopLeft, workAreas);
     const QMargins frame = WindowFrameMargins(window);
     const QRect wanted(frameTopLeft, WindowFrameSize(window));
     const QRect clamped = ClampIntoWorkArea(wanted, area);

@@ -23,6 +23,9 @@ QRect WorkAreaForWindow(const std::vector<QRect>& workAreas, const QRect& window
 // Each screen's work area.
 std::vector<QRect> ScreenWorkAreas();
 
+// The work area of the screen that holds `point` (else the nearest screen's).
+QRect WorkAreaAt(QPoint point, const std::vector<QRect>& workAreas = ScreenWorkAreas());
+
 // The window's frame: its own once the platform has framed it, else that of a framed window of
 // the program (a window not shown yet will get the same frame), none for a frameless window.
 QMargins WindowFrameMargins(const QWidget* window);

@@ -246,7 +246,6 @@ void DashedOutline(QImage& image, int64_t l, int64_t t, int64_t r, int64_t b, QR
     column(r);
 }
 
-
 // The tile pixels under the names written so far, one byte a pixel.
 class TWrittenNames {
 public:

@@ -285,7 +285,7 @@ void TGDSMemoForm::ListView1DblClick()
     TGDSMemoEditForm& edit = *GDSMemoEditForm;
     // The edit is written into the slot it was opened for, whatever the list shows by then.
     const QPoint cursor = QCursor::pos();
-    const QRect area = WorkAreaForWindow(ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
+    const QRect area = WorkAreaAt(cursor);
     const QPoint at = MemoEditPosition(cursor, WindowFrameSize(&edit), area);
     const std::optional<QString> text = edit.Edit(Main_.GDSMemo[static_cast<size_t>(index)].Memo, at);
     if (!text)

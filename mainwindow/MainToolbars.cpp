@@ -417,6 +417,6 @@ void TMainForm::Action_ConfigExecute()
 void TMainForm::PlaceDialogByCursor(QWidget* dialog)
 {
     const QPoint cursor = QCursor::pos();
-    const QRect area = WorkAreaForWindow(::ScreenWorkAreas(), QRect(cursor, QSize(1, 1)));
+    const QRect area = WorkAreaAt(cursor);
     PlaceInWorkArea(dialog, DialogPositionByCursor(cursor, WindowFrameSize(dialog), area));
 }
