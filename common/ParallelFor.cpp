@@ -1,5 +1,7 @@
 #include "common/ParallelFor.h"
 
+#include "common/BackgroundWork.h"
+
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <atomic>
@@ -24,15 +26,21 @@ bool IsParallelForSerial()
 
 void ParallelFor(int first, int last, const std::function<void(int)>& body)
 {
+    // In a cancelled work no loop starts, and a running one skips the iterations left.
+    ThrowIfWorkCancelled();
     if (last < first)
         return;
     std::vector<int> indices(static_cast<size_t>(static_cast<int64_t>(last) - first + 1));
     std::iota(indices.begin(), indices.end(), first);
 
+    TWorkControl* const work = CurrentWork();
     std::mutex errorLock;
     std::exception_ptr firstError;
     auto guardedBody = [&](int& index) {
+        const TWorkScope scope(work);
         try {
+            if (work != nullptr && work->Cancelled())
+                return;
             body(index);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(errorLock);
@@ -47,6 +55,7 @@ void ParallelFor(int first, int last, const std::function<void(int)>& body)
     } else {
         QtConcurrent::blockingMap(indices, guardedBody);
     }
+    ThrowIfWorkCancelled();
     if (firstError)
         std::rethrow_exception(firstError);
 }
