@@ -1,5 +1,6 @@
 #include "analysis/FlatternStructure.h"
 
+#include "common/BackgroundWork.h"
 #include "common/Numbers.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/Placement.h"
@@ -16,6 +17,9 @@
 namespace {
 
 __extension__ typedef __int128 TInt128;
+
+// Instances walked between two looks at whether the work running the flattening was cancelled.
+constexpr size_t CancelCheckStride = 4096;
 
 struct TPoint64L {
     int64_t X = 0;
@@ -474,6 +478,8 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
     };
     if (expander.ForEachChild(RootPlacement(structureIndex), append)) {
         for (size_t j = 0; j < n; ++j) {
+            if (j % CancelCheckStride == 0)
+                ThrowIfWorkCancelled();
             const TFlatternElementSRef parent = placed[j];
             if (parent.Hierarchy >= MaxPlacementDepth)
                 continue;
@@ -542,6 +548,8 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
                 return;
             }
             for (size_t j = 0; j < placed.size(); ++j) {
+                if (j % CancelCheckStride == 0)
+                    ThrowIfWorkCancelled();
                 const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(piece.Slot);
                 for (size_t i = 0; i < shapes.size(); ++i)
                     *out++ = {shapes.Pointer(i), static_cast<int32_t>(j)};
@@ -557,6 +565,8 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
                     list.push_back({own.Pointer(i), -1});
             }
             for (size_t j = 0; j < placed.size(); ++j) {
+                if (j % CancelCheckStride == 0)
+                    ThrowIfWorkCancelled();
                 const auto shapes = stream.Structures[static_cast<size_t>(placed[j].StructureIndex)].ShapesByLayer(slot);
                 for (size_t i = 0; i < shapes.size(); ++i) {
                     if (expander.ShapeMayReachRegion(&placed[j], shapes[i]))

@@ -104,6 +104,8 @@ TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structu
 // then those of the instances in instance order. References are followed as the post-load
 // passes follow them, down to MaxPlacementDepth. When the lists would need more than
 // budgetBytes, nothing is allocated and lists keep what they held. An index out of range makes
-// nothing. With a region, only what can touch the region's segment is listed.
+// nothing. With a region, only what can touch the region's segment is listed. Run in a work
+// off the interface thread (common/BackgroundWork.h), it stops soon after that work is cancelled,
+// leaving lists as they were.
 TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIndex, uint64_t budgetBytes, TFlatternLists& lists,
                                   const TFlattenRegion* region = nullptr);

@@ -2,6 +2,7 @@
 
 #include "analysis/ShapePlacement.h"
 
+#include "common/BackgroundWork.h"
 #include "common/Numbers.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/CADFunctions.h"
@@ -475,8 +476,13 @@ void PairCompareElements(std::vector<TCompareLayerElement>& window0, std::vector
 }
 
 TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
-                                    double areaThreshold, TCompareProgress& progress, std::array<int64_t, 2>& area)
+                                    double areaThreshold, std::array<int64_t, 2>& area, const std::function<void(int)>& stage)
 {
+    const auto reach = [&](int position) {
+        if (stage)
+            stage(position);
+        ThrowIfWorkCancelled();
+    };
     std::array<std::vector<TCompareLayerElement>*, 2> lists{&window0, &window1};
     std::array<Paths, 2> alone;  // what each window covers with its unpaired shapes and not with its paired ones
     try {
@@ -485,27 +491,81 @@ TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, 
             UnpairedAndNearbyPaired(*lists[static_cast<size_t>(k)], unpaired, paired);
             if (!Difference(unpaired, paired, alone[static_cast<size_t>(k)]))
                 return TBooleanOutcome::Failed;
-            progress.SetStageBar(k == 0 ? 30 : 40);
-            if (progress.Interrupted())
-                return TBooleanOutcome::Interrupted;
+            reach(k == 0 ? 30 : 40);
         }
         std::array<ClipperLib::PolyTree, 2> only;  // what each window covers and the other does not
         for (int k = 0; k < 2; ++k) {
             if (!Difference(alone[static_cast<size_t>(k)], alone[static_cast<size_t>(1 - k)], only[static_cast<size_t>(k)]))
                 return TBooleanOutcome::Failed;
-            progress.SetStageBar(k == 0 ? 50 : 70);
-            if (progress.Interrupted())
-                return TBooleanOutcome::Interrupted;
+            reach(k == 0 ? 50 : 70);
         }
         for (int k = 0; k < 2; ++k) {
             area[static_cast<size_t>(k)] = ElementsFromTree(only[static_cast<size_t>(k)], areaThreshold, *lists[static_cast<size_t>(k)]);
-            progress.SetStageBar(k == 0 ? 60 : 80);
+            reach(k == 0 ? 60 : 80);
         }
     } catch (const ClipperLib::clipperException&) {
         return TBooleanOutcome::Failed;
     }
-    return progress.Interrupted() ? TBooleanOutcome::Interrupted : TBooleanOutcome::Done;
+    return TBooleanOutcome::Done;
 }
+
+namespace {
+
+// One layer's compare, made off the interface thread. The work owns it, so that the work of an
+// interrupted layer can run on to its end after the compare has gone on; only the loop over the
+// layers, on the interface thread, reports it.
+struct TLayerCompareWork {
+    std::array<std::vector<TCompareLayerElement>, 2> Working;
+    std::array<std::vector<TCompareElement>, 2> Shown;  // what windows 0 and 1 are to show
+    TLayerCompareFigures Figure;
+    std::atomic<int> Stage{0};  // 0..90, the stage bar
+};
+
+// Fills, pairs and, unless the mode skips it, reduces one layer. Reads the request's source
+// first; after that only its own lists (a stopped compare does not wait for the Booleans).
+void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, TLayerCompareWork& work)
+{
+    const int32_t mode = request.Mode;
+    const double areaThreshold = request.AreaThreshold;
+    for (int window : {1, 0}) {
+        std::vector<TCompareLayerElement>& list = work.Working[static_cast<size_t>(window)];
+        list.clear();
+        request.Source(window, work.Figure.Slot, list);
+        ThrowIfWorkCancelled();
+    }
+    DetachWork();
+    for (std::vector<TCompareLayerElement>& list : work.Working)
+        FileCompareElements(list, grid);
+    work.Stage = 10;
+    PairCompareElements(work.Working[0], work.Working[1]);
+    work.Stage = 20;
+
+    TLayerCompareFigures& figure = work.Figure;
+    figure.Unpaired0 = CountUnpaired(work.Working[0]);
+    figure.Unpaired1 = CountUnpaired(work.Working[1]);
+    const bool skip = (figure.Unpaired0 == 0 && figure.Unpaired1 == 0) || mode == 0
+        || (mode == 1 && (figure.Unpaired0 >= 1000 || figure.Unpaired1 >= 1000));
+    if (!skip) {
+        std::array<int64_t, 2> area{};
+        // A layer the polygon engine refuses keeps its unpaired shapes as they are.
+        if (CompareWithBooleans(work.Working[0], work.Working[1], areaThreshold, area, [&](int stage) { work.Stage = stage; })
+            == TBooleanOutcome::Done) {
+            figure.Boolean = true;
+            figure.Area0 = area[1];
+            figure.Area1 = area[0];
+        }
+    }
+    if (!figure.Boolean)
+        work.Stage = 80;
+    // Each window shows what the other data set has. The working lists are emptied here, not on
+    // the interface thread.
+    Report(work.Working[1], work.Shown[0]);
+    Report(work.Working[0], work.Shown[1]);
+    for (std::vector<TCompareLayerElement>& list : work.Working)
+        list.clear();
+}
+
+} // namespace
 
 TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layers, TCompareProgress& progress,
                               TCompareResultLists& window0, TCompareResultLists& window1,
@@ -516,7 +576,9 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
         return TCompareOutcome::NotRun;
     const TDevidedAreaGrid grid = TDevidedAreaGrid::Over(MinPoint(request.StructureMin[0], request.StructureMin[1]),
                                                          MaxPoint(request.StructureMax[0], request.StructureMax[1]));
-    std::array<std::vector<TCompareLayerElement>, 2> working;
+    // The working lists keep their room from layer to layer (the work of an interrupted layer
+    // keeps them).
+    std::array<std::vector<TCompareLayerElement>, 2> room;
     bool interrupted = false;
     for (int slot = 0; slot < LayerSlotCount && !interrupted; ++slot) {
         TLAYER& layer = layers[static_cast<size_t>(slot)];
@@ -527,55 +589,32 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
             layer.Compare1 = 0;
             continue;
         }
-        for (int window : {1, 0}) {
-            std::vector<TCompareLayerElement>& list = working[static_cast<size_t>(window)];
-            list.clear();
-            request.Source(window, slot, list);
-            FileCompareElements(list, grid);
-        }
-        progress.SetStageBar(10);
-        PairCompareElements(working[0], working[1]);
-        progress.SetStageBar(20);
-
-        TLayerCompareFigures figure;
-        figure.Slot = slot;
-        figure.Unpaired0 = CountUnpaired(working[0]);
-        figure.Unpaired1 = CountUnpaired(working[1]);
-        const bool skip = (figure.Unpaired0 == 0 && figure.Unpaired1 == 0) || progress.Interrupted() || request.Mode == 0
-            || (request.Mode == 1 && (figure.Unpaired0 >= 1000 || figure.Unpaired1 >= 1000));
-        layer.SimpleCompare = true;
-        if (skip) {
-            progress.SetStageBar(80);
-        } else {
-            std::array<int64_t, 2> area{};
-            switch (CompareWithBooleans(working[0], working[1], request.AreaThreshold, progress, area)) {
-            case TBooleanOutcome::Done:
-                layer.SimpleCompare = false;
-                figure.Boolean = true;
-                figure.Area0 = area[1];
-                figure.Area1 = area[0];
-                break;
-            case TBooleanOutcome::Interrupted:
-                break;
-            case TBooleanOutcome::Failed:
-                // The polygon engine refused the layer: its unpaired shapes are reported as they are.
-                progress.SetStageBar(80);
-                break;
-            }
-        }
-        interrupted = progress.Interrupted();
+        // The layer is compared off the interface thread, which meanwhile repaints and sees the
+        // interrupt button; an interrupted layer reports nothing.
+        auto work = std::make_shared<TLayerCompareWork>();
+        work->Figure.Slot = slot;
+        work->Working = std::move(room);
+        TWorkOptions options;
+        options.Stop = [&progress] { return progress.Interrupted(); };
+        options.Tick = [&progress, work] { progress.SetStageBar(work->Stage.load()); };
+        options.UserInput = true;
+        const TWorkEnd end = RunWhileHandlingEvents([work, &request, grid] { CompareLayer(request, grid, *work); }, options);
+        interrupted = end == TWorkEnd::Stopped || progress.Interrupted();
+        if (end == TWorkEnd::Finished)
+            room = std::move(work->Working);
+        layer.SimpleCompare = interrupted || !work->Figure.Boolean;
         if (interrupted) {
             layer.Compare0 = 0;
             layer.Compare1 = 0;
             break;
         }
-        // Each window shows what the other data set has.
-        Report(working[1], window0.CompareElements[static_cast<size_t>(slot)]);
-        Report(working[0], window1.CompareElements[static_cast<size_t>(slot)]);
+        window0.CompareElements[static_cast<size_t>(slot)] = std::move(work->Shown[0]);
+        window1.CompareElements[static_cast<size_t>(slot)] = std::move(work->Shown[1]);
         window0.TotalLayerCompareCount[static_cast<size_t>(slot)] = static_cast<int32_t>(window0.CompareElements[static_cast<size_t>(slot)].size());
         window1.TotalLayerCompareCount[static_cast<size_t>(slot)] = static_cast<int32_t>(window1.CompareElements[static_cast<size_t>(slot)].size());
         layer.Compare0 = window0.TotalLayerCompareCount[static_cast<size_t>(slot)];
         layer.Compare1 = window1.TotalLayerCompareCount[static_cast<size_t>(slot)];
+        TLayerCompareFigures figure = work->Figure;
         figure.Diff0 = layer.Compare0;
         figure.Diff1 = layer.Compare1;
         if (figures)

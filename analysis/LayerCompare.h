@@ -75,6 +75,11 @@ enum class TCompareOutcome { NotRun, Done, Interrupted };
 
 // The whole compare over the 256 layer slots. NotRun (and nothing changed) when a structure box is
 // under 10 units on an axis. Writes SimpleCompare, Compare0 and Compare1 of the layers compared.
+// Each layer is filled, paired and reduced off the calling (interface) thread while that thread
+// handles its events; the Source runs there too, and is done with before the Booleans start.
+// The interrupt button is seen within 20 ms: the layer being compared then reports nothing and
+// the compare ends without waiting for its Booleans, whose work runs on to its end on its own
+// lists and is dropped.
 TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layers, TCompareProgress& progress,
                               TCompareResultLists& window0, TCompareResultLists& window1,
                               std::vector<TLayerCompareFigures>* figures = nullptr);
@@ -103,9 +108,12 @@ bool SameOutline(std::span<const TPoint> a, std::span<const TPoint> b);
 // cell order pairs with the first unpaired identical shape of window 0. Sets SameElementFound.
 void PairCompareElements(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1);
 
-enum class TBooleanOutcome { Done, Interrupted, Failed };
+enum class TBooleanOutcome { Done, Failed };
 
 // Replaces both working lists by the areas each covers and the other does not; holes are spliced
-// into the polygon that holds them. Area[k] gets the net area of window k's new list.
+// into the polygon that holds them. Area[k] gets the net area of window k's new list. stage
+// receives the stage bar's position (30 to 80) after each step; in a cancelled work the next
+// step is not begun (common/BackgroundWork.h).
 TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
-                                    double areaThreshold, TCompareProgress& progress, std::array<int64_t, 2>& area);
+                                    double areaThreshold, std::array<int64_t, 2>& area,
+                                    const std::function<void(int)>& stage = {});

@@ -539,7 +539,7 @@ int32_t SearchContactPolygon(TWireTraceLists& lists, const TWireTraceSettings& s
 }
 
 TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSettings& settings, TPoint point, bool erase,
-                                 TColor color, const std::function<void()>& beforeWaves)
+                                 TColor color)
 {
     TWireTraceOutcome outcome;
     const int cx = lists.Grid.CellX(point.X);
@@ -594,8 +594,6 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
         if (traceIndex >= 0)
             break;
     }
-    if (beforeWaves)
-        beforeWaves();
     if (traceIndex < 0 || traceRole < 1 || traceRole > 5)
         return outcome;
     outcome.StartRole = traceRole;

@@ -153,9 +153,9 @@ struct TWireTraceOutcome {
 };
 
 // A click at structure point `point`: erases the trace of the metal element there, or starts or
-// continues its trace in `color`. `beforeWaves` runs once before the first wave (the message pass).
+// continues its trace in `color`.
 TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSettings& settings, TPoint point, bool erase,
-                                 TColor color, const std::function<void()>& beforeWaves = {});
+                                 TColor color);
 
 // One wave w of the trace (1, role, index): marks what touches the elements reached in wave w - 1,
 // raising TraceWireCount for each. Returns the number of new marks. Fronts are passed in and out as element lists per role.

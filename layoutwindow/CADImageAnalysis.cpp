@@ -68,9 +68,13 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress, cons
         for (TCADImageForm* w : windows)
             w->ClearFlatternLists();
     };
-    if (!FlatternStructureInit(1, 1, shown[1]) || !FlatternStructureInit(0, 0, shown[0])) {
+    // The interrupt button works from the flattening on; an interrupted flattening compares nothing.
+    TWorkOptions options;
+    options.Stop = [&progress] { return progress.Interrupted(); };
+    options.UserInput = true;
+    if (!FlatternStructureInit(1, 1, shown[1], options) || !FlatternStructureInit(0, 0, shown[0], options)) {
         release();
-        return TCompareOutcome::NotRun;
+        return progress.Interrupted() ? TCompareOutcome::Interrupted : TCompareOutcome::NotRun;
     }
     request.Mode = data.CompareBooleanMode;
     request.AreaThreshold = CompareAreaThreshold(data.SnapGrid, unit0);
@@ -104,18 +108,29 @@ bool TCADImageForm::WireTraceInit()
     const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(StructureIndex)];
     if (s.PointMax.X == s.PointMin.X || s.PointMax.Y == s.PointMin.Y)
         return false;
+    const BusyGuard busy;
     const TAnalysisCursor cursor(*this);
     if (!FlatternStructureInit(DataIndex, ImageIndex, StructureIndex))
         return false;
-    const bool built = BuildWireTraceLists(*this, WireRolesOf(data), s.PointMin, s.PointMax, data.TextColor,
-                                           WireShapesFromFlattern(stream, StructureIndex, *this));
+    const TWireRoles roles = WireRolesOf(data);
+    const TColor textColor = data.TextColor;
+    const int32_t structure = StructureIndex;
+    // Made off the interface thread, taken over here.
+    TWireTraceLists made;
+    bool built = false;
+    const TWorkEnd end = RunWhileHandlingEvents([&] {
+        built = BuildWireTraceLists(made, roles, s.PointMin, s.PointMax, textColor, WireShapesFromFlattern(stream, structure, *this));
+    });
     ClearFlatternLists();
+    if (end == TWorkEnd::Stopped || !built)
+        return false;
     // Without a single metal element there is nothing a click could start from.
-    if (built && WireTraceListsEmpty()) {
+    if (made.WireTraceListsEmpty()) {
         ClearWireTraceLists();
         return false;
     }
-    return built;
+    static_cast<TWireTraceLists&>(*this) = std::move(made);
+    return true;
 }
 
 void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
@@ -130,13 +145,26 @@ void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
     settings.TraceLimitDistance = data.TraceLimitDistance;
     settings.TextColor = data.TextColor;
     const TPoint point = CanvasToCADPoint2(View, P);
+    const bool erase = Host().WireEraseDown();
+    const TColor color = Host().GetWireColor();
 
     const BusyGuard busy;
     const TAnalysisCursor cursor(*this);
     const bool scrollEnable = ImageScrollEnable;
     ImageScrollEnable = false;
-    const TWireTraceOutcome outcome = ::WireTraceStart(*this, settings, point, Host().WireEraseDown(), Host().GetWireColor(),
-                                                       [] { QApplication::processEvents(); });
+    TWireTraceOutcome outcome;
+    {
+        // The waves have the lists meanwhile; they come back however the trace ends.
+        struct THandOver {
+            TWireTraceLists& Window;
+            TWireTraceLists Lists;
+            explicit THandOver(TWireTraceLists& window) : Window(window), Lists(std::move(window)) { Window.ClearWireTraceLists(); }
+            ~THandOver() { Window = std::move(Lists); }
+            THandOver(const THandOver&) = delete;
+            THandOver& operator=(const THandOver&) = delete;
+        } handOver(*this);
+        RunWhileHandlingEvents([&] { outcome = ::WireTraceStart(handOver.Lists, settings, point, erase, color); });
+    }
     ImageScrollEnable = scrollEnable;
     if (outcome.BlinkOn)
         Host().StartBlinkTimer();

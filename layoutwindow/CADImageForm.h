@@ -4,6 +4,7 @@
 // move-to, wheel pan). What belongs to the main window is reached through TCADImageHost.
 #include "analysis/LayerCompare.h"
 #include "analysis/WireTrace.h"
+#include "common/BackgroundWork.h"
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/CADImageInteraction.h"
 #include "layoutwindow/HierarchyPoint.h"
@@ -91,13 +92,15 @@ public:
     void ClearCrossSectionLine();
     // The wire-trace lists emptied.
     void ClearWireTrace();
-    // Sets up the wire trace of the shown structure; false when it cannot be traced.
+    // Sets up the wire trace of the shown structure; false when it cannot be traced. The lists
+    // are made off the interface thread, which repaints meanwhile; user input waits.
     bool WireTraceInit();
     // Flattens structure StructureIndex of data set DataIndex into the flattened lists of layout
     // window ImageIndex (replacing what they held). A structure whose lists would pass the memory
     // budget is refused with a message box and the lists stay as they were. Returns whether the
-    // lists were made.
-    bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex);
+    // lists were made. The flattening runs off the interface thread, which handles its events
+    // meanwhile as options say (the caller holds the busy guard); a stop leaves the lists alone.
+    bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex, const TWorkOptions& options = {});
     uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
 
     // Measuring: rulers, snapping, the cursor marker, the automatic ruler and polygon data. Pixels
@@ -152,11 +155,15 @@ public:
     // Layer compare of the structures shown in windows 0 and 1, run on window 0: each window gets
     // the differences of the other data set. Databases of different units are not compared (a
     // message names both units). Holds the busy guard while the progress passes messages; the
-    // caller makes sure no other long operation runs.
+    // caller makes sure no other long operation runs. The flattenings and the layers run off the
+    // interface thread, which handles every event meanwhile; the progress's interrupt ends the
+    // compare from the flattening on (an interrupted flattening compares nothing).
     // beforeLayers runs once both structures are flattened, just before the layers are compared
     // (the driver clears the previous results there, so a refused compare changes nothing).
     TCompareOutcome CompareStructure(TCompareProgress& progress, const std::function<void()>& beforeLayers = {});
     // A click of the wire-trace tool at picture pixel P: traces, continues or erases the net there.
+    // The waves run off the interface thread on the trace lists, which the window hands over to
+    // them meanwhile (a composition then draws no traced wires); user input waits.
     void WireTraceStart(int32_t StructureIndex, TPoint P);
     bool ChangeCursorEnable = true;
 

@@ -3,10 +3,15 @@
 #include "analysis/ShapePlacement.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/CADFunctions.h"
+#include "tests/support/Latch.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <random>
@@ -39,6 +44,8 @@ struct CompareFixture {
     TLayerTable Layers{};
     TCompareResultLists Window0, Window1;
     std::vector<TLayerCompareFigures> Figures;
+    // Runs where the source of a window's layer is read, before it is read.
+    std::function<void(int window, int slot)> BeforeSource;
 
     TCompareOutcome Run(int mode, double threshold, TCompareProgress& progress)
     {
@@ -55,6 +62,8 @@ struct CompareFixture {
         request.Mode = mode;
         request.AreaThreshold = threshold;
         request.Source = [this](int window, int slot, std::vector<TCompareLayerElement>& out) {
+            if (BeforeSource)
+                BeforeSource(window, slot);
             const auto it = Shapes[window].find(slot);
             if (it != Shapes[window].end())
                 out = it->second;
@@ -270,6 +279,67 @@ TEST(LayerCompareTest, InterruptDuringLayerFiveKeepsLayersBefore)
         EXPECT_EQ(f.Layers[static_cast<size_t>(slot)].Compare0, slot < 5 ? 1 : 0) << slot;
         EXPECT_EQ(f.Window1.TotalLayerCompareCount[static_cast<size_t>(slot)], slot < 5 ? 1 : 0) << slot;
     }
+}
+
+// The interface thread handles its events (repaints, the interrupt button) while a layer is
+// compared: the source of the layer waits until an event posted before the compare was handled.
+TEST(LayerCompareTest, TheInterfaceHandlesEventsWhileALayerIsCompared)
+{
+    CompareFixture f;
+    f.Shapes[0][3] = {Rect(0, 0, 40, 40)};
+    f.Shapes[1][3] = {Rect(2, 0, 42, 40)};
+    TLatch handled;
+    QTimer::singleShot(0, [&] { handled.Open(); });
+    bool sawEvent = false;
+    f.BeforeSource = [&](int window, int slot) {
+        if (slot == 3 && window == 1)
+            sawEvent = handled.Wait();
+    };
+    ASSERT_EQ(f.Run(2), TCompareOutcome::Done);
+    EXPECT_TRUE(sawEvent);
+    EXPECT_EQ(f.Layers[3].Compare0, 1);
+    EXPECT_FALSE(f.Layers[3].SimpleCompare);
+}
+
+// The interrupt button pressed while layer 5 is being compared: layer 5 and the layers after it
+// report nothing, the layers before keep their differences.
+TEST(LayerCompareTest, InterruptPressedWhileALayerIsComparedEndsTheCompareThere)
+{
+    // Passes the message loop between layers, as the progress panel does.
+    class TInterruptButton : public TSilentCompareProgress {
+    public:
+        void ProcessMessages() override { QCoreApplication::processEvents(); }
+        bool Interrupted() override { return Down; }
+        bool Down = false;  // the interface thread's
+    } progress;
+    CompareFixture f;
+    for (int slot = 0; slot < 8; ++slot) {
+        f.Shapes[0][slot] = {Rect(0, 0, 40, 40)};
+        f.Shapes[1][slot] = {Rect(2, 0, 42, 40)};
+    }
+    TLatch pressed;
+    bool sawPress = false;
+    f.BeforeSource = [&](int window, int slot) {
+        if (slot != 4 || window != 1)
+            return;
+        // A click on the button reaches the interface thread while the layer's work runs.
+        QMetaObject::invokeMethod(qApp, [&] {
+            progress.Down = true;
+            pressed.Open();
+        }, Qt::QueuedConnection);
+        sawPress = pressed.Wait();
+    };
+    EXPECT_EQ(f.Run(2, 0, progress), TCompareOutcome::Interrupted);
+    EXPECT_TRUE(sawPress);
+    for (int slot = 0; slot < 8; ++slot) {
+        SCOPED_TRACE(slot);
+        const int expected = slot < 4 ? 1 : 0;
+        EXPECT_EQ(f.Layers[static_cast<size_t>(slot)].Compare0, expected);
+        EXPECT_EQ(f.Layers[static_cast<size_t>(slot)].Compare1, expected);
+        EXPECT_EQ(f.Window0.TotalLayerCompareCount[static_cast<size_t>(slot)], expected);
+        EXPECT_EQ(f.Window1.CompareElements[static_cast<size_t>(slot)].size(), static_cast<size_t>(expected));
+    }
+    EXPECT_TRUE(f.Layers[4].SimpleCompare);
 }
 
 TEST(LayerCompareTest, ClearingResultsZeroesTheCounts)

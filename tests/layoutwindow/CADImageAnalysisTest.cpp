@@ -1,6 +1,7 @@
 // The layout window's compare and wire trace with a fake main window: units that differ, empty
 // windows, the refusal of a structure too large to flatten, and a trace started by a click,
 // directly and through the mouse.
+#include "common/BusyGuard.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,43 @@ TEST(CADImageAnalysisTest, TraceFromAClickInTheWindow)
     window.WireTraceStart(0, pixel);
     EXPECT_TRUE(window.MetalWireElements[1].empty());
     EXPECT_TRUE(window.PolyWireElements[1].empty());
+}
+
+// The set-up and a click's waves run off the interface thread: an event posted before each call
+// is handled while it runs, with the busy guard held and before the window has the lists (the
+// set-up hands them over when done; the waves have them meanwhile).
+TEST(CADImageAnalysisTest, TheTraceSetUpAndWavesLeaveTheInterfaceHandlingEvents)
+{
+    TAnalysisFixture f;
+    TCADImageForm& window = ShowTraceLayout(f);
+    struct TSeen {
+        bool Handled = false;
+        bool Busy = false;
+        bool WindowHasLists = true;
+    };
+    auto watch = [&](TSeen& seen) {
+        QTimer::singleShot(0, [&] {
+            seen.Handled = true;
+            seen.Busy = BusyGuard::IsBusy();
+            seen.WindowHasLists = !window.MetalWireElements[1].empty();
+        });
+    };
+    TSeen setUp, waves;
+    watch(setUp);
+    ASSERT_TRUE(window.WireTraceInit());
+    EXPECT_TRUE(setUp.Handled);
+    EXPECT_TRUE(setUp.Busy);
+    EXPECT_FALSE(setUp.WindowHasLists);
+    ASSERT_EQ(window.MetalWireElements[1].size(), 2u);
+
+    watch(waves);
+    window.WireTraceStart(0, CADToCanvasPoint(window.View, {200, 50}));
+    EXPECT_TRUE(waves.Handled);
+    EXPECT_TRUE(waves.Busy);
+    EXPECT_FALSE(waves.WindowHasLists);
+    ASSERT_EQ(window.MetalWireElements[1].size(), 2u);
+    EXPECT_TRUE(window.MetalWireElements[1][1].Traced);
+    EXPECT_TRUE(window.PolyWireElements[1][0].Traced);
 }
 
 TEST(CADImageAnalysisTest, WireTraceToolClickStartsTheTrace)
