@@ -5,18 +5,22 @@
 #include "analysis/FlatternStructure.h"
 #include "analysis/LayerCompare.h"
 #include "analysis/WireTrace.h"
+#include "common/BackgroundWork.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutdb/ViaCells.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -71,9 +75,11 @@ int32_t ChooseStructure(const TGDS2Stream& stream, const QString& name)
     return structure;
 }
 
+// Off the interface thread, as the program flattens.
 bool Flatten(const TGDS2Stream& stream, int32_t structure, TFlatternLists& lists)
 {
-    const TFlattenOutcome outcome = FlatternStructure(stream, structure, FlattenMemoryBudget(), lists);
+    TFlattenOutcome outcome;
+    RunWhileHandlingEvents([&] { outcome = FlatternStructure(stream, structure, FlattenMemoryBudget(), lists); });
     if (outcome.Refused)
         std::fprintf(stderr, "error: %s\n", qPrintable(outcome.RefusalText()));
     else if (!outcome.Made)
@@ -81,8 +87,45 @@ bool Flatten(const TGDS2Stream& stream, int32_t structure, TFlatternLists& lists
     return outcome.Made;
 }
 
-constexpr const char* CompareUsage = "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--threads N]";
-constexpr const char* TraceUsage = "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N]";
+constexpr const char* CompareUsage =
+    "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--snap-grid UM] [--threads N] [--stall]";
+constexpr const char* TraceUsage = "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N] [--stall]";
+
+// How long the interface thread keeps its events waiting: the greatest lateness of a precise
+// 10 ms timer while the meter lives (the timer's own events are handled wherever the program
+// would handle events: the passes between layers and the waits for work off the thread).
+class TStallMeter {
+public:
+    TStallMeter()
+    {
+        Timer_.setTimerType(Qt::PreciseTimer);
+        Timer_.setInterval(Interval);
+        QObject::connect(&Timer_, &QTimer::timeout, [this] {
+            MaxLateNs_ = std::max(MaxLateNs_, Clock_.nsecsElapsed() - Interval * 1000000LL);
+            Clock_.restart();
+        });
+        Clock_.start();
+        Timer_.start();
+    }
+    // Includes the time since the last tick.
+    double MaxLateMs() const { return static_cast<double>(std::max(MaxLateNs_, Clock_.nsecsElapsed() - Interval * 1000000LL)) / 1e6; }
+
+private:
+    static constexpr int Interval = 10;
+    QTimer Timer_;
+    QElapsedTimer Clock_;
+    qint64 MaxLateNs_ = 0;
+};
+
+// Shows nothing and is never interrupted; passes the message loop between layers as the
+// program's progress panel does.
+class TEventPassProgress : public TSilentCompareProgress {
+public:
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+};
+
+// Takes "--name" out of args.
+bool TakeFlag(QStringList& args, const QString& name) { return args.removeAll(name) > 0; }
 
 // ROLES such as "CON=6,PLY1=5,ME1=8": role names and GDSII layer numbers.
 bool ParseRoles(const QString& text, TWireRoles& roles)
@@ -117,12 +160,16 @@ bool ParseRoles(const QString& text, TWireRoles& roles)
 int BenchCompare(const QStringList& arguments)
 {
     QStringList args = arguments;
-    QString modeText = QStringLiteral("2"), threadsText;
-    if (!TakeOption(args, QStringLiteral("--mode"), modeText) || !TakeOption(args, QStringLiteral("--threads"), threadsText))
+    QString modeText = QStringLiteral("2"), threadsText, snapText;
+    const bool stall = TakeFlag(args, QStringLiteral("--stall"));
+    if (!TakeOption(args, QStringLiteral("--mode"), modeText) || !TakeOption(args, QStringLiteral("--threads"), threadsText)
+        || !TakeOption(args, QStringLiteral("--snap-grid"), snapText))
         return Usage(CompareUsage);
-    bool modeOk = false;
+    bool modeOk = false, snapOk = true;
     const int mode = modeText.toInt(&modeOk);
-    if (args.size() < 2 || args.size() > 4 || !modeOk || mode < 0 || mode > 2 || !ApplyThreads(threadsText))
+    const double snapGrid = snapText.isEmpty() ? std::make_unique<TMainFormData>()->SnapGrid : snapText.toDouble(&snapOk);
+    if (args.size() < 2 || args.size() > 4 || !modeOk || mode < 0 || mode > 2 || !snapOk || !(snapGrid > 0.0)
+        || !ApplyThreads(threadsText))
         return Usage(CompareUsage);
 
     auto data = std::make_unique<std::array<TGDS2Stream, 2>>();
@@ -144,6 +191,9 @@ int BenchCompare(const QStringList& arguments)
         if ((structures[static_cast<size_t>(k)] = ChooseStructure(streams[static_cast<size_t>(k)], args.value(2 + k))) < 0)
             return 1;
 
+    std::optional<TStallMeter> meter;
+    if (stall)
+        meter.emplace();
     QElapsedTimer timer;
     timer.start();
     std::array<TFlatternLists, 2> flat;
@@ -163,17 +213,17 @@ int BenchCompare(const QStringList& arguments)
         request.StructureMax[static_cast<size_t>(k)] = s.PointMax;
     }
     request.Mode = mode;
-    const auto defaults = std::make_unique<TMainFormData>();
-    request.AreaThreshold = CompareAreaThreshold(defaults->SnapGrid, streams[0].GDSHeader.UnitSecond);
+    request.AreaThreshold = CompareAreaThreshold(snapGrid, streams[0].GDSHeader.UnitSecond);
     request.Source = [&](int window, int slot, std::vector<TCompareLayerElement>& elements) {
         LayerCompareInit(streams[static_cast<size_t>(window)], structures[static_cast<size_t>(window)], flat[static_cast<size_t>(window)], slot, elements);
     };
     auto results = std::make_unique<std::array<TCompareResultLists, 2>>();
     std::vector<TLayerCompareFigures> figures;
-    TSilentCompareProgress progress;
+    TEventPassProgress progress;
     timer.restart();
     const TCompareOutcome outcome = CompareLayers(request, layers, progress, (*results)[0], (*results)[1], &figures);
     const double compareMs = Milliseconds(timer);
+    const double stallMs = meter ? meter->MaxLateMs() : 0.0;
     if (outcome == TCompareOutcome::NotRun)
         return Fail(QStringLiteral("a structure is smaller than 10 database units on an axis"));
     for (const TLayerCompareFigures& f : figures)
@@ -181,6 +231,8 @@ int BenchCompare(const QStringList& arguments)
                     static_cast<long long>(f.Unpaired0), static_cast<long long>(f.Unpaired1), f.Diff0, f.Diff1,
                     static_cast<long long>(f.Area0), static_cast<long long>(f.Area1), f.Boolean ? 1 : 0);
     std::printf("compare_ms %.1f\n", compareMs);
+    if (meter)
+        std::printf("stall_ms %.1f\n", stallMs);
     std::printf("peak_kb %ld\n", PeakResidentKb());
     return 0;
 }
@@ -189,6 +241,7 @@ int BenchTrace(const QStringList& arguments)
 {
     QStringList args = arguments;
     QString rolesText, limitText = QStringLiteral("2000"), threadsText;
+    const bool stall = TakeFlag(args, QStringLiteral("--stall"));
     if (!TakeOption(args, QStringLiteral("--roles"), rolesText) || !TakeOption(args, QStringLiteral("--limit"), limitText)
         || !TakeOption(args, QStringLiteral("--threads"), threadsText))
         return Usage(TraceUsage);
@@ -214,6 +267,10 @@ int BenchTrace(const QStringList& arguments)
     if (structure < 0)
         return 1;
 
+    // Set-up and trace off the interface thread, as the program runs them.
+    std::optional<TStallMeter> meter;
+    if (stall)
+        meter.emplace();
     QElapsedTimer timer;
     timer.start();
     auto lists = std::make_unique<TWireTraceLists>();
@@ -222,7 +279,11 @@ int BenchTrace(const QStringList& arguments)
         if (!Flatten(*stream, structure, flat))
             return 1;
         const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(structure)];
-        if (!BuildWireTraceLists(*lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, structure, flat)))
+        bool built = false;
+        RunWhileHandlingEvents([&] {
+            built = BuildWireTraceLists(*lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, structure, flat));
+        });
+        if (!built)
             return Fail(QStringLiteral("the structure has no width or no height"));
     }
     std::printf("setup_ms %.1f\n", Milliseconds(timer));
@@ -233,12 +294,16 @@ int BenchTrace(const QStringList& arguments)
     settings.TraceLimitDistance = limit;
     settings.TextColor = 0xFFFFFF;
     timer.restart();
-    const TWireTraceOutcome outcome = WireTraceStart(*lists, settings, {x, y}, false, 0x0000FF);
+    TWireTraceOutcome outcome;
+    RunWhileHandlingEvents([&] { outcome = WireTraceStart(*lists, settings, {x, y}, false, 0x0000FF); });
     const double traceMs = Milliseconds(timer);
+    const double stallMs = meter ? meter->MaxLateMs() : 0.0;
     if (!outcome.Hit)
         return Fail(QStringLiteral("no visible metal element holds the point %1 %2").arg(x).arg(y));
     const TWireTraceFigures traced = CountTrace(*lists, outcome.StartRole, outcome.StartIndex);
     std::printf("trace_ms %.1f\n", traceMs);
+    if (meter)
+        std::printf("stall_ms %.1f\n", stallMs);
     std::printf("waves %d\n", outcome.Waves);
     std::printf("limit_reached %d\n", outcome.LimitReached ? 1 : 0);
     std::printf("traced %lld\n", static_cast<long long>(traced.Traced));

@@ -27,8 +27,8 @@ const Command Commands[] = {
     {"flatten", BenchFlatten, "flatten FILE [STRUCTURE] [--budget-mb N] [--reference]"},
     {"cut", BenchCut, "cut FILE [STRUCTURE] [X1 Y1 X2 Y2] [--tec TEC] [--reference] [--text OUT]"},
     {"csv", BenchCsv, "csv FILE [--write OUT]"},
-    {"compare", BenchCompare, "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--threads N]"},
-    {"trace", BenchTrace, "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N]"},
+    {"compare", BenchCompare, "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--snap-grid UM] [--threads N] [--stall]"},
+    {"trace", BenchTrace, "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N] [--stall]"},
 };
 }
 
