@@ -183,6 +183,9 @@ public:
     void CADImageMouseMove(Qt::MouseButtons held, int X, int Y);
     void CADImageMouseUp(Qt::MouseButton button, int X, int Y);
     void CADImageDblClick(int X, int Y);
+    // A press whose release went elsewhere (held: the buttons down at a move) ends as its release
+    // would have ended it.
+    void EndPressReleasedElsewhere(bool left, bool right);
     void UpdateCursorSelection();
     void TimerCADImageDrawTimer();
     // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it.

@@ -91,6 +91,7 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
         return;
     const bool left = held.testFlag(Qt::LeftButton);
     const bool right = held.testFlag(Qt::RightButton);
+    EndPressReleasedElsewhere(left, right);
     CursorLayer = -1;
     data.SolidLayer = -1;
     const double unit = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
@@ -326,6 +327,22 @@ void TCADImageForm::TimerCADImageDrawTimer()
 {
     TimerCADImageDraw->stop();
     DrawStructure(StructureIndex);
+}
+
+void TCADImageForm::EndPressReleasedElsewhere(bool left, bool right)
+{
+    // A popup opened by the press (the menu of a double-click) or a window that took the mouse
+    // meanwhile received the release. A move with the button up ends that press here, so that the
+    // cursor follows the mouse again at once.
+    if (MouseLeftDragging && !left) {
+        for (TCADImageForm* w : PanWindows()) {
+            w->MouseLeftDragging = false;
+            w->DragDiffPoint = {};
+        }
+        Host_.UpdateBlinkTimer();
+    }
+    if (MouseRightDragging && !right)
+        MouseRightDragging = false;
 }
 
 void TCADImageForm::ClearMouseDrags()
