@@ -227,6 +227,8 @@ public:
     int RulerIndexAt(TPoint c);
     void ConfirmRulerDelete(QPoint globalPosition);
     bool CrossSectionLineAt(TPoint c);
+    // The moving end of the cut line (being drawn, or dragged whole) goes to the cursor.
+    void CutLineFollowCursor();
     void CrossSectionMouseMove(int X, int Y);
     void EndCrossSectionLineMove();
     void DrawTraceOverlays();

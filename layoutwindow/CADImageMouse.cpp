@@ -100,6 +100,9 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     if (!Host_.IsGDSMemoFormVisible())
         PanelMainCilent->setFocus();
     Host_.SelectShownStructureRow(DataIndex, StructureIndex);
+    // The cut line's moving end goes to the cursor before the picture is recomposed: the
+    // composition draws the line, and one drawn at the end's last place would stay on it.
+    CutLineFollowCursor();
     if (MouseLeftDragging || MouseRightDragging) {
         if (left && !right && ImageScrollEnable && MoveTargetMemoIndex < 0) {
             CursorSolidLayer = -1;
@@ -121,10 +124,8 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
         MouseLeftDragging = false;
         MoveMemo(MoveTargetMemoIndex, CursorCADPoint);
     }
-    if (CrossSectionLineMovingMode) {
+    if (CrossSectionLineMovingMode)
         MouseLeftDragging = false;
-        DragLineEndPoint = CursorCADPoint;
-    }
     CrossSectionMouseMove(X, Y);
     if (ImageIndex == 2 && AnotherRectMoving != TBirdseyeElement::None) {
         MouseLeftDragging = false;
