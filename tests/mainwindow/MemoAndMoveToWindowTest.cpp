@@ -536,7 +536,7 @@ TEST_F(MemoAndMoveToWindowTest, TheWelcomeTextIsCentredAndFollowsWindow0sSize)
     EXPECT_LE(std::abs(large.center().x() - window->CADImage.Width() / 2), 3);
     EXPECT_GT(large.width(), small.width()) << "larger type on a wider window";
     EXPECT_EQ(MainForm->StatusBarPanels[0]->text(),
-              QStringLiteral("Image: %1, %2").arg(MainForm->PanelCADImage0->width()).arg(MainForm->PanelCADImage0->height()));
+              QStringLiteral("Image: %1, %2").arg(window->PanelMainCilent->width()).arg(window->PanelMainCilent->height()));
 }
 
 TEST_F(MemoAndMoveToWindowTest, RestoringFromMaximisedReturnsToTheBoundsTheWindowFloatedAt)
