@@ -65,6 +65,8 @@ TGDSMemoForm::TGDSMemoForm(TMainForm& main, QWidget* parent) : QWidget(parent, Q
     ListView1->setFont(MemoTextFont());
     const std::array<int, 1> widths{MemoNumberColumnWidth(*ListView1)};
     SetUpReportListView(*ListView1, widths);
+    // Each row is as high as its memo's lines, whichever row comes first.
+    ListView1->setUniformRowHeights(false);
     ListView1->header()->setStretchLastSection(true);
     // A click on the number column's header ticks every memo.
     ListView1->header()->setSectionsClickable(true);

@@ -269,6 +269,7 @@ void TMainForm::ClearLayoutWindow(int index)
     TCADImageForm* window = CADImages[static_cast<size_t>(index)];
     window->StructureIndex = -1;
     window->CanvasClear();
+    EnableSnapShotButton();
 }
 
 void TMainForm::SetMaxStringWidth(int dataIndex, int32_t maxStringWidth)

@@ -494,6 +494,10 @@ private:
     QAction* CommandMenuItem(QMenu* menu, const QString& caption, TCommand command, bool checkable = false);
     void BuildToolPanels();
     void SetCommandButtonEnabled(QToolButton* button, TCommand command, bool enabled);
+    // A menu item with a tool button offers its command as the button does: enabled and down alike.
+    void MenuItemFollowsButton(TCommand command, const QToolButton* button);
+    // The snapshot button is enabled while window 0 shows a structure.
+    void EnableSnapShotButton();
     void InstallKeyPreview();
     void FormCreate();
     void FormDestroy();

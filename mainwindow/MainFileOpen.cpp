@@ -169,7 +169,7 @@ void TMainForm::MainMenu_FileClick()
                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
         MainMenu_RecentFiles->addAction(item);
     }
-    MainMenu_SnapShot->setEnabled(CADImages[0]->StructureIndex >= 0);
+    MenuItemFollowsButton(TCommand::SnapShot, ToolButtonSnapShot);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }

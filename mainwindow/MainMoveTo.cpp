@@ -284,7 +284,7 @@ void TMainForm::WatchMoveToAndPanels(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::Resize)
         return;
-    if (watched == PanelCADImage0)
+    if (CADImages[0] != nullptr && watched == CADImages[0]->PanelMainCilent)
         PanelCADImage0Resize();
     else if (watched == PanelLeft)
         PanelLeftResize();

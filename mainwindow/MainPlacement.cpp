@@ -28,7 +28,7 @@ TWindowShowState ShowStateOf(Qt::WindowStates states)
 void TMainForm::BuildPlacementAndResizeWatch()
 {
     ScreenWorkAreas = &::ScreenWorkAreas;
-    for (QWidget* panel : {PanelCADImage0, PanelLeft, PanelMainRight, PanelMainCilent})
+    for (QWidget* panel : {PanelLeft, PanelMainRight, PanelMainCilent})
         panel->installEventFilter(this);
 
     // A resized layout window that shows a structure is drawn again once the resizing settles.
@@ -208,7 +208,9 @@ void TMainForm::TimerRestoreBoundsTimer()
 
 void TMainForm::PanelCADImage0Resize()
 {
-    SetStatusText(0, QStringLiteral("Image: %1, %2").arg(PanelCADImage0->width()).arg(PanelCADImage0->height()));
+    // The size of window 0's picture, which the fixed rulers and the scroll bars leave of the panel.
+    const QWidget* picture = CADImages[0] != nullptr ? CADImages[0]->PanelMainCilent : PanelCADImage0;
+    SetStatusText(0, QStringLiteral("Image: %1, %2").arg(picture->width()).arg(picture->height()));
 }
 
 void TMainForm::PanelLeftResize()

@@ -722,6 +722,58 @@ TEST(CADImageInteraction, CutLineDrawnWithTwoClicksAndDragged)
     EXPECT_EQ(f.Window->CrossSectionLine.EndPoint.Y - f.Window->CrossSectionLine.BeginPoint.Y, end.Y - begin.Y);
 }
 
+// The cut line follows the mouse over a picture recomposed at every move: where its end (or the
+// whole dragged line) was at the move before the last, nothing of it is left.
+TEST(CADImageInteraction, TheCutLineLeavesNothingWhereTheMouseWasBefore)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TInteractionFixture&)> Gesture;
+        QPoint Stale, Drawn;  // a pixel of the line (or end tick) one move back, and one of the line now
+    };
+    const auto move = [](TInteractionFixture& f, QPoint p) { f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, p); };
+    const auto click = [](TInteractionFixture& f, QPoint p) {
+        f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, p);
+        f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, p);
+    };
+    const TCase cases[] = {
+        // Click, three moves, click: the end tick of the second move is gone, the last one stays.
+        {"drawn with two clicks",
+         [&](TInteractionFixture& f) {
+             click(f, {100, 120});
+             for (QPoint p : {QPoint(200, 121), QPoint(250, 119), QPoint(300, 121)})
+                 move(f, p);
+             click(f, {300, 121});
+         },
+         {250, 112},
+         {300, 112}},
+        // The placed line dragged down and right by its middle, in three moves.
+        {"dragged whole",
+         [&](TInteractionFixture& f) {
+             click(f, {100, 120});
+             move(f, {300, 120});
+             click(f, {300, 120});
+             move(f, {200, 120});
+             ASSERT_TRUE(f.Window->CrossSectionLineSelected);
+             f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {200, 120});
+             for (QPoint p : {QPoint(210, 140), QPoint(220, 150), QPoint(230, 160)})
+                 f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
+             f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {230, 160});
+         },
+         {200, 150},
+         {200, 160}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInteractionFixture f;
+        f.Host.Tools[static_cast<size_t>(TTool::CrossSection)] = true;
+        f.Host.Data->RulerLineColor = 0xFF00FF;
+        c.Gesture(f);
+        EXPECT_NE(f.Window->CADImage.Pixel(c.Stale.x(), c.Stale.y()), 0xFF00FFu);
+        EXPECT_EQ(f.Window->CADImage.Pixel(c.Drawn.x(), c.Drawn.y()), 0xFF00FFu);
+    }
+}
+
 TEST(CADImageInteraction, RulerMadeByTwoClicksSnapsBothEnds)
 {
     TInteractionFixture f;

@@ -601,20 +601,40 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     EXPECT_FALSE(MainForm->CommandAction(TCommand::SimpleCompare)->isEnabled());
 }
 
-TEST_F(MainCommandsTest, SnapShotIsOfferedOnlyWhileWindowZeroShowsAStructure)
+// A menu item and its tool button offer their command alike: the snapshot while window 0 shows a
+// structure, the bird's-eye window in single-window mode.
+TEST_F(MainCommandsTest, MenuItemsAndTheirToolButtonsAreOfferedAlike)
 {
-    MainForm->MainMenu_FileClick();
-    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
+    struct TPair {
+        const char* Name;
+        TCommand Command;
+        QToolButton* Button;
+        QMenu* Menu;
+    };
+    const TPair pairs[] = {{"snapshot", TCommand::SnapShot, MainForm->ToolButtonSnapShot, MainForm->MainMenu_File},
+                           {"bird's-eye window", TCommand::BirdseyeViewWindow, MainForm->ToolButtonBirdseyeView, MainForm->MainMenu_View}};
+    auto expectOffered = [&](const char* state, bool snapshot, bool birdseye) {
+        for (const TPair& pair : pairs) {
+            Q_EMIT pair.Menu->aboutToShow();
+            const bool offered = pair.Command == TCommand::SnapShot ? snapshot : birdseye;
+            EXPECT_EQ(pair.Button->isEnabled(), offered) << state << ": the " << pair.Name << " button";
+            EXPECT_EQ(MainForm->CommandAction(pair.Command)->isEnabled(), offered) << state << ": the " << pair.Name << " menu item";
+        }
+    };
+    expectOffered("no file", false, true);
     OpenLayout();
-    MainForm->MainMenu_FileClick();
-    EXPECT_TRUE(MainForm->MainMenu_SnapShot->isEnabled());
+    expectOffered("a structure shown", true, true);
+    MainForm->ToolButtonCompareWindow->click();
+    ASSERT_FALSE(MainForm->IsSingleImage);
+    expectOffered("two windows", true, false);
+    MainForm->ToolButtonCompareWindow->click();
+    expectOffered("one window again", true, true);
     // A file that is not a layout, read into data set 0, leaves window 0 empty.
     const QString junk = Dir.filePath(QStringLiteral("junk.gds"));
     WriteBytes(junk, QByteArray("not a layout"));
     EXPECT_TRUE(MessageShownBy([&] { MainForm->ReplaceDataSet(0, junk); }).contains(junk));
     ASSERT_LT(Window(0)->StructureIndex, 0);
-    MainForm->MainMenu_FileClick();
-    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
+    expectOffered("window 0 emptied", false, true);
 }
 
 TEST_F(MainCommandsTest, TheVirtualKeyboardIsMadeHiddenAtTheDisplayScale)
