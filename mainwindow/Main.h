@@ -75,7 +75,7 @@ public:
     void SelectShownStructureRow(int dataIndex, int32_t structureIndex) override;
     void OpenFileFromDialog() override;
     void OpenRecentFile(int index) override;
-    bool CompareHighlight(TColor& color, int& brushIndex) override;
+    bool CompareHighlight(TColor& color, TBrushStyle& brush) override;
     // The breadcrumb of the view-in-place chain: an entry per level above the shown structure; a
     // click climbs window 0 to that level.
     QWidget* PanelAscendSelect = nullptr;

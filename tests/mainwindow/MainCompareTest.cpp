@@ -8,12 +8,14 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/BrushFill.h"
 #include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MouseGesture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
@@ -36,6 +38,9 @@ GdsBuilder Layout(int32_t shift)
     b.EndStr().EndLib();
     return b;
 }
+
+// The brushes of the search dialog's brush box, in its order (see BrushFillPhase).
+constexpr char HighlightBrushes[] = {'#', ' ', '/', '\\', '+', 'x', '-', '|'};
 
 class MainCompareTest : public ::testing::Test {
 protected:
@@ -322,5 +327,46 @@ TEST_F(MainCompareTest, DifferencesKeepBlinkingAfterAPanOrAClickThatDrawsNothing
         }
         // The differences are outlined in the layer colour in phase 0 only.
         EXPECT_GT(layerPixels[0], layerPixels[1]);
+    }
+}
+
+// The highlighted difference is filled with the brush chosen in the search dialog, in the chosen
+// colour, over what the picture shows, and blinks with the other differences.
+TEST_F(MainCompareTest, TheHighlightIsFilledWithTheChosenBrushAndBlinks)
+{
+    MainForm->resize(1024, 800);
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(window->TotalLayerCompareCount[0], 1);
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    auto* dialog = CompareItemSearchForm;
+    EXPECT_EQ(dialog->ComboBoxHighlightBrush->currentText(), QStringLiteral("bsDiagCross"));  // the default
+    dialog->TrackBarZoom->setValue(17);  // the difference takes half the view
+    dialog->SpeedButtonCompare0CountUpClick();
+    const TCompareElement& shown = window->CompareElements[0][0];
+    ASSERT_TRUE(shown.HighLight);
+    dialog->ColorBoxHighlightPen->setCurrentIndex(dialog->ColorBoxHighlightPen->findText(QStringLiteral("Lime")));
+    const QRgb lime = qRgb(0, 255, 0);
+    // Inside the 2-pixel outline.
+    const TPoint a = CADToCanvasPoint(window->View, shown.PointMin), b = CADToCanvasPoint(window->View, shown.PointMax);
+    const QRect inside = QRect(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QPoint(std::max(a.X, b.X), std::max(a.Y, b.Y))).adjusted(3, 3, -3, -3);
+    ASSERT_GT(inside.width(), 40);
+    ASSERT_GT(inside.height(), 40);
+    ASSERT_TRUE(QRect(0, 0, window->CADImage.Width(), window->CADImage.Height()).contains(inside));
+    auto picture = [&](int phase) {
+        MainForm->BlinkPhase = phase;
+        window->CADImageRefresh();
+        return window->CADImage.Image().copy();
+    };
+    const QImage withoutDifferences = picture(1);
+    ASSERT_EQ(dialog->ComboBoxHighlightBrush->count(), 8);
+    for (int item = 0; item < 8; ++item) {
+        SCOPED_TRACE(dialog->ComboBoxHighlightBrush->itemText(item).toStdString());
+        dialog->ComboBoxHighlightBrush->setCurrentIndex(item);
+        const QImage shownPhase = picture(0);
+        EXPECT_TRUE(BrushFillPhase(shownPhase, withoutDifferences, inside, lime, HighlightBrushes[item]));
+        EXPECT_EQ(CountPixels(shownPhase.copy(inside), lime) > 0, item != 1);
+        EXPECT_EQ(picture(1), withoutDifferences) << "blink phase 1 shows no difference";
     }
 }
