@@ -196,8 +196,6 @@ void TCompareItemSearchForm::Prepare(int32_t layerIndex, int32_t compare0Max, in
     EditSearchItem1->setText(QStringLiteral("0"));
     LabelCompare0TotalCount->setText(QStringLiteral("/ ") + QString::number(compare0Max));
     LabelCompare1TotalCount->setText(QStringLiteral("/ ") + QString::number(compare1Max));
-    const QSignalBlocker blocker(TrackBarZoom);
-    TrackBarZoom->setValue(20);
 }
 
 TColor TCompareItemSearchForm::HighlightPenColor() const

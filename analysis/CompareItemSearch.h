@@ -63,7 +63,8 @@ class TCompareItemSearchForm : public QDialog {
 public:
     explicit TCompareItemSearchForm(TCompareSearchHost& host, QWidget* parent = nullptr);
 
-    // Prepares the dialog for a layer (number = slot + 1) with the counts of its differences.
+    // Prepares the dialog for a layer (number = slot + 1) with the counts of its differences:
+    // both sides from the start, the zoom as chosen before.
     void Prepare(int32_t layerIndex, int32_t compare0Max, int32_t compare1Max);
 
     // Read by the overlay drawing of differences.

@@ -370,3 +370,27 @@ TEST_F(MainCompareTest, TheHighlightIsFilledWithTheChosenBrushAndBlinks)
         EXPECT_EQ(picture(1), withoutDifferences) << "blink phase 1 shows no difference";
     }
 }
+
+// The zoom chosen in the search dialog stays for the whole run: the dialog opened again, on the
+// same or another layer, searches at that zoom.
+TEST_F(MainCompareTest, TheSearchDialogKeepsItsZoom)
+{
+    MainForm->resize(1024, 800);
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    auto* dialog = CompareItemSearchForm;
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    dialog->TrackBarZoom->setValue(17);
+    dialog->SpeedButtonCompare0CountUpClick();
+    EXPECT_EQ(dialog->LabelZoom->text(), QStringLiteral(" Zoom: 50% "));
+    dialog->close();
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->TrackBarZoom->value(), 17);
+    dialog->SpeedButtonCompare1CountUpClick();
+    EXPECT_EQ(dialog->LabelZoom->text(), QStringLiteral(" Zoom: 50% "));
+    // Window 1 shows twice the 1000-unit square across its narrower side.
+    const TViewGeometry& view = MainForm->CADImages[1]->View;
+    const double across = std::min(view.ImageWidth, view.ImageHeight) - 2.0 * view.DisplayMargin;
+    EXPECT_NEAR(across / view.DisplayZoomRatio, 2000.0, 20.0);
+}
