@@ -175,7 +175,16 @@ TCompareItemSearchForm::TCompareItemSearchForm(TCompareSearchHost& host, QWidget
     TrackBarZoom->setRange(1, 20);
     TrackBarZoom->setValue(20);
     grid->addWidget(TrackBarZoom, 2, 0, 1, 4);
-    LabelZoom = new QLabel(QString::fromLatin1(CompareZoomStep(20).Label), this);
+    LabelZoom = new QLabel(this);
+    // As wide as its longest text, so that nothing moves when the zoom changes.
+    LabelZoom->ensurePolished();
+    int labelWidth = 0;
+    for (const TCompareZoomStep& step : ZoomSteps) {
+        LabelZoom->setText(QString::fromLatin1(step.Label));
+        labelWidth = std::max(labelWidth, LabelZoom->sizeHint().width());
+    }
+    LabelZoom->setFixedWidth(labelWidth);
+    LabelZoom->setText(QString::fromLatin1(CompareZoomStep(20).Label));
     grid->addWidget(LabelZoom, 2, 4);
 
     connect(SpeedButtonCompare0CountUp, &QToolButton::clicked, this, &TCompareItemSearchForm::SpeedButtonCompare0CountUpClick);
@@ -196,6 +205,13 @@ void TCompareItemSearchForm::Prepare(int32_t layerIndex, int32_t compare0Max, in
     EditSearchItem1->setText(QStringLiteral("0"));
     LabelCompare0TotalCount->setText(QStringLiteral("/ ") + QString::number(compare0Max));
     LabelCompare1TotalCount->setText(QStringLiteral("/ ") + QString::number(compare1Max));
+    // A side without differences has nothing to step through. The zoom stays as chosen.
+    auto enable = [](bool on, QWidget* edit, QWidget* up, QWidget* down) {
+        for (QWidget* control : {edit, up, down})
+            control->setEnabled(on);
+    };
+    enable(compare0Max > 0, EditSearchItem0, SpeedButtonCompare0CountUp, SpeedButtonCompare0CountDown);
+    enable(compare1Max > 0, EditSearchItem1, SpeedButtonCompare1CountUp, SpeedButtonCompare1CountDown);
 }
 
 TColor TCompareItemSearchForm::HighlightPenColor() const

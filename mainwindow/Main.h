@@ -248,6 +248,9 @@ public:
     bool ListViewLayerDblClick(int slot, int x);
     // A new structure or mode: the compare results of windows 0 and 1 and window 0's trace lists go.
     void ClearCompareAndTraceResults();
+    // The open result dialog follows the compare results: its layer's new totals, or closed when
+    // the layer has no differences any more (results cleared, a mode switch, a new compare).
+    void UpdateCompareItemSearchForm();
     TCompareSearchHost& CompareSearchHost();
     QToolButton* ToolButtonCompareWindow = nullptr;
     QToolButton* ToolButtonCompareStructure = nullptr;

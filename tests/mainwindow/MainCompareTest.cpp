@@ -7,6 +7,7 @@
 #include "mainwindow/CompareProgressPanel.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
 #include "tests/support/BrushFill.h"
 #include "tests/support/CountPixels.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 #include <QSplitter>
@@ -26,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // TOP: a square on layer 1 at x = shift and a fixed square on layer 2.
@@ -34,6 +38,20 @@ GdsBuilder Layout(int32_t shift)
     GdsBuilder b;
     b.Begin().Structure("TOP");
     b.BoundaryElement(1, {{shift, 0}, {shift + 1000, 0}, {shift + 1000, 1000}, {shift, 1000}, {shift, 0}});
+    b.BoundaryElement(2, {{0, 2000}, {1000, 2000}, {1000, 3000}, {0, 3000}, {0, 2000}});
+    b.EndStr().EndLib();
+    return b;
+}
+
+// TOP of data set 1 for the dialog's totals: the square of layer 1 moved by 100 and cut into two
+// halves, so a simple compare reports 2 (window 0) and 1 (window 1) differences and a Boolean one
+// the two strips, 1 and 1.
+GdsBuilder MovedHalves()
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    b.BoundaryElement(1, {{100, 0}, {600, 0}, {600, 1000}, {100, 1000}, {100, 0}});
+    b.BoundaryElement(1, {{600, 0}, {1100, 0}, {1100, 1000}, {600, 1000}, {600, 0}});
     b.BoundaryElement(2, {{0, 2000}, {1000, 2000}, {1000, 3000}, {0, 3000}, {0, 2000}});
     b.EndStr().EndLib();
     return b;
@@ -393,4 +411,74 @@ TEST_F(MainCompareTest, TheSearchDialogKeepsItsZoom)
     const TViewGeometry& view = MainForm->CADImages[1]->View;
     const double across = std::min(view.ImageWidth, view.ImageHeight) - 2.0 * view.DisplayMargin;
     EXPECT_NEAR(across / view.DisplayZoomRatio, 2000.0, 20.0);
+}
+
+// An open search dialog follows a new compare: its layer's new totals, both sides from the start,
+// the step buttons within the new totals; a compare that leaves the layer without differences
+// closes it.
+TEST_F(MainCompareTest, TheSearchDialogShowsTheTotalsOfANewCompare)
+{
+    MainForm->OpenDataFile(Write(QStringLiteral("a.gds"), Layout(0)));
+    SwitchMode();
+    MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), MovedHalves()));
+    MainForm->CompareWithMode(0);
+    auto* dialog = CompareItemSearchForm;
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    EXPECT_EQ(dialog->LabelCompare0TotalCount->text(), QStringLiteral("/ 2"));
+    EXPECT_EQ(dialog->LabelCompare1TotalCount->text(), QStringLiteral("/ 1"));
+    dialog->SpeedButtonCompare0CountUpClick();
+    dialog->SpeedButtonCompare0CountUpClick();
+    EXPECT_EQ(dialog->Compare0, 2);
+
+    MainForm->CompareWithMode(2);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->LabelCompare0TotalCount->text(), QStringLiteral("/ 1"));
+    EXPECT_EQ(dialog->LabelCompare1TotalCount->text(), QStringLiteral("/ 1"));
+    EXPECT_EQ(dialog->EditSearchItem0->text(), QStringLiteral("0"));
+    for (int k = 0; k < 3; ++k)
+        dialog->SpeedButtonCompare0CountUpClick();
+    EXPECT_EQ(dialog->Compare0, 1);
+    EXPECT_EQ(dialog->EditSearchItem0->text(), QStringLiteral("1"));
+    EXPECT_TRUE(MainForm->CADImages[0]->CompareElements[0][0].HighLight);
+
+    // Both strips below the snap grid squared: every count 0.
+    MainForm->SnapGrid = 1.0;
+    MainForm->CompareWithMode(2);
+    EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
+    EXPECT_EQ(MainForm->Layers[0].Compare1, 0);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+// The search dialog closes with the results it steps through: after the switch to one window, a
+// replaced layout or another structure.
+TEST_F(MainCompareTest, TheSearchDialogClosesWhenItsResultsGo)
+{
+    OpenPair(100);
+    auto* dialog = CompareItemSearchForm;
+    const struct {
+        const char* What;
+        std::function<void()> Action;
+    } cases[] = {
+        {"another structure", [] { MainForm->SelectAndDrawStructure(); }},
+        {"one window", [this] { SwitchMode(); }},
+        {"a replaced layout", [this] {
+             MainForm->OpenDataFile(Write(QStringLiteral("c.gds"), Layout(0)));
+             ASSERT_TRUE(SelectWindowForm->isVisible());
+             SelectWindowForm->Button3Click();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (MainForm->IsSingleImage)
+            SwitchMode();
+        MainForm->CompareWithMode(0);
+        ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+        ASSERT_TRUE(dialog->isVisible());
+        c.Action();
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    // The replaced layout is identical: nothing to open the dialog on.
+    MainForm->CompareWithMode(0);
+    EXPECT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    EXPECT_FALSE(dialog->isVisible());
 }
