@@ -216,6 +216,7 @@ void TCADImageForm::Menu_Snapshot_Click()
     dialog.CheckBox1->setChecked(SnapshotShowOrigin);
     dialog.CheckBox2->setChecked(SnapshotShowGrid);
     dialog.CheckBox3->setChecked(SnapshotShowInformation);
+    dialog.CheckBox4->setChecked(SnapshotTransparent);
     dialog.CheckBox6->setChecked(SnapshotBKWhite);
     dialog.CheckBox6->setText(data.IsBkColorBlack ? QStringLiteral("BK White") : QStringLiteral("BK Black"));
     dialog.adjustSize();
@@ -228,6 +229,7 @@ void TCADImageForm::Menu_Snapshot_Click()
         SnapshotShowOrigin = dialog.CheckBox1->isChecked();
         SnapshotShowGrid = dialog.CheckBox2->isChecked();
         SnapshotShowInformation = dialog.CheckBox3->isChecked();
+        SnapshotTransparent = dialog.CheckBox4->isChecked();
         SnapshotBKWhite = dialog.CheckBox6->isChecked();
     }
     TakeSnapshot(accepted);
@@ -251,8 +253,8 @@ void TCADImageForm::TakeSnapshot(bool accepted)
     Host_.StopBlinkTimer();
     data.BlinkPhase = 0;
     DrawStructure(StructureIndex);
-    // The picture is opaque (RGB32) whatever the transparent option says.
-    QGuiApplication::clipboard()->setImage(CADImage.Image().copy());
+    const QImage snapshot = SnapshotPicture(CADImage.Image(), data.BackGroundColor, SnapshotTransparent);
+    QGuiApplication::clipboard()->setMimeData(SnapshotMimeData(snapshot));
     SnapshotMode = false;
     if (data.IsBkColorBlack)
         SetColorsBkBlack(data);

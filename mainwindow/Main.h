@@ -75,7 +75,7 @@ public:
     void SelectShownStructureRow(int dataIndex, int32_t structureIndex) override;
     void OpenFileFromDialog() override;
     void OpenRecentFile(int index) override;
-    bool CompareHighlight(TColor& color, int& brushIndex) override;
+    bool CompareHighlight(TColor& color, TBrushStyle& brush) override;
     // The breadcrumb of the view-in-place chain: an entry per level above the shown structure; a
     // click climbs window 0 to that level.
     QWidget* PanelAscendSelect = nullptr;
@@ -248,6 +248,9 @@ public:
     bool ListViewLayerDblClick(int slot, int x);
     // A new structure or mode: the compare results of windows 0 and 1 and window 0's trace lists go.
     void ClearCompareAndTraceResults();
+    // The open result dialog follows the compare results: its layer's new totals, or closed when
+    // the layer has no differences any more (results cleared, a mode switch, a new compare).
+    void UpdateCompareItemSearchForm();
     TCompareSearchHost& CompareSearchHost();
     QToolButton* ToolButtonCompareWindow = nullptr;
     QToolButton* ToolButtonCompareStructure = nullptr;

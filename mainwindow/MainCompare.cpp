@@ -94,6 +94,21 @@ void TMainForm::ClearCompareAndTraceResults()
         return;
     ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
     CADImages[0]->ClearWireTrace();
+    UpdateCompareItemSearchForm();
+}
+
+void TMainForm::UpdateCompareItemSearchForm()
+{
+    TCompareItemSearchForm* dialog = CompareItemSearchForm;
+    if (dialog == nullptr || !dialog->isVisible())
+        return;
+    const int slot = dialog->LayerIndex - 1;
+    const TLAYER* layer = slot >= 0 && slot < LayerSlotCount ? &TMainFormData::Layers[static_cast<size_t>(slot)] : nullptr;
+    if (IsSingleImage || layer == nullptr || (layer->Compare0 < 1 && layer->Compare1 < 1)) {
+        dialog->hide();
+        return;
+    }
+    dialog->Prepare(dialog->LayerIndex, layer->Compare0, layer->Compare1);
 }
 
 void TMainForm::ToolButtonCompareWindowClick()
@@ -126,6 +141,7 @@ void TMainForm::ToolButtonCompareWindowClick()
         layer.SimpleCompare = true;
     if (CADImages[0] != nullptr && CADImages[1] != nullptr)
         ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
+    UpdateCompareItemSearchForm();
     FillLayerListRows(true);
     // The tools that work on one window only are there exactly in single-window mode.
     EnableToolButtonsAfterDraw();
@@ -195,6 +211,7 @@ void TMainForm::CompareExcute()
     FillLayerListRows(false);
     InitLayerListWidth();
     ListViewLayer->viewport()->update();
+    UpdateCompareItemSearchForm();
     if (window->StructureIndex >= 0)
         window->DrawStructure(window->StructureIndex);
 }
