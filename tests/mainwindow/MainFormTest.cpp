@@ -1,11 +1,13 @@
 // The main window as the program runs it: start-up with a settings file, opening files, the
 // structure lists, the layer list and the technology file beside a layout.
 #include "common/BusyGuard.h"
+#include "common/IniFile.h"
 #include "analysis/CrossSectionForm.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/LayerListView.h"
+#include "mainwindow/LayerSetting.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
@@ -156,6 +158,32 @@ TEST_F(MainFormTest, SecondStartFindsTheSettingsTheFirstWrote)
     EXPECT_FALSE(MainForm->IsBkColorBlack);
     EXPECT_EQ(MainForm->BackGroundColor, 0xFFFFFFu);
     EXPECT_TRUE(MainForm->DataFileName[0].isEmpty());
+}
+
+// A hand-edited settings file with values no dialog allows: the window opens at a usable size and
+// the file is written back with the defaults.
+TEST_F(MainFormTest, AbsurdSettingsOpenAUsableWindowAndAreWrittenBackAsDefaults)
+{
+    const QString ini = Dir.filePath(QStringLiteral("quillane.ini"));
+    DestroyApplicationWindows();
+    WriteBytes(ini, "[MainWindow]\r\nHeight=-50\r\n[CADImage]\r\nDisplayMargin=-400\r\nThumbnailWidth=0\r\n"
+                    "TextSkipMode=9\r\nTextSkipLimitOfZoomRatio=-1\r\n");
+    Start({});
+    EXPECT_GE(MainForm->height(), 300);
+    EXPECT_EQ(MainForm->DisplayMargin, 40);
+    EXPECT_EQ(MainForm->CADImages[2]->width(), 480);
+    EXPECT_EQ(MainForm->TextSkipMode, 2);
+    EXPECT_EQ(MainForm->TextSkipLimitOfZoomRatio, 0.001);
+
+    DestroyApplicationWindows();
+    TIniFile written;
+    written.LoadFromFile(ini);
+    EXPECT_GE(written.ReadInteger(QStringLiteral("MainWindow"), QStringLiteral("Height"), 0), 300);
+    const std::pair<const char*, const char*> values[] = {
+        {"DisplayMargin", "40"}, {"ThumbnailWidth", "480"}, {"TextSkipMode", "2"}, {"TextSkipLimitOfZoomRatio", "0.001"}};
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(written.ReadString(QStringLiteral("CADImage"), QString::fromLatin1(key), {}), QString::fromLatin1(value)) << key;
+    Start({});
 }
 
 TEST_F(MainFormTest, OneTechnologyFileBesideTheLayoutIsLoadedTwoAreNot)
