@@ -149,6 +149,7 @@ public:
     void SetLayers();
     void InitLayerListWidth();
     void LoadDefaultTecFilelist();
+    void FillTecFileCombo();
     void Action_LoadTechnologyFileExecute();
     void Action_DefaultTecFileFolderExecute();
     void ComboBoxTecFilesSelect();
@@ -166,6 +167,9 @@ public:
     void LoadTechnologyFile(const QString& fileName);
     // Caption, SetLayers and SearchViaHole after a technology-file load.
     void AfterTechnologyFileLoad();
+    // The caption and the technology combo name the technology file in use (the combo no entry
+    // when the file is not in its folder, which is listed again).
+    void ShowTechnologyFileInUse();
     // "GDS II: [file 0, file 1], Technology: [technology file]", names without folders.
     QString TechnologyCaption() const;
     // The folder in which the layer-setup dialog's load and save dialogs start.

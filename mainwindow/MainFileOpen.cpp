@@ -57,7 +57,7 @@ public:
             Form.DataFileName[Slot].clear();
             // A caption that named the replaced file would name data that is gone.
             if (Form.windowTitle().startsWith(QStringLiteral("GDS II: [")))
-                Form.setWindowTitle(Form.TechnologyCaption());
+                Form.ShowTechnologyFileInUse();
         }
         if (!WhyRefused.isEmpty())
             QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
@@ -269,7 +269,7 @@ void TMainForm::GDSFileOpen()
         SetLayers();
         RecentTecFiles[0] = TecFileName;
         SearchViaHole();
-        setWindowTitle(TechnologyCaption());
+        ShowTechnologyFileInUse();
         InitLayerListWidth();
         MoveFocusEnable = true;
 

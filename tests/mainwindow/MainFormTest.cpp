@@ -242,6 +242,53 @@ TEST_F(MainFormTest, APickedTechnologyFileThatFailsToLoadLeavesTheComboOnTheFile
     EXPECT_EQ(MainForm->windowTitle(), caption);
 }
 
+// The combo names the technology file in use however it came to be in use, and nothing when that
+// file lies outside the listed folder; a file saved into the folder is listed.
+TEST_F(MainFormTest, TheTechnologyComboFollowsTheFileInUse)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("tec")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("other")));
+    const auto keep = [](TLayerTable&) {};
+    const QString a = WriteTechnology(QStringLiteral("tec/a.tec"), keep);
+    const QString b = WriteTechnology(QStringLiteral("tec/b.tec"), keep);
+    const QString elsewhere = WriteTechnology(QStringLiteral("other/c.tec"), keep);
+    MainForm->TecFileDir = Dir.filePath(QStringLiteral("tec"));
+    MainForm->LoadDefaultTecFilelist();
+    QComboBox* combo = MainForm->ComboBoxTecFiles;
+    combo->setCurrentIndex(combo->findText(QStringLiteral("a.tec")));
+    Q_EMIT combo->activated(combo->currentIndex());
+    ASSERT_EQ(MainForm->TecFileName, a);
+    const auto shown = [combo] { return combo->currentIndex() < 0 ? QStringLiteral("(none)") : combo->currentText(); };
+
+    QString chosen;
+    MainForm->TechnologyFileChooser = [&](const QString&) { return chosen; };
+    chosen = b;
+    MainForm->Action_LoadTechnologyFileExecute();
+    EXPECT_EQ(shown(), QStringLiteral("b.tec"));
+    chosen = elsewhere;
+    MainForm->Action_LoadTechnologyFileExecute();
+    EXPECT_EQ(shown(), QStringLiteral("(none)"));
+    MainForm->DropFile(a);
+    EXPECT_EQ(shown(), QStringLiteral("a.tec"));
+
+    // Saved by the layer setup dialog: into another folder, then into the listed one.
+    LayerSettingForm->ChooseSaveFile = [&](const QString&) { return chosen; };
+    chosen = Dir.filePath(QStringLiteral("other/saved.tec"));
+    LayerSettingForm->ButtonSaveSetupClick();
+    EXPECT_EQ(shown(), QStringLiteral("(none)"));
+    chosen = Dir.filePath(QStringLiteral("tec/new.tec"));
+    LayerSettingForm->ButtonSaveSetupClick();
+    ASSERT_EQ(MainForm->TecFileName, chosen);
+    EXPECT_EQ(shown(), QStringLiteral("new.tec"));
+    EXPECT_EQ(combo->count(), 3);
+
+    // The default folder chosen by one of its files: that file is shown.
+    chosen = b;
+    MainForm->Action_DefaultTecFileFolderExecute();
+    EXPECT_EQ(shown(), QStringLiteral("b.tec"));
+    EXPECT_TRUE(MainForm->windowTitle().endsWith(QStringLiteral("Technology: [b.tec]"))) << qPrintable(MainForm->windowTitle());
+}
+
 TEST_F(MainFormTest, NothingOpensDropsOrSelectsWhileAFileIsRead)
 {
     const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
