@@ -528,7 +528,7 @@ private:
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
     // The message that the technology file's wire roles are wrong, naming the file.
-    void ShowWireSettingWrong();
+    void ShowWireSettingWrong(const QString& reason);
     // The compare commands in the tool menu and the compare toolbar's buttons.
     void BuildCompareMenus(QMenu* tool);
     // The compare progress panel and the layer list's double-click.

@@ -41,7 +41,10 @@ void TMainForm::SetLayers()
         LayerSettingForm->LoadFromMainWindow();
 }
 
-void TMainForm::ShowWireSettingWrong() { QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok); }
+void TMainForm::ShowWireSettingWrong(const QString& reason)
+{
+    QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName, reason), QMessageBox::Ok);
+}
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
 

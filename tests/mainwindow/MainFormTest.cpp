@@ -386,7 +386,8 @@ TEST_F(MainFormTest, UnbalancedWireRolesAreReportedNamingTheTechnologyFile)
 
     MainForm->Layers[7].Wire = 9;  // ME3 without VIA2
     MainForm->TecFileName = QStringLiteral("/tech/cmos.tec");
-    EXPECT_EQ(MessageShownBy([] { MainForm->SetLayers(); }), QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]"));
+    EXPECT_EQ(MessageShownBy([] { MainForm->SetLayers(); }),
+              QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]\nME3 is set without VIA2."));
     EXPECT_EQ(MainForm->MetalLayerIndex[2], 8);  // the roles stand as derived
 }
 
