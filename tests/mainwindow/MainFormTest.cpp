@@ -19,9 +19,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -364,6 +367,37 @@ TEST_F(MainFormTest, ARefusedFileIsNamedAndLeavesItsDataSetFree)
     EXPECT_TRUE(Started.empty());
     EXPECT_EQ(MainForm->DataFileName[0], chip);
     EXPECT_EQ(ShownStructure(0), IndexOf("TOP"));
+}
+
+// Typing a whole name in the search box makes its row the top visible row, also a row of the
+// list's last page; scrolling back into the rows gives the list its own range again.
+TEST_F(MainFormTest, ASearchedRowBecomesTheTopVisibleRow)
+{
+    GdsBuilder layout;
+    layout.Begin();
+    for (int i = 0; i < 100; ++i) {
+        layout.Structure(QStringLiteral("CELL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1());
+        for (int k = 0; k <= i; ++k)
+            layout.BoundaryElement(1, Square);
+        layout.EndStr();
+    }
+    layout.EndLib();
+    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), layout));
+    TStructureListView* list = MainForm->StructureLists[0];
+    ASSERT_EQ(list->RowCount(), 100);
+    ASSERT_LT(list->viewport()->height(), 100 * list->visualItemRect(list->Row(0)).height());
+    QScrollBar* bar = list->verticalScrollBar();
+    const int naturalMaximum = bar->maximum();
+    for (const char* name : {"CELL60", "cell01", "CELL99"}) {
+        MainForm->EditStructureSearch->clear();
+        QTest::keyClicks(MainForm->EditStructureSearch, QLatin1String(name));
+        const QTreeWidgetItem* top = list->itemAt(QPoint(2, 2));
+        ASSERT_NE(top, nullptr) << name;
+        EXPECT_EQ(top->text(0).compare(QLatin1String(name), Qt::CaseInsensitive), 0) << name << " shows " << qPrintable(top->text(0));
+        EXPECT_TRUE(list->selectedItems().isEmpty() || list->selectedItems().front() == list->Row(0)) << "the search selects nothing";
+    }
+    bar->setValue(0);
+    EXPECT_EQ(bar->maximum(), naturalMaximum);
 }
 
 TEST_F(MainFormTest, HeaderClicksSortByTheColumnThenReverse)
