@@ -281,8 +281,16 @@ void TMainForm::GDSFileOpen()
         CADImages[slot]->ViewInPlaceHierarchy = 0;
         loaded = true;
     }
-    if (loaded)
-        SelectAndDrawStructure();
+    if (!loaded)
+        return;
+    if (StructureLists[slot]->RowCount() == 0) {
+        // Nothing can be drawn: the window stays empty and the user is told why.
+        const QString kind = GDS2Stream[slot].StructureCount > 0 ? QStringLiteral("named structure") : QStringLiteral("structure");
+        QMessageBox::information(this, windowTitle(), FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral(" holds no ") + kind + u'.',
+                                 QMessageBox::Ok);
+        return;
+    }
+    SelectAndDrawStructure();
 }
 
 void TMainForm::LoadTechnologyFileOnOpen()

@@ -94,6 +94,12 @@ void TStructureListView::SortRows(int32_t listViewSort)
 
 void TStructureListView::FitColumnsToRows()
 {
+    // Without rows the headers keep room for their captions.
+    if (topLevelItemCount() == 0) {
+        for (int c = 0; c < ColumnCount; ++c)
+            setColumnWidth(c, std::max(DesignColumnWidths[c], header()->sectionSizeHint(c)));
+        return;
+    }
     const QFontMetrics metrics(font());
     for (int c : {NameColumn, HierarchyColumn, ElementColumn, IndexColumn}) {
         int widest = 0;

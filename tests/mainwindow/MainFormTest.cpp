@@ -138,14 +138,28 @@ TEST_F(MainFormTest, CommandLineFileIsOpenedListedByElementCountAndItsLargestStr
     EXPECT_EQ(ShownStructure(0), IndexOf("B"));
 }
 
-TEST_F(MainFormTest, ReadTimeIsShownWhenNothingIsDrawnAfterIt)
+// A valid file without a structure: the read time stays, the list keeps its columns and a
+// message says that there is nothing to show.
+TEST_F(MainFormTest, AFileWithoutStructuresSaysSoAndKeepsTheListColumns)
 {
     GdsBuilder empty;
     empty.Begin().EndLib();
-    MainForm->OpenDataFile(Write(QStringLiteral("empty.gds"), empty));
+    const QString path = Write(QStringLiteral("empty.gds"), empty);
+    EXPECT_EQ(MessageShownBy([&] { MainForm->OpenDataFile(path); }), QStringLiteral("empty.gds holds no structure."));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Read: \\d+mSec$")).match(Status()).hasMatch()) << qPrintable(Status());
-    EXPECT_EQ(MainForm->StructureLists[0]->RowCount(), 0);
+    const TStructureListView* list = MainForm->StructureLists[0];
+    EXPECT_EQ(list->RowCount(), 0);
     EXPECT_EQ(ShownStructure(0), -1);
+    const QFontMetrics metrics(list->header()->font());
+    for (int c : {0, 2, 3, 4})
+        EXPECT_GT(list->columnWidth(c), metrics.horizontalAdvance(list->headerItem()->text(c))) << "column " << c;
+
+    // A structure without a name gives no row either.
+    GdsBuilder unnamed;
+    unnamed.Begin().BgnStr().BoundaryElement(1, Square).EndStr().EndLib();
+    const QString unnamedPath = Write(QStringLiteral("unnamed.gds"), unnamed);
+    EXPECT_EQ(MessageShownBy([&] { MainForm->ReplaceDataSet(0, unnamedPath); }), QStringLiteral("unnamed.gds holds no named structure."));
+    EXPECT_EQ(list->RowCount(), 0);
 }
 
 TEST_F(MainFormTest, SecondStartFindsTheSettingsTheFirstWrote)
