@@ -9,6 +9,7 @@
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerSettingCore.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/SettingRanges.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -135,7 +136,8 @@ void TConfigForm::BuildDisplayPage(QWidget* page)
     Heading(QStringLiteral("Display Minimum Size"), page, 6, 4, 344);
     TrackBarSizeLimit = new QSlider(Qt::Horizontal, page);
     TrackBarSizeLimit->setGeometry(10, 26, 336, 24);
-    TrackBarSizeLimit->setRange(2, 10);
+    // Tenths of the size limit.
+    TrackBarSizeLimit->setRange(RoundToInt32(SettingRange::SizeLimit.Min * 10), RoundToInt32(SettingRange::SizeLimit.Max * 10));
     TrackBarSizeLimit->setPageStep(1);
     TrackBarSizeLimit->setTickPosition(QSlider::TicksBelow);
     TrackBarSizeLimit->setValue(6);

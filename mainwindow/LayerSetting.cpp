@@ -539,6 +539,8 @@ void TLayerSettingForm::LoadFromMainWindow()
     SetColorAndStyleInit();
     GroupBoxColorTag = -1;
     GroupBoxBrushStyleTag = -1;
+    // No row stays selected, so no layer is named.
+    LabelLayerNumber->setText(QStringLiteral("Layer: "));
     EditLayerName->clear();
     CheckBoxVisible->setChecked(false);
     LoadWorkingLayers(Main, TempLayers(), TempLayersDisplayOrder);
@@ -819,9 +821,11 @@ void TLayerSettingForm::ButtonSaveSetupClick()
     // Written whole or not at all; a failure leaves the old file and TecFileName as they were.
     SaveTechnologyFile(file, Main.Layers);
     if (QFileInfo(file).isFile()) {
-        // The saved file is the one in use ("Init" reloads it): the caption names it.
+        // The saved file is the one in use ("Init" reloads it): the caption and the technology
+        // combo name it, and the next LoadSetup or SaveSetup starts in its folder.
         Main.TecFileName = file;
-        Main.setWindowTitle(Main.TechnologyCaption());
+        TecFileDir = QFileInfo(file).absolutePath();
+        Main.ShowTechnologyFileInUse();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
+#include "mainwindow/SettingRanges.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
@@ -129,7 +130,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
             // in 1024 pixels at 320 each).
             holder->layout()->addWidget(window);
         } else {
-            window->setMinimumSize(320, 320);
+            window->setMinimumSize(SettingRange::ThumbnailSize.Min, SettingRange::ThumbnailSize.Min);
             window->setWindowFlag(Qt::Window);
             window->resize(480, 500);
             window->hide();
@@ -188,6 +189,8 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     DecodeShortcurKey(*this);
     ApplyWindowSettings();
 
+    // Never smaller than a size the settings file takes back.
+    setMinimumSize(SettingRange::MainFormSize.Min, SettingRange::MainFormSize.Min);
     resize(MainFormWidth, MainFormHeight);
     MainFormLeft = x();
     MainFormTop = y();

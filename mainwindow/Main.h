@@ -149,6 +149,7 @@ public:
     void SetLayers();
     void InitLayerListWidth();
     void LoadDefaultTecFilelist();
+    void FillTecFileCombo();
     void Action_LoadTechnologyFileExecute();
     void Action_DefaultTecFileFolderExecute();
     void ComboBoxTecFilesSelect();
@@ -166,6 +167,9 @@ public:
     void LoadTechnologyFile(const QString& fileName);
     // Caption, SetLayers and SearchViaHole after a technology-file load.
     void AfterTechnologyFileLoad();
+    // The caption and the technology combo name the technology file in use (the combo no entry
+    // when the file is not in its folder, which is listed again).
+    void ShowTechnologyFileInUse();
     // "GDS II: [file 0, file 1], Technology: [technology file]", names without folders.
     QString TechnologyCaption() const;
     // The folder in which the layer-setup dialog's load and save dialogs start.
@@ -531,7 +535,7 @@ private:
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
     // The message that the technology file's wire roles are wrong, naming the file.
-    void ShowWireSettingWrong();
+    void ShowWireSettingWrong(const QString& reason);
     // The compare commands in the tool menu and the compare toolbar's buttons.
     void BuildCompareMenus(QMenu* tool);
     // The compare progress panel and the layer list's double-click.

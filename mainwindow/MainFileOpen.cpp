@@ -57,7 +57,7 @@ public:
             Form.DataFileName[Slot].clear();
             // A caption that named the replaced file would name data that is gone.
             if (Form.windowTitle().startsWith(QStringLiteral("GDS II: [")))
-                Form.setWindowTitle(Form.TechnologyCaption());
+                Form.ShowTechnologyFileInUse();
         }
         if (!WhyRefused.isEmpty())
             QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
@@ -269,7 +269,7 @@ void TMainForm::GDSFileOpen()
         SetLayers();
         RecentTecFiles[0] = TecFileName;
         SearchViaHole();
-        setWindowTitle(TechnologyCaption());
+        ShowTechnologyFileInUse();
         InitLayerListWidth();
         MoveFocusEnable = true;
 
@@ -281,8 +281,16 @@ void TMainForm::GDSFileOpen()
         CADImages[slot]->ViewInPlaceHierarchy = 0;
         loaded = true;
     }
-    if (loaded)
-        SelectAndDrawStructure();
+    if (!loaded)
+        return;
+    if (StructureLists[slot]->RowCount() == 0) {
+        // Nothing can be drawn: the window stays empty and the user is told why.
+        const QString kind = GDS2Stream[slot].StructureCount > 0 ? QStringLiteral("named structure") : QStringLiteral("structure");
+        QMessageBox::information(this, windowTitle(), FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral(" holds no ") + kind + u'.',
+                                 QMessageBox::Ok);
+        return;
+    }
+    SelectAndDrawStructure();
 }
 
 void TMainForm::LoadTechnologyFileOnOpen()

@@ -4,6 +4,7 @@
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/CommandSteps.h"
+#include "mainwindow/LayerDerivation.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/ToolIcons.h"
 
@@ -329,15 +330,16 @@ void TMainForm::ToolButtonWireTraceClick()
             window->DrawStructure(window->StructureIndex);
         return;
     }
-    // Refusals leave the button up: no structure or another window active, no first-metal role
-    // (the technology file is named), or a trace that cannot be set up.
+    // Refusals leave the button up: no structure or another window active, roles that cannot
+    // serve the shown structure (the technology file and the reason are named), or a trace that
+    // cannot be set up.
     if (!ToolMayTurnOn()) {
         ToolButtonWireTrace->setChecked(false);
         return;
     }
-    if (MetalLayerIndex[0] == 0) {
+    if (const QString refusal = WireTraceRefusal(*this, GDS2Stream[0], window->StructureIndex); !refusal.isEmpty()) {
         ToolButtonWireTrace->setChecked(false);
-        ShowWireSettingWrong();
+        ShowWireSettingWrong(refusal);
         return;
     }
     TurnOffOtherTools(TTool::WireTrace);

@@ -269,12 +269,15 @@ TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleans
 {
     OpenLayout();
     MainForm->ListViewLayer->topLevelItem(0)->setSelected(true);
-    // No first-metal role (the message says so), or a trace that cannot be set up: the button goes up.
+    // No first-metal role, or a first-metal layer without shapes (the message says which), or a
+    // trace that cannot be set up: the button goes up.
     MainForm->MetalLayerIndex[0] = 0;
-    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }), QStringLiteral("Wire setting wrong. Pleanse check []"));
+    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }),
+              QStringLiteral("Wire setting wrong. Pleanse check []\nNo layer in use has the first-metal role (ME1)."));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
-    MainForm->MetalLayerIndex[0] = 10;  // a first-metal layer without shapes: nothing to trace
-    Click(TTool::WireTrace, true);
+    MainForm->MetalLayerIndex[0] = 10;
+    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }),
+              QStringLiteral("Wire setting wrong. Pleanse check []\nThe structure TOP has no shape on a metal layer (ME1 layer 10)."));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     EXPECT_FALSE(MainForm->PanelHighlighter->isVisibleTo(Window(0)));
 
