@@ -130,6 +130,16 @@ QPoint CentredOn(const QWidget& owner, QSize frame)
     return bounds.topLeft() + QPoint((bounds.width() - frame.width()) / 2, (bounds.height() - frame.height()) / 2);
 }
 
+void SetWindowOwner(QWidget* window, QWidget* owner)
+{
+    Qt::WindowFlags flags = window->windowFlags();
+    // The platform keeps a window above its owner only when it is of a kind that has one; a
+    // plain window's flags already hold its caption buttons, which the dialog kind keeps.
+    if (window->windowType() == Qt::Window)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    window->setParent(owner, flags);
+}
+
 void PlaceToolWindow(QWidget* window, const QWidget& owner)
 {
     const bool placedBefore = window->testAttribute(Qt::WA_Moved);

@@ -2,6 +2,7 @@
 
 #include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/About.h"
 #include "mainwindow/Config.h"
 #include "mainwindow/FileErrorMessage.h"
@@ -35,9 +36,12 @@ namespace {
 // One entry per window in creation order, so that destruction runs backwards.
 std::vector<std::function<void()>> Destroyers;
 
+// Every window but the main window, made first, belongs to the main window.
 template <typename T>
 void Created(T*& global, T* window)
 {
+    if (MainForm != nullptr)
+        SetWindowOwner(window, MainForm);
     global = window;
     Destroyers.push_back([&global] {
         delete global;
@@ -62,10 +66,9 @@ void CreateApplicationWindows()
     Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, new TCrossSectionForm(*MainForm));
-    // Owned by the main window, so that they stay above it.
-    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost(), MainForm));
+    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
-    Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm, MainForm));
+    Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
     Created(ConfirmMessageForm, new TConfirmMessageForm);
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);

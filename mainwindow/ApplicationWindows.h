@@ -32,8 +32,9 @@ extern TFileErrorMessageForm* FileErrorMessageForm;
 extern TVirtualKeyForm* VirtualKeyForm;
 extern TConfigForm* ConfigForm;
 
-// Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made
-// just before the loading window, which holds it.
+// Creates the fourteen windows, all hidden, MainForm first; every other window belongs to the main
+// window and stays in front of it. The reference-error window is made just before the loading
+// window, which holds it.
 void CreateApplicationWindows();
 // Destroys them in reverse order, MainForm last (which writes the settings file).
 void DestroyApplicationWindows();

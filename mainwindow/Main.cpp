@@ -131,6 +131,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
         } else {
             window->setMinimumSize(320, 320);
             window->setWindowFlag(Qt::Window);
+            SetWindowOwner(window, this);
             window->resize(480, 500);
             window->hide();
         }

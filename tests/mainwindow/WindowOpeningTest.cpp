@@ -1,7 +1,7 @@
 // Every window of the program opens inside the work area of its screen, opened as the user
 // opens it with the mouse at the screen's far corner: the dialogs by the cursor, the windows
-// without a place of their own centred on the main window, and the loading window and the
-// compare search dialog owned by the main window, so that they stay above it.
+// without a place of their own centred on the main window. Every window but the main window
+// belongs to it, so that it stays in front of it.
 #include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
 #include "layoutdb/Ruler.h"
@@ -12,6 +12,7 @@
 #include "mainwindow/Config.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/GDSMemo.h"
+#include "mainwindow/GDSMemoEdit.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
@@ -158,6 +159,39 @@ TEST_F(WindowOpeningTest, EveryWindowOpensInsideTheWorkArea)
             ExpectCentredOnTheMainWindow(*window);
         window->hide();
         QCursor::setPos(Corner);
+    }
+}
+
+TEST_F(WindowOpeningTest, EveryWindowButTheMainWindowBelongsToItAndIsKeptInFrontOfIt)
+{
+    const struct {
+        const char* Name;
+        std::function<QWidget*()> Show;
+    } windows[] = {
+        {"memo list (by the memo tool)", [] { MainForm->ToolButtonMemo->click(); return static_cast<QWidget*>(GDSMemoForm); }},
+        {"memo edit", [] { GDSMemoEditForm->show(); return static_cast<QWidget*>(GDSMemoEditForm); }},
+        {"cross-section", [] { CrossSectionForm->show(); return static_cast<QWidget*>(CrossSectionForm); }},
+        {"bird's-eye", [] { MainForm->Action_BirdseyeViewWindowExecute(); return static_cast<QWidget*>(MainForm->CADImages[2]); }},
+        {"configuration", [] { MainForm->Action_ConfigExecute(); return static_cast<QWidget*>(ConfigForm); }},
+        {"layer setup", [] { MainForm->ToolButtonLayerSettingClick(); return static_cast<QWidget*>(LayerSettingForm); }},
+        {"virtual keyboard", [] { VirtualKeyForm->show(); return static_cast<QWidget*>(VirtualKeyForm); }},
+        {"reference errors", [] { FileErrorMessageForm->ShowMessages({QStringLiteral("x")}); return static_cast<QWidget*>(FileErrorMessageForm); }},
+        {"compare search", [] { CompareItemSearchForm->show(); return static_cast<QWidget*>(CompareItemSearchForm); }},
+        {"loading", [] { LoadFileForm->show(); return static_cast<QWidget*>(LoadFileForm); }},
+        {"ruler delete confirmation", [] { ConfirmMessageForm->show(); return static_cast<QWidget*>(ConfirmMessageForm); }},
+        {"select window", [] { SelectWindowForm->show(); return static_cast<QWidget*>(SelectWindowForm); }},
+        {"about", [] { MainForm->Action_AboutExecute(); return static_cast<QWidget*>(AboutForm); }},
+        {"snapshot", [] { SnapshotSettingForm->show(); return SnapshotSettingForm; }},
+    };
+    for (const auto& entry : windows) {
+        SCOPED_TRACE(entry.Name);
+        QWidget* window = entry.Show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_EQ(window->parentWidget(), MainForm);
+        ExpectOwnedByTheMainWindow(*window);
+        window->hide();
     }
 }
 
