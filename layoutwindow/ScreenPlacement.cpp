@@ -119,7 +119,10 @@ void PlaceInWorkArea(QWidget* window, QPoint frameTopLeft, const std::vector<QRe
         window->resize(clamped.size().shrunkBy(frame));
     // A window that cannot shrink that far keeps its top-left corner in the work area.
     const QRect placed = ClampIntoWorkArea(QRect(clamped.topLeft(), window->size().grownBy(frame)), area);
-    window->move(placed.topLeft());
+    // A window the platform has made (one being shown) but not framed yet is moved by its client
+    // area's corner.
+    const bool placedByClient = window->testAttribute(Qt::WA_WState_Created) && !IsFramed(window);
+    window->move(placed.topLeft() + (placedByClient ? QPoint(frame.left(), frame.top()) : QPoint()));
 }
 
 void PlaceInWorkArea(QWidget* window, QPoint frameTopLeft) { PlaceInWorkArea(window, frameTopLeft, ScreenWorkAreas()); }

@@ -2,6 +2,7 @@
 
 #include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/About.h"
 #include "mainwindow/Config.h"
@@ -13,6 +14,8 @@
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/VirtualKey.h"
+
+#include <QApplication>
 
 #include <functional>
 #include <vector>
@@ -74,6 +77,15 @@ void CreateApplicationWindows()
     Created(AboutForm, new TAboutForm);
     Created(VirtualKeyForm, new TVirtualKeyForm(MainForm->DisplayScale));
     Created(ConfigForm, new TConfigForm(*MainForm));
+}
+
+void ShowUnhandledError(const std::exception& error)
+{
+    // A window that the failed step closed (the loading window) is no place for the message.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr || !owner->isVisible())
+        owner = MainForm;
+    ShowOwnedMessage(owner, QMessageBox::Critical, QString::fromUtf8(error.what()));
 }
 
 void DestroyApplicationWindows()

@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/FileErrorMessage.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSplitter>
@@ -89,7 +89,7 @@ void TMainForm::FormDestroy()
     try {
         SaveIniFile(*this, WindowSettings, SettingsFilePath());
     } catch (const std::exception& error) {
-        QMessageBox::warning(nullptr, windowTitle(), QString::fromStdString(error.what()));
+        ShowOwnedMessage(this, QMessageBox::Warning, QString::fromStdString(error.what()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "layoutdb/PostLoad.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DataSlotRule.h"
 #include "mainwindow/DroppedFiles.h"
@@ -25,7 +26,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -60,7 +60,7 @@ public:
                 Form.setWindowTitle(Form.TechnologyCaption());
         }
         if (!WhyRefused.isEmpty())
-            QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
+            ShowOwnedMessage(&Form, QMessageBox::Warning, WhyRefused);
     }
     TOpenCleanup(const TOpenCleanup&) = delete;
     TOpenCleanup& operator=(const TOpenCleanup&) = delete;

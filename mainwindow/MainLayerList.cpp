@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/FolderFiles.h"
 #include "mainwindow/LayerDerivation.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -55,7 +55,7 @@ void TMainForm::SetLayers()
         LayerSettingForm->LoadFromMainWindow();
 }
 
-void TMainForm::ShowWireSettingWrong() { QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok); }
+void TMainForm::ShowWireSettingWrong() { ShowOwnedMessage(this, QMessageBox::Warning, WireSettingWrongMessage(TecFileName)); }
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
 

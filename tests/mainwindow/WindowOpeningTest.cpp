@@ -1,7 +1,8 @@
 // Every window of the program opens inside the work area of its screen, opened as the user
 // opens it with the mouse at the screen's far corner: the dialogs by the cursor, the windows
 // without a place of their own centred on the main window. Every window but the main window
-// belongs to it, so that it stays in front of it.
+// belongs to it, so that it stays in front of it; message boxes are centred on the window they
+// are about and carry the program's name.
 #include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
 #include "layoutdb/Ruler.h"
@@ -20,10 +21,14 @@
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/VirtualKey.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MessageBoxCapture.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -193,6 +198,86 @@ TEST_F(WindowOpeningTest, EveryWindowButTheMainWindowBelongsToItAndIsKeptInFront
         ExpectOwnedByTheMainWindow(*window);
         window->hide();
     }
+}
+
+TEST_F(WindowOpeningTest, EveryMessageBoxIsCentredOnItsWindowWithTheProgramsName)
+{
+    const QString folderNamedLikeALayout = Dir.filePath(QStringLiteral("folder.gds"));
+    ASSERT_TRUE(QDir().mkpath(folderNamedLikeALayout));
+    const QString notALayout = Dir.filePath(QStringLiteral("text.gds"));
+    WriteBytes(notALayout, "not a layout");
+    const QString points = Dir.filePath(QStringLiteral("points.csv"));
+    WriteBytes(points, "not a point file\r\n");
+    MainForm->CsvFileChooser = [points](QWidget*, TFileChoice, const QString&) { return points; };
+    const QString badMemos = Dir.filePath(QStringLiteral("memos.csv"));
+    WriteBytes(badMemos, "GDS Memofile.\r\n0,TOP,Checked,1.5,2,y\r\n");
+    // A caption as long as a user's: two layouts and a technology file.
+    MainForm->setWindowTitle(QStringLiteral("GDS II: [a_long_layout_name.gds, another_long_layout_name.gds], Technology: [x.tec]"));
+
+    const struct {
+        const char* Name;
+        std::function<QWidget*()> Owner;  // opens it and returns the window the message is about
+        std::function<void()> Show;
+    } paths[] = {
+        {"the polygon-data tool without a layer", [] { return MainForm; }, [] { MainForm->ToolButtonGetPolygonData->click(); }},
+        {"the wire-trace tool without a first-metal role", [] { return MainForm; },
+         [] {
+             MainForm->ListViewLayer->topLevelItem(0)->setSelected(true);
+             MainForm->MetalLayerIndex[0] = 0;
+             MainForm->ToolButtonWireTrace->click();
+         }},
+        // (Data set 0 in use: a replace reads the file; it leaves data set 0 free.)
+        {"a file that is not a layout", [] { return MainForm; }, [&] { MainForm->ReplaceDataSet(0, notALayout); }},
+        {"a file that cannot be opened (an error no handler takes)", [] { return MainForm; },
+         [&] {
+             try {
+                 MainForm->OpenDataFile(folderNamedLikeALayout);
+             } catch (const std::exception& error) {
+                 ShowUnhandledError(error);
+             }
+         }},
+        {"a layout window's message", [] { return MainForm; }, [] { MainForm->ShowMessageBox(QStringLiteral("refused")); }},
+        {"a preset file of another kind", [] { return MainForm; }, [] { MainForm->ButtonLoadPointFileClick(); }},
+        {"a damaged memo file",
+         [] {
+             MainForm->ToolButtonMemo->click();
+             return static_cast<QWidget*>(GDSMemoForm);
+         },
+         [&] { GDSMemoForm->LoadMemoFromCsv(badMemos); }},
+        {"a configuration field that is not a number",
+         [] {
+             MainForm->Action_ConfigExecute();
+             return static_cast<QWidget*>(ConfigForm);
+         },
+         [] {
+             ConfigForm->Fields[static_cast<size_t>(TConfigField::MajorGrid)]->setText(QStringLiteral("x"));
+             ConfigForm->ButtonApplyClick();
+         }},
+        {"a wire role without a layer",
+         [] {
+             MainForm->ToolButtonLayerSettingClick();
+             return static_cast<QWidget*>(LayerSettingForm);
+         },
+         [] { LayerSettingForm->ImageShapeClick(1); }},
+        {"the settings file cannot be written at exit", [] { return MainForm; },
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("quillane.ini"))));
+             DestroyApplicationWindows();
+         }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Name);
+        ASSERT_NE(MainForm, nullptr);
+        const QWidget* owner = path.Owner();
+        QCoreApplication::processEvents();
+        const TShownMessage shown = MessageBoxShownBy(path.Show);
+        ASSERT_EQ(shown.Count, 1) << qPrintable(shown.Text);
+        EXPECT_EQ(shown.Caption, QCoreApplication::applicationName()) << qPrintable(shown.Caption);
+        EXPECT_EQ(shown.Owner, owner);
+        const QPoint offset = shown.Frame.center() - shown.OwnerFrame.center();
+        EXPECT_LE(offset.manhattanLength(), 1) << Box(shown.Frame) << " on " << Box(shown.OwnerFrame);
+    }
+    CreateApplicationWindows();  // for the fixture's tear-down
 }
 
 TEST_F(WindowOpeningTest, TheCompareSearchDialogOpensAtTheCursorAndStaysAboveTheMainWindow)
