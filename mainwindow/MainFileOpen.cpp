@@ -120,9 +120,7 @@ void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& rec
         break;
     case TDataSlotChoice::AskWhichWindow:
         SelectWindowForm->FileName = F;
-        PlaceInWorkArea(SelectWindowForm, QCursor::pos());
-        SelectWindowForm->show();
-        SelectWindowForm->raise();
+        SelectWindowForm->ShowAt(QCursor::pos());
         break;
     }
 }

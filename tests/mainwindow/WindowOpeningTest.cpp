@@ -2,7 +2,7 @@
 // opens it with the mouse at the screen's far corner: the dialogs by the cursor, the windows
 // without a place of their own centred on the main window. Every window but the main window
 // belongs to it, so that it stays in front of it; message boxes are centred on the window they
-// are about and carry the program's name.
+// are about and carry the program's name; the "Select Window" dialog takes the keyboard.
 #include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
 #include "layoutdb/Ruler.h"
@@ -23,6 +23,7 @@
 #include "mainwindow/VirtualKey.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/KeyStrokes.h"
 #include "tests/support/MessageBoxCapture.h"
 
 #include <QApplication>
@@ -278,6 +279,28 @@ TEST_F(WindowOpeningTest, EveryMessageBoxIsCentredOnItsWindowWithTheProgramsName
         EXPECT_LE(offset.manhattanLength(), 1) << Box(shown.Frame) << " on " << Box(shown.OwnerFrame);
     }
     CreateApplicationWindows();  // for the fixture's tear-down
+}
+
+TEST_F(WindowOpeningTest, TheSelectWindowDialogTakesTheKeyboardAndEscapeClosesIt)
+{
+    ASSERT_TRUE(Layout().Save(Dir.filePath(QStringLiteral("c.gds"))));
+    MainForm->ToolButtonCompareWindow->click();
+    MainForm->OpenDataFile(Dir.filePath(QStringLiteral("b.gds")));
+    ASSERT_FALSE(MainForm->DataFileName[1].isEmpty());
+    MainForm->OpenDataFile(Dir.filePath(QStringLiteral("c.gds")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(SelectWindowForm->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), SelectWindowForm);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->window(), SelectWindowForm);
+
+    SendKeys(focus, {Down(Qt::Key_Escape), Up(Qt::Key_Escape)});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(SelectWindowForm->isVisible());
+    EXPECT_TRUE(MainForm->DataFileName[0].endsWith(QLatin1String("a.gds")));
+    EXPECT_TRUE(MainForm->DataFileName[1].endsWith(QLatin1String("b.gds")));
+    EXPECT_TRUE(MainForm->MoveFocusEnable) << "the layout windows follow the mouse again";
 }
 
 TEST_F(WindowOpeningTest, TheCompareSearchDialogOpensAtTheCursorAndStaysAboveTheMainWindow)
