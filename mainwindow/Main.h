@@ -330,7 +330,8 @@ public:
     void TimerRestoreBoundsTimer();
     // Redraw or clear every layout window.
     void RedrawOrClearLayoutWindows();
-    // Menu items show the first key string of their command's shortcut row.
+    // Menu items (of the layout windows too) show the first key string of their command's
+    // shortcut row; run again whenever the shortcut tables change.
     void UpdateShortcutTexts();
     // The menu item of a command, nullptr when it has none.
     QAction* CommandAction(TCommand command) const { return CommandActions[static_cast<size_t>(command)]; }
