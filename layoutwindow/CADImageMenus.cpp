@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "common/FileNameText.h"
 #include "common/KeyCodes.h"
+#include "layoutwindow/MenuKeyText.h"
 #include "layoutwindow/ScreenPlacement.h"
 #include "layoutwindow/SnapshotSetting.h"
 #include "layoutwindow/StructuresUnderCursor.h"
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
@@ -84,6 +87,16 @@ void TCADImageForm::BuildInteraction()
     birdseye->setEnabled(false);
     connect(birdseye, &QAction::triggered, this, [this](bool checked) { CADMenu_ToolItemClick(TTool::BirdseyeView, checked); });
     connect(AddItem(popup, "CADMenu_Redraw", QStringLiteral("Redraw")), &QAction::triggered, this, [this] { DrawStructure(StructureIndex); });
+
+    // The items that run a main-window command show its keys, as the main window's menus do.
+    const std::pair<const char*, TCommand> commands[] = {
+        {"CADMenu_FileOpen", TCommand::FileOpen},     {"CADMenu_Snapshot", TCommand::SnapShot},
+        {"CADMenu_FittoScreen", TCommand::FitToScreen}, {"CADMenu_Ruler", TCommand::Ruler},
+        {"CADMenu_AutoRuler", TCommand::AutoRuler},   {"CADMenu_ClearAllRuler", TCommand::ClearAllRuler},
+        {"CADMenu_BirdseyeView", TCommand::BirdseyeViewWindow}, {"CADMenu_Redraw", TCommand::Redraw},
+    };
+    for (const auto& [name, command] : commands)
+        SetMenuItemCommand(MenuItem(popup, name), command);
 
     PopupMenu_StructuresUnderCursor = new QMenu(this);
 }

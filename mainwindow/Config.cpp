@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerSettingCore.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,7 +93,7 @@ TConfigForm::TConfigForm(TMainForm& mainForm, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Config"));
     setFixedSize(722, 544);
-    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { ShowOwnedMessage(this, QMessageBox::Warning, text); };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 722, 510);

@@ -4,6 +4,7 @@
 #include "common/NumberParse.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerListView.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -184,7 +184,7 @@ TLayerSettingForm::TLayerSettingForm(TMainForm& mainForm, QWidget* parent)
         dialog.setDefaultSuffix(QStringLiteral("tec"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front() : QString();
     };
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { ShowOwnedMessage(this, QMessageBox::Information, text); };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 666, 484);

@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/FileErrorMessage.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSplitter>
@@ -90,7 +90,7 @@ void TMainForm::FormDestroy()
     try {
         SaveIniFile(*this, WindowSettings, SettingsFilePath());
     } catch (const std::exception& error) {
-        QMessageBox::warning(nullptr, windowTitle(), QString::fromStdString(error.what()));
+        ShowOwnedMessage(this, QMessageBox::Warning, QString::fromStdString(error.what()));
     }
 }
 
@@ -132,6 +132,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
         } else {
             window->setMinimumSize(SettingRange::ThumbnailSize.Min, SettingRange::ThumbnailSize.Min);
             window->setWindowFlag(Qt::Window);
+            SetWindowOwner(window, this);
             window->resize(480, 500);
             window->hide();
         }

@@ -337,7 +337,8 @@ public:
     void TimerRestoreBoundsTimer();
     // Redraw or clear every layout window.
     void RedrawOrClearLayoutWindows();
-    // Menu items show the first key string of their command's shortcut row.
+    // Menu items (of the layout windows too) show the first key string of their command's
+    // shortcut row; run again whenever the shortcut tables change.
     void UpdateShortcutTexts();
     // The menu item of a command, nullptr when it has none.
     QAction* CommandAction(TCommand command) const { return CommandActions[static_cast<size_t>(command)]; }
@@ -554,17 +555,25 @@ private:
     QRect OuterBounds() const;
     void SetOuterBounds(const QRect& bounds);
     bool IsFreeFloating() const;
-    // The frame inside the work area at first showing (FormShow), again once the frame is known.
+    // The frame inside the work area at first showing (FormShow), again once the frame is known;
+    // the position it then has is the remembered one.
     void ClampFrameIntoWorkArea();
-    void RememberBounds();
+    // `normal` (the frame's position and the client size) becomes the remembered bounds.
+    void RememberBounds(const QRect& normal);
     void ApplyRememberedBounds();
+    // Returns to the remembered bounds once the platform has set its own restored geometry.
+    void RestoreRememberedBounds();
+    // Keeps the bounds of the normal state while the window is in it.
+    void NoteNormalBounds();
 
     bool FirstShown_ = false;
     bool FrameClampPending_ = false;  // shown before the window manager framed it
     bool WelcomePending_ = false;
     bool StateSetByCode_ = false;  // the next window-state change was asked for by a placement
     bool RestorePending_ = false;  // restored from maximised: the remembered bounds are due
+    int RestoreRounds_ = 0;        // rounds of the restore timer so far
     QRect LastNormal_;               // position and client size when last in the normal state
+    QRect LastNormalFrame_;          // the frame then (a maximised window's frame differs)
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded
     int PanelRightFoldedFrom_ = 0;  // the right panel's width before it was folded
     bool Destroyed_ = false;

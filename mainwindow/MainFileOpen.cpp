@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "layoutdb/PostLoad.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DataSlotRule.h"
 #include "mainwindow/DroppedFiles.h"
@@ -25,7 +26,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -60,7 +60,7 @@ public:
                 Form.ShowTechnologyFileInUse();
         }
         if (!WhyRefused.isEmpty())
-            QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
+            ShowOwnedMessage(&Form, QMessageBox::Warning, WhyRefused);
     }
     TOpenCleanup(const TOpenCleanup&) = delete;
     TOpenCleanup& operator=(const TOpenCleanup&) = delete;
@@ -120,9 +120,7 @@ void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& rec
         break;
     case TDataSlotChoice::AskWhichWindow:
         SelectWindowForm->FileName = F;
-        PlaceInWorkArea(SelectWindowForm, QCursor::pos());
-        SelectWindowForm->show();
-        SelectWindowForm->raise();
+        SelectWindowForm->ShowAt(QCursor::pos());
         break;
     }
 }
@@ -286,8 +284,7 @@ void TMainForm::GDSFileOpen()
     if (StructureLists[slot]->RowCount() == 0) {
         // Nothing can be drawn: the window stays empty and the user is told why.
         const QString kind = GDS2Stream[slot].StructureCount > 0 ? QStringLiteral("named structure") : QStringLiteral("structure");
-        QMessageBox::information(this, windowTitle(), FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral(" holds no ") + kind + u'.',
-                                 QMessageBox::Ok);
+        ShowOwnedMessage(this, QMessageBox::Information, FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral(" holds no ") + kind + u'.');
         return;
     }
     SelectAndDrawStructure();

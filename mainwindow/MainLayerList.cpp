@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/FolderFiles.h"
 #include "mainwindow/LayerDerivation.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -43,7 +43,7 @@ void TMainForm::SetLayers()
 
 void TMainForm::ShowWireSettingWrong(const QString& reason)
 {
-    QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName, reason), QMessageBox::Ok);
+    ShowOwnedMessage(this, QMessageBox::Warning, WireSettingWrongMessage(TecFileName, reason));
 }
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }

@@ -4,6 +4,7 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/MenuKeyText.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/CommandSteps.h"
@@ -30,7 +31,7 @@
 QAction* TMainForm::CommandMenuItem(QMenu* menu, const QString& caption, TCommand command, bool checkable)
 {
     QAction* action = menu->addAction(caption);
-    action->setProperty("Caption", caption);
+    SetMenuItemCommand(action, command);
     action->setCheckable(checkable);
     action->setEnabled(!IsNotYetBuilt(command));
     connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
@@ -59,7 +60,7 @@ void TMainForm::BuildCommandMenus()
         {Action_HideStructureList, TCommand::HideStructureList},
     };
     for (const auto& [action, command] : listed) {
-        action->setProperty("Caption", action->text());
+        SetMenuItemCommand(action, command);
         CommandActions[static_cast<size_t>(command)] = action;
     }
 
@@ -333,13 +334,10 @@ void TMainForm::EnableToolButtonsAfterDraw()
 
 void TMainForm::UpdateShortcutTexts()
 {
-    for (size_t c = 0; c < CommandActions.size(); ++c) {
-        QAction* action = CommandActions[c];
-        if (action == nullptr)
-            continue;
-        const QString caption = action->property("Caption").toString();
-        const QString keys = FirstShortcutText(*this, static_cast<TCommand>(c));
-        action->setText(keys.isEmpty() ? caption : caption + QLatin1Char('\t') + keys);
+    // The menus of the main window and of its layout windows.
+    for (QAction* action : findChildren<QAction*>()) {
+        if (const std::optional<TCommand> command = MenuItemCommand(action))
+            SetMenuItemKeyText(action, FirstShortcutText(*this, *command));
     }
 }
 

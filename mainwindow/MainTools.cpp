@@ -3,6 +3,7 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/CommandSteps.h"
 #include "mainwindow/LayerDerivation.h"
 #include "mainwindow/LayerListView.h"
@@ -10,7 +11,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -375,8 +375,8 @@ void TMainForm::ToolButtonGetPolygonDataClick()
     PanelGetPolygonData->show();
     PanelGetPolygonData->raise();
     if (ListViewLayer->selectedItems().isEmpty())
-        QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("対象レイヤーを選択してから、\r\n図形をクリックして下さい。"));
+        ShowOwnedMessage(this, QMessageBox::Information,
+                         QStringLiteral("対象レイヤーを選択してから、\r\n図形をクリックして下さい。"));
     PolygonDataMemo->clear();
     PolygonDataText.clear();
     window->ClearMouseDrags();

@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/Config.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/NotYetBuilt.h"
@@ -31,12 +32,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QWheelEvent>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -97,6 +103,29 @@ protected:
         ASSERT_TRUE(widget->hasFocus());
     }
     static QImage IconImage(const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); }
+    // The key text of every item of `menu` and its submenus (what follows the tab) by caption; of
+    // the main window's menus without one.
+    static std::map<QString, QString> MenuKeyTexts(const QMenu* menu = nullptr)
+    {
+        std::map<QString, QString> keys;
+        const std::function<void(const QMenu*)> collect = [&](const QMenu* from) {
+            for (const QAction* action : from->actions()) {
+                if (action->menu() != nullptr) {
+                    collect(action->menu());
+                    continue;
+                }
+                const QStringList parts = action->text().split(QLatin1Char('\t'));
+                keys[parts[0]] = parts.size() > 1 ? parts[1] : QString();
+            }
+        };
+        if (menu != nullptr) {
+            collect(menu);
+        } else {
+            for (const QAction* action : MainForm->menuBar()->actions())
+                collect(action->menu());
+        }
+        return keys;
+    }
 
     QTemporaryDir Dir;
 };
@@ -603,6 +632,71 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     EXPECT_TRUE(MainForm->CommandAction(TCommand::CursorSnapToShape)->isChecked());
     EXPECT_FALSE(MainForm->CommandAction(TCommand::SimpleCompare)->isEnabled());
 }
+
+TEST_F(MainCommandsTest, MenuItemsShowTheFirstKeyOfTheirCommandAndFollowTheConfiguration)
+{
+    // Zoom In without a key and Rotate with one, from the settings file.
+    const QString settings = MainForm->SettingsFilePath();
+    DestroyApplicationWindows();
+    {
+        TIniFile ini;
+        ini.LoadFromFile(settings);
+        ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Zoom In[1]"), QString());
+        ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Rotate[1]"), QStringLiteral("R"));
+        ini.SaveToFile(settings);
+    }
+    Start();
+    const struct {
+        const char* Caption;
+        const char* Start;    // with the settings above
+        const char* Default;  // after the keys are initialised in the configuration dialog
+    } mainItems[] = {
+        {"FileOpen(&O)...", "Ctrl+O", "Ctrl+O"}, {"Fit to Screen(&F)", "F", "F"},     {"Zoom In(&I)", "", "Ctrl+Z"},
+        {"Zoom Out(&O)", "Shift+Z", "Shift+Z"},  {"Rotate(&R)", "R", ""},             {"Redraw(&D)", "Ctrl+R", "Ctrl+R"},
+        {"Ascend Hierarchy", "Shift+B", "Shift+B"}, {"Ruler(&R)", "K", "K"},          {"Clear All Ruler(&L)", "Shift+K", "Shift+K"},
+        {"Bird's-eye View Window(&B)", "Shift+V", "Shift+V"}, {"7", "Num7", "Num7"},
+    }, popupItems[] = {
+        {"File Open...", "Ctrl+O", "Ctrl+O"}, {"Snapshot", "Ctrl+C", "Ctrl+C"}, {"Fit to Screen", "F", "F"},
+        {"Ruler", "K", "K"}, {"Ruler Cancel", "", ""}, {"AutoRuler", "H", "H"}, {"Clear All Ruler", "Shift+K", "Shift+K"},
+        {"Redraw", "Ctrl+R", "Ctrl+R"},
+    };
+    const auto expectKeys = [&](bool initialised) {
+        const std::map<QString, QString> menus = MenuKeyTexts();
+        for (const auto& item : mainItems) {
+            SCOPED_TRACE(item.Caption);
+            ASSERT_EQ(menus.count(QString::fromUtf8(item.Caption)), 1u);
+            EXPECT_EQ(menus.at(QString::fromUtf8(item.Caption)), QString::fromUtf8(initialised ? item.Default : item.Start));
+        }
+        for (int window = 0; window < 3; ++window) {
+            const std::map<QString, QString> popup = MenuKeyTexts(Window(window)->PopupMenu_CADImage);
+            for (const auto& item : popupItems) {
+                SCOPED_TRACE(std::string(item.Caption) + " in the popup of window " + std::to_string(window));
+                ASSERT_EQ(popup.count(QString::fromUtf8(item.Caption)), 1u);
+                EXPECT_EQ(popup.at(QString::fromUtf8(item.Caption)), QString::fromUtf8(initialised ? item.Default : item.Start));
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("at start");
+        expectKeys(false);
+    }
+    MainForm->Action_ConfigExecute();
+    ConfigForm->ButtonInitializeClick();
+    {
+        SCOPED_TRACE("after the configuration dialog's Initialize");
+        expectKeys(true);
+    }
+    // A key given on the shortcut page (Rotate, the fourth layout-window row) shows once applied.
+    QTreeWidget* list = ConfigForm->ListViewShortcutKey;
+    list->setCurrentItem(list->topLevelItem(MainShortcutKeyCount + 3));
+    ConfigForm->ListViewShortcutKeyDblClick(list->columnWidth(0) + 10);
+    ASSERT_TRUE(VirtualKeyForm->isVisible());
+    VirtualKeyForm->Button(QStringLiteral("SpeedButton_T"))->click();
+    VirtualKeyForm->SpeedButton_EnterClick();
+    ConfigForm->ButtonApplyClick();
+    EXPECT_EQ(MenuKeyTexts().at(QStringLiteral("Rotate(&R)")), QStringLiteral("T"));
+}
+
 
 // A menu item and its tool button offer their command alike: the snapshot while window 0 shows a
 // structure, the bird's-eye window in single-window mode.

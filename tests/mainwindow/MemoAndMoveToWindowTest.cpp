@@ -571,6 +571,55 @@ TEST_F(MemoAndMoveToWindowTest, RestoringFromMaximisedReturnsToTheBoundsTheWindo
     EXPECT_EQ(MainForm->size(), QSize(900, 650));
 }
 
+TEST_F(MemoAndMoveToWindowTest, ACaptionDoubleClickFollowsTheStateTheWindowWasIn)
+{
+    // The window manager answers a caption double-click itself: it maximises a window in the
+    // normal state and restores a maximised one. The window then does what the double-click means
+    // here, judged by its frame in the normal state.
+    const QRect floating(120, 60, 1000, 700);  // the frame's position and the client size
+    const auto floatAt = [&] {
+        MainForm->move(floating.topLeft());
+        MainForm->resize(floating.size());
+        QCoreApplication::processEvents();
+        MainForm->MainFormLeft = floating.x();
+        MainForm->MainFormTop = floating.y();
+    };
+    const auto doubleClick = [] {
+        MainForm->setWindowState(MainForm->isMaximized() ? Qt::WindowNoState : Qt::WindowMaximized);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+    };
+    const auto remembered = [] { return QRect(MainForm->MainFormLeft, MainForm->MainFormTop, MainForm->MainFormWidth, MainForm->MainFormHeight); };
+    {
+        SCOPED_TRACE("free-floating: remembered, then maximised");
+        floatAt();
+        MainForm->MainFormLeft = 0;  // the position was remembered elsewhere before
+        doubleClick();
+        EXPECT_TRUE(MainForm->isMaximized());
+        EXPECT_EQ(remembered(), floating);
+    }
+    {
+        SCOPED_TRACE("maximised: the remembered bounds, normal");
+        doubleClick();
+        SettleRestoredWindow();
+        EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
+        EXPECT_EQ(QRect(MainForm->pos(), MainForm->size()), floating);
+    }
+    for (void (TMainForm::*place)() : {&TMainForm::ButtonWindowLeftHalfClick, &TMainForm::ButtonWindowTopRightClick,
+                                        &TMainForm::ButtonWindowBottomHalfClick}) {
+        SCOPED_TRACE("placed: the remembered bounds, normal");
+        floatAt();
+        (MainForm->*place)();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(IsPlacementSize(MainForm->frameGeometry().size(), QRect(0, 0, 1920, 1040)));
+        doubleClick();
+        EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
+        SettleRestoredWindow();
+        EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
+        EXPECT_EQ(QRect(MainForm->pos(), MainForm->size()), floating);
+        EXPECT_EQ(remembered(), floating);
+    }
+}
+
 TEST_F(MemoAndMoveToWindowTest, PanelWidthsAreKeptOnlyWhileUnfoldedAndTwoWindowsShareTheClientArea)
 {
     MainForm->SpeedButtonLayerListVisibleClick();  // fold
