@@ -171,7 +171,7 @@ void TCADImageForm::DrawDraggingImage(int X, int Y, TPoint CADPoint)
         partner->DragDiffPoint = *offset;
         windows.push_back({partner, &partner->LastContext_});
     }
-    PreviewRenderedTiles = DrawDraggingTiles(windows, *offset, data.UseOuterImage, data.BackGroundColor);
+    PreviewRenderedTiles = DrawDraggingTiles(windows, *offset, data.UseOuterImage, data);
     DrawDraggingRulers(X, Y, CADPoint);
     ImageScrollEnable = true;
     PanelMainCilent->update();
