@@ -119,6 +119,11 @@ void TMainForm::ToolButtonCompareWindowClick()
         return;
     }
     IsSingleImage = !ToolButtonCompareWindow->isChecked();
+    // Window 1 is hidden in one-window mode: the commands of the window last used go to window 0.
+    if (IsSingleImage && ActiveImageIndex == 1) {
+        ActiveImageIndex = 0;
+        ActiveDataIndex = 0;
+    }
     PanelCADImage0->hide();
     if (!IsSingleImage) {
         if (CADImages[2] != nullptr)

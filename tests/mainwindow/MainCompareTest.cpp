@@ -128,6 +128,29 @@ TEST_F(MainCompareTest, ModeSwitchShowsBothWindowsAndHidesTheBirdsEye)
     EXPECT_EQ(MainForm->SplitterCADImageCenter->handleWidth(), 8);
 }
 
+// Back in one window, the commands that act on the window last used act on the one shown, not on
+// window 1, which the mouse left last but is now hidden.
+TEST_F(MainCompareTest, BackInOneWindowTheCommandsActOnTheShownWindow)
+{
+    OpenPair(0);
+    TCADImageForm* shown = MainForm->CADImages[0];
+    TCADImageForm* hidden = MainForm->CADImages[1];
+    hidden->CADImageMouseMove(Qt::NoButton, hidden->PanelMainCilent->width() / 2, hidden->PanelMainCilent->height() / 2);
+    ASSERT_EQ(MainForm->ActiveImageIndex, 1);
+    SwitchMode();
+    ASSERT_TRUE(MainForm->IsSingleImage);
+    EXPECT_EQ(MainForm->ActiveImageIndex, 0);
+    EXPECT_EQ(MainForm->ActiveDataIndex, 0);
+
+    const TPoint fittedMin = shown->View.DisplayPointMin;
+    const TPoint fittedMax = shown->View.DisplayPointMax;
+    shown->View.DisplayPointMin = {fittedMin.X + 10, fittedMin.Y + 10};
+    shown->View.DisplayPointMax = {fittedMin.X + 20, fittedMin.Y + 20};
+    MainForm->Action_FitToScreenExecute();
+    EXPECT_EQ(shown->View.DisplayPointMin, fittedMin);
+    EXPECT_EQ(shown->View.DisplayPointMax, fittedMax);
+}
+
 TEST_F(MainCompareTest, AllLayerCompareSwitchesOnlyInTwoWindowMode)
 {
     MainForm->Action_AllLayerNotCompareExecute();
