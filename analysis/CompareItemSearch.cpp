@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
+#include <QPixmap>
 #include <QSlider>
 #include <QToolButton>
 
@@ -25,8 +25,8 @@ constexpr std::array<TCompareZoomStep, 20> ZoomSteps{{
 }};
 
 const char* const BrushNames[] = {"bsSolid", "bsClear", "bsBDiagonal", "bsFDiagonal", "bsCross", "bsDiagCross", "bsHorizontal", "bsVertical"};
-const Qt::BrushStyle BrushStyles[] = {Qt::SolidPattern, Qt::NoBrush, Qt::BDiagPattern, Qt::FDiagPattern,
-                                      Qt::CrossPattern, Qt::DiagCrossPattern, Qt::HorPattern, Qt::VerPattern};
+const TBrushStyle BrushStyles[] = {TBrushStyle::Solid, TBrushStyle::Clear, TBrushStyle::BDiagonal, TBrushStyle::FDiagonal,
+                                   TBrushStyle::Cross, TBrushStyle::DiagCross, TBrushStyle::Horizontal, TBrushStyle::Vertical};
 
 struct NamedColor {
     const char* Name;
@@ -39,18 +39,23 @@ const NamedColor PenColors[] = {
 
 QColor ToQColor(TColor c) { return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)); }
 
+// The brush as the layout window draws it, on white.
 QIcon BrushIcon(int index)
 {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    painter.setBrush(QBrush(Qt::black, BrushStyles[index]));
-    painter.drawRect(0, 0, 15, 15);
-    return QIcon(QPixmap::fromImage(image));
+    TCanvas canvas(16, 16);
+    canvas.Image().fill(Qt::white);
+    canvas.Pen = {0x000000, TPenStyle::Solid, 1, TPenMode::Copy};
+    canvas.Brush = {0x000000, CompareHighlightBrush(index), {}};
+    canvas.Rectangle(0, 0, 16, 16);
+    return QIcon(QPixmap::fromImage(canvas.Image()));
 }
 
 } // namespace
+
+TBrushStyle CompareHighlightBrush(int itemIndex)
+{
+    return itemIndex >= 0 && itemIndex < static_cast<int>(std::size(BrushStyles)) ? BrushStyles[itemIndex] : TBrushStyle::Clear;
+}
 
 TCompareZoomStep CompareZoomStep(int position)
 {
@@ -170,7 +175,16 @@ TCompareItemSearchForm::TCompareItemSearchForm(TCompareSearchHost& host, QWidget
     TrackBarZoom->setRange(1, 20);
     TrackBarZoom->setValue(20);
     grid->addWidget(TrackBarZoom, 2, 0, 1, 4);
-    LabelZoom = new QLabel(QString::fromLatin1(CompareZoomStep(20).Label), this);
+    LabelZoom = new QLabel(this);
+    // As wide as its longest text, so that nothing moves when the zoom changes.
+    LabelZoom->ensurePolished();
+    int labelWidth = 0;
+    for (const TCompareZoomStep& step : ZoomSteps) {
+        LabelZoom->setText(QString::fromLatin1(step.Label));
+        labelWidth = std::max(labelWidth, LabelZoom->sizeHint().width());
+    }
+    LabelZoom->setFixedWidth(labelWidth);
+    LabelZoom->setText(QString::fromLatin1(CompareZoomStep(20).Label));
     grid->addWidget(LabelZoom, 2, 4);
 
     connect(SpeedButtonCompare0CountUp, &QToolButton::clicked, this, &TCompareItemSearchForm::SpeedButtonCompare0CountUpClick);
@@ -191,8 +205,13 @@ void TCompareItemSearchForm::Prepare(int32_t layerIndex, int32_t compare0Max, in
     EditSearchItem1->setText(QStringLiteral("0"));
     LabelCompare0TotalCount->setText(QStringLiteral("/ ") + QString::number(compare0Max));
     LabelCompare1TotalCount->setText(QStringLiteral("/ ") + QString::number(compare1Max));
-    const QSignalBlocker blocker(TrackBarZoom);
-    TrackBarZoom->setValue(20);
+    // A side without differences has nothing to step through. The zoom stays as chosen.
+    auto enable = [](bool on, QWidget* edit, QWidget* up, QWidget* down) {
+        for (QWidget* control : {edit, up, down})
+            control->setEnabled(on);
+    };
+    enable(compare0Max > 0, EditSearchItem0, SpeedButtonCompare0CountUp, SpeedButtonCompare0CountDown);
+    enable(compare1Max > 0, EditSearchItem1, SpeedButtonCompare1CountUp, SpeedButtonCompare1CountDown);
 }
 
 TColor TCompareItemSearchForm::HighlightPenColor() const
@@ -201,6 +220,8 @@ TColor TCompareItemSearchForm::HighlightPenColor() const
 }
 
 int TCompareItemSearchForm::HighlightBrushIndex() const { return ComboBoxHighlightBrush->currentIndex(); }
+
+TBrushStyle TCompareItemSearchForm::HighlightBrushStyle() const { return CompareHighlightBrush(HighlightBrushIndex()); }
 
 bool TCompareItemSearchForm::HighlightEnabled() const { return SpeedButtonHighLight->isChecked(); }
 

@@ -3,6 +3,7 @@
 // 0 and 1, highlights the chosen one and zooms its window onto it. It also holds the highlight
 // pen colour, brush and switch that the overlay drawing of differences reads.
 #include "analysis/LayerCompare.h"
+#include "common/Canvas.h"
 #include "common/Color.h"
 
 #include <QDialog>
@@ -50,6 +51,10 @@ std::optional<int32_t> CompareTypedPosition(const QString& text, int32_t count);
 // is no such difference.
 bool SearchCompareItem(TCompareSearchHost& host, int32_t layerIndex, int dataIndex, int32_t count, double factor);
 
+// The brush of a highlighted difference for an item of the brush box: 0 solid, 1 clear, 2 "/",
+// 3 "\", 4 "+", 5 "x", 6 "-", 7 "|" hatches; any other item clear.
+TBrushStyle CompareHighlightBrush(int itemIndex);
+
 // Switches off the highlight of every difference of both windows.
 void ClearCompareHighlights(TCompareSearchHost& host);
 
@@ -58,12 +63,14 @@ class TCompareItemSearchForm : public QDialog {
 public:
     explicit TCompareItemSearchForm(TCompareSearchHost& host, QWidget* parent = nullptr);
 
-    // Prepares the dialog for a layer (number = slot + 1) with the counts of its differences.
+    // Prepares the dialog for a layer (number = slot + 1) with the counts of its differences:
+    // both sides from the start, the zoom as chosen before.
     void Prepare(int32_t layerIndex, int32_t compare0Max, int32_t compare1Max);
 
     // Read by the overlay drawing of differences.
     TColor HighlightPenColor() const;
     int HighlightBrushIndex() const;  // 0 bsSolid .. 7 bsVertical
+    TBrushStyle HighlightBrushStyle() const;
     bool HighlightEnabled() const;
 
     void SpeedButtonCompare0CountUpClick();

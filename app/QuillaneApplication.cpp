@@ -1,6 +1,6 @@
 #include "app/QuillaneApplication.h"
 
-#include <QMessageBox>
+#include "mainwindow/ApplicationWindows.h"
 
 #include <exception>
 
@@ -15,7 +15,7 @@ bool TQuillaneApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        QMessageBox::critical(activeWindow(), applicationName(), QString::fromUtf8(error.what()));
+        ShowUnhandledError(error);
     }
     return false;
 }

@@ -4,8 +4,6 @@
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/Main.h"
 
-#include <QMessageBox>
-
 #include <exception>
 
 int main(int argc, char** argv)
@@ -20,7 +18,7 @@ int main(int argc, char** argv)
         result = application.exec();
     } catch (const std::exception& error) {
         // Start-up itself failed (a file from the command line, say): report it and go on.
-        QMessageBox::critical(MainForm, application.applicationName(), QString::fromUtf8(error.what()));
+        ShowUnhandledError(error);
         result = application.exec();
     }
     DestroyApplicationWindows();

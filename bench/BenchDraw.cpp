@@ -5,6 +5,7 @@
 
 #include "bench/BenchLayout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -42,6 +43,16 @@ int BenchDraw(const QStringList& arguments)
     std::printf("outer_ms %.1f\n", outerMs);
     std::printf("total_ms %.1f\n", drawMs + outerMs);
     std::printf("zoom %.9g\n", static_cast<double>(image->View.DisplayZoomRatio));
+    // Tiles stopped at one of their limits, and the most shape work spent on one tile.
+    int unfinished = 0;
+    int64_t workMax = 0;
+    for (const auto& column : image->DevidedBitmaps)
+        for (const TDevidedBitmap& tile : column) {
+            unfinished += tile.Drawn && tile.Unfinished != 0 ? 1 : 0;
+            workMax = std::max(workMax, tile.ShapeWork);
+        }
+    std::printf("unfinished_tiles %d\n", unfinished);
+    std::printf("tile_work_max %lld\n", static_cast<long long>(workMax));
     if (!pngFile.isEmpty() && !image->CADImage.Image().save(pngFile, "PNG")) {
         std::fprintf(stderr, "error: cannot write %s\n", qPrintable(pngFile));
         return 1;

@@ -91,7 +91,7 @@ TBenchRedraw BenchRedraw(const TBenchLayout& layout, TLayoutImage& image, TPoint
     redraw.Drawable = TLayoutImage::IsDrawable(&layout.Shown(), layout.Layers);
     if (redraw.Drawable) {
         image.DrawStructureBitmapByLayer(context, false);
-        image.ComposeTiles(layout.Data->BackGroundColor);
+        image.ComposeTiles(*layout.Data);
     }
     redraw.DrawMs = Milliseconds(timer);
     timer.restart();

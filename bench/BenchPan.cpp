@@ -54,7 +54,7 @@ int BenchPan(const QStringList& args)
     std::vector<double> refresh;
     for (int k = 0; k < 15; ++k) {
         timer.restart();
-        image->ComposeTiles(data.BackGroundColor);
+        image->ComposeTiles(data);
         refresh.push_back(Milliseconds(timer));
     }
     std::printf("refresh_ms %.3f\n", Median(refresh));
@@ -71,7 +71,7 @@ int BenchPan(const QStringList& args)
         const std::optional<TPoint> offset = DragPreviewOffset(d, shownOffset);
         if (!offset)
             continue;
-        rendered += DrawDraggingTiles({&window, 1}, *offset, data.UseOuterImage, data.BackGroundColor);
+        rendered += DrawDraggingTiles({&window, 1}, *offset, data.UseOuterImage, data);
         frames.push_back(Milliseconds(timer));
     }
     std::printf("frames %zu\n", frames.size());
@@ -85,7 +85,7 @@ int BenchPan(const QStringList& args)
     for (int k = 0; k < 90; ++k) {
         timer.restart();
         const TShiftImageOutcome outcome = ShiftImageStep(image->View, shift, shown.PointMin, shown.PointMax, 0.01, 0.0);
-        image->ComposeTiles(data.BackGroundColor);
+        image->ComposeTiles(data);
         if (outcome == TShiftImageOutcome::ComposedAtLimit)
             DrawScrollBufferLimitMessage(image->CADImage, data.DisplayFontName, data.TextColor, data.BackGroundColor);
         steps.push_back(Milliseconds(timer));
@@ -110,7 +110,7 @@ int BenchPan(const QStringList& args)
     std::vector<double> birdseyeRefresh;
     for (int k = 0; k < 15; ++k) {
         timer.restart();
-        birdseye->ComposeTiles(data.BackGroundColor);
+        birdseye->ComposeTiles(data);
         rect = PlaceAnotherRect(birdseye->View, viewMin, viewMax, 480, 500);
         DrawAnotherRect(birdseye->CADImage, rect, k % 2 == 0 ? data.DragLineColor : data.BackGroundColor);
         birdseyeRefresh.push_back(Milliseconds(timer));

@@ -155,7 +155,7 @@ int BenchProbe(const QStringList& arguments)
     timer.start();
     if (TLayoutImage::IsDrawable(&shown, layers)) {
         image->DrawStructureBitmapByLayer(image->MakeRenderContext(structure, *data, layers), false);
-        image->ComposeTiles(data->BackGroundColor);
+        image->ComposeTiles(*data);
     }
     std::printf("draw_ms %.1f\n", Milliseconds(timer));
     std::printf("zoom %.9g\n", static_cast<double>(image->View.DisplayZoomRatio));

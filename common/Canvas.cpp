@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -120,6 +121,57 @@ int ClampEdge(int v, int size)
     return std::clamp(v, -ClipMargin, size + ClipMargin);
 }
 
+// Rows of a hatch from the top, the leftmost pixel in the highest bit.
+using THatchRows = std::array<uint8_t, 8>;
+
+THatchRows HatchRows(TBrushStyle style)
+{
+    THatchRows rows{};
+    switch (style) {
+    case TBrushStyle::Horizontal: rows[3] = 0xFF; break;
+    case TBrushStyle::Vertical: rows.fill(0x08); break;
+    case TBrushStyle::FDiagonal:  // "\": x = y
+        for (int y = 0; y < 8; ++y)
+            rows[static_cast<size_t>(y)] = static_cast<uint8_t>(0x80 >> y);
+        break;
+    case TBrushStyle::BDiagonal:  // "/": x + y = 7
+        for (int y = 0; y < 8; ++y)
+            rows[static_cast<size_t>(y)] = static_cast<uint8_t>(0x01 << y);
+        break;
+    case TBrushStyle::Cross:
+    case TBrushStyle::DiagCross: {
+        const bool upright = style == TBrushStyle::Cross;
+        const THatchRows a = HatchRows(upright ? TBrushStyle::Horizontal : TBrushStyle::FDiagonal);
+        const THatchRows b = HatchRows(upright ? TBrushStyle::Vertical : TBrushStyle::BDiagonal);
+        for (size_t y = 0; y < 8; ++y)
+            rows[y] = static_cast<uint8_t>(a[y] | b[y]);
+        break;
+    }
+    case TBrushStyle::Solid:
+    case TBrushStyle::Clear: break;
+    }
+    return rows;
+}
+
+bool IsHatch(TBrushStyle style)
+{
+    return style != TBrushStyle::Solid && style != TBrushStyle::Clear;
+}
+
+// The hatch as a texture: the lines in color, the pixels between them of a value that leaves the
+// picture as it is under the mode's composition (transparent for copy, which draws source over).
+QImage HatchTexture(TBrushStyle style, TColor color, TPenMode mode)
+{
+    const THatchRows rows = HatchRows(style);
+    const QRgb line = TColorToQRgb(color) | 0xFF000000u;
+    const QRgb gap = mode == TPenMode::Mask ? 0xFFFFFFFFu : 0x00000000u;
+    QImage texture(8, 8, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texture.setPixel(x, y, (rows[static_cast<size_t>(y)] & (0x80 >> x)) ? line : gap);
+    return texture;
+}
+
 QPainter::CompositionMode CompositionFor(TPenMode mode)
 {
     switch (mode) {
@@ -182,18 +234,21 @@ bool TCanvas::ApplyPen()
     return true;
 }
 
-bool TCanvas::ApplyBrush()
+bool TCanvas::ApplyBrush(TPenMode mode)
 {
     if (Image_.isNull() || Brush.Style == TBrushStyle::Clear)
         return false;
     QPainter& painter = Painter();
     painter.setPen(Qt::NoPen);
-    if (Brush.Bitmap.isNull())
+    if (IsHatch(Brush.Style))
+        painter.setBrush(QBrush(HatchTexture(Brush.Style, Brush.Color, mode)));
+    else if (Brush.Bitmap.isNull())
         painter.setBrush(TColorToQColor(Brush.Color));
     else
         painter.setBrush(QBrush(Brush.Bitmap));
     painter.setBrushOrigin(0, 0);
-    ApplyPenMode();
+    // Copy draws a hatch over the picture, so the transparent pixels between its lines stay.
+    painter.setCompositionMode(IsHatch(Brush.Style) && mode == TPenMode::Copy ? QPainter::CompositionMode_SourceOver : CompositionFor(mode));
     return true;
 }
 
@@ -289,7 +344,7 @@ void TCanvas::Polygon(std::span<const TPoint> points)
 {
     if (points.size() < 2)
         return;
-    if (ApplyBrush()) {
+    if (ApplyBrush(Pen.Mode)) {
         const bool safe = std::all_of(points.begin(), points.end(), IsSafe);
         if (safe) {
             QPolygon polygon(static_cast<int>(points.size()));
@@ -318,7 +373,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
     right = ClampEdge(right, Width());
     top = ClampEdge(top, Height());
     bottom = ClampEdge(bottom, Height());
-    if (ApplyBrush())
+    if (ApplyBrush(Pen.Mode))
         Painter().drawRect(QRect(left, top, right - left, bottom - top));
     if (ApplyPen()) {
         const TPoint corners[5] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
@@ -335,9 +390,8 @@ void TCanvas::FillRect(int left, int top, int right, int bottom)
 {
     if (right <= left || bottom <= top)
         return;
-    if (!ApplyBrush())
+    if (!ApplyBrush(TPenMode::Copy))
         return;
-    Painter().setCompositionMode(QPainter::CompositionMode_Source);
     Painter().drawRect(QRect(ClampEdge(left, Width()), ClampEdge(top, Height()),
                              ClampEdge(right, Width()) - ClampEdge(left, Width()),
                              ClampEdge(bottom, Height()) - ClampEdge(top, Height())));

@@ -8,7 +8,9 @@
 //  - the pen mode (copy, merge = OR, mask = AND) applies to lines and to the brush fills of
 //    Rectangle and Polygon; FillRect, Draw and CopyRect always copy;
 //  - a brush bitmap repeats from the picture's pixel (0, 0), so pictures placed at multiples of
-//    its size join without seams.
+//    its size join without seams;
+//  - a hatch brush sets the lines of its 8 x 8 pattern in the brush colour, repeating from the
+//    picture's pixel (0, 0), and leaves the pixels between them as they were.
 #include "common/Color.h"
 #include "common/Fonts.h"
 #include "common/Geometry.h"
@@ -22,7 +24,8 @@
 
 enum class TPenStyle { Solid, Dash, Clear };
 enum class TPenMode { Copy, Merge, Mask };
-enum class TBrushStyle { Solid, Clear };
+// Hatches: BDiagonal "/", FDiagonal "\", Cross "+", DiagCross "x", Horizontal "-", Vertical "|".
+enum class TBrushStyle { Solid, Clear, BDiagonal, FDiagonal, Cross, DiagCross, Horizontal, Vertical };
 
 struct TCanvasPen {
     TColor Color = 0;
@@ -34,7 +37,7 @@ struct TCanvasPen {
 struct TCanvasBrush {
     TColor Color = 0xFFFFFF;
     TBrushStyle Style = TBrushStyle::Solid;
-    QImage Bitmap;  // when not null, fills repeat this pattern instead of Color
+    QImage Bitmap;  // when not null, a solid brush repeats this pattern instead of Color
 };
 
 // Returned by Pixel for a point outside the picture.
@@ -92,8 +95,8 @@ public:
 private:
     QPainter& Painter();
     void EndPainting();
-    bool ApplyPen();    // false when the pen draws nothing
-    bool ApplyBrush();  // false when the brush fills nothing
+    bool ApplyPen();                 // false when the pen draws nothing
+    bool ApplyBrush(TPenMode mode);  // false when the brush fills nothing
     void ApplyPenMode();
     void DrawSegment(TPoint from, TPoint to, int& dashStep);
     void DrawPart(int x, int y, const QImage& source, const QRect& sourceRect);

@@ -15,13 +15,23 @@ QRgb ColorIndexToRgb(uint8_t value)
     return qRgb((value % 6) * 51, ((value % 36) / 6) * 51, (value / 36) * 51);
 }
 
+namespace {
+
+// The part of a..b (either order) on 0..limit - 1; empty when From > To.
+struct TSpan {
+    int64_t From, To;
+    int64_t Length() const { return To >= From ? To - From + 1 : 0; }
+};
+inline TSpan OnTile(int64_t a, int64_t b, int64_t limit) { return {std::max<int64_t>(std::min(a, b), 0), std::min<int64_t>(std::max(a, b), limit - 1)}; }
+
+}  // namespace
+
 void TByteRaster::MarkColumn(int64_t x, int64_t y0, int64_t y1, uint8_t value)
 {
     if (x < 0 || x >= Width_)
         return;
-    const int64_t from = std::max<int64_t>(std::min(y0, y1), 0);
-    const int64_t to = std::min<int64_t>(std::max(y0, y1), Height_ - 1);
-    for (int64_t y = from; y <= to; ++y)
+    const TSpan rows = OnTile(y0, y1, Height_);
+    for (int64_t y = rows.From; y <= rows.To; ++y)
         Bytes_[static_cast<size_t>(y) * Width_ + static_cast<size_t>(x)] = value;
 }
 
@@ -29,28 +39,28 @@ void TByteRaster::MarkRow(int64_t y, int64_t x0, int64_t x1, uint8_t value)
 {
     if (y < 0 || y >= Height_)
         return;
-    const int64_t from = std::max<int64_t>(std::min(x0, x1), 0);
-    const int64_t to = std::min<int64_t>(std::max(x0, x1), Width_ - 1);
-    if (from > to)
+    const TSpan columns = OnTile(x0, x1, Width_);
+    if (columns.From > columns.To)
         return;
     uint8_t* row = Bytes_.data() + static_cast<size_t>(y) * Width_;
-    std::fill(row + from, row + to + 1, value);
+    std::fill(row + columns.From, row + columns.To + 1, value);
 }
 
 namespace {
 
 // Walks a steep-or-flat line along its major axis u (0..uLimit - 1 on the tile), the minor
 // axis w (0..wLimit - 1) following w = a u + b. The walk is limited to the part of the segment
-// whose minor coordinate can lie on the tile, so a segment far outside costs nothing.
+// whose minor coordinate can lie on the tile, so a segment far outside costs nothing. Returns
+// the steps walked.
 template <typename MarkFn>
-void WalkLine(int64_t u0, int64_t w0, int64_t u1, int64_t w1, int64_t uLimit, int64_t wLimit, MarkFn mark)
+int64_t WalkLine(int64_t u0, int64_t w0, int64_t u1, int64_t w1, int64_t uLimit, int64_t wLimit, MarkFn mark)
 {
     const double a = static_cast<double>(w1 - w0) / static_cast<double>(u1 - u0);
     const double b = static_cast<double>(w0) - static_cast<double>(u0) * a;
     const int64_t segmentStart = std::max<int64_t>(std::min(u0, u1), 0);
     const int64_t segmentEnd = std::min<int64_t>(std::max(u0, u1), uLimit - 1);
     if (segmentStart > segmentEnd)
-        return;
+        return 0;
     int64_t us = segmentStart;
     int64_t ue = segmentEnd;
     const int64_t ws = RoundToInt64(static_cast<double>(us) * a + b);
@@ -72,34 +82,34 @@ void WalkLine(int64_t u0, int64_t w0, int64_t u1, int64_t w1, int64_t uLimit, in
     ue = std::min(ue, segmentEnd);
     for (int64_t u = us; u <= ue; ++u)
         mark(u, RoundToInt64(static_cast<double>(u) * a + b));
+    return std::max<int64_t>(ue - us + 1, 0);
 }
 
 }  // namespace
 
-void TByteRaster::MarkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t value)
+int64_t TByteRaster::MarkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t value)
 {
     if (x0 == x1 && y0 == y1)
-        return;
+        return 0;
     if (x0 == x1) {
         if (x0 < 0 || x0 > Width_ - 1 || (y0 < 0 && y1 < 0) || (y0 > Height_ - 1 && y1 > Height_ - 1))
-            return;
+            return 0;
         MarkColumn(x0, y0, y1, value);
-        return;
+        return OnTile(y0, y1, Height_).Length();
     }
     if (y0 == y1) {
         if (y0 < 0 || y0 > Height_ - 1 || (x0 < 0 && x1 < 0) || (x0 > Width_ - 1 && x1 > Width_ - 1))
-            return;
+            return 0;
         MarkRow(y0, x0, x1, value);
-        return;
+        return OnTile(x0, x1, Width_).Length();
     }
     if ((x0 < 0 && x1 < 0) || (x0 > Width_ - 1 && x1 > Width_ - 1) || (y0 < 0 && y1 < 0) || (y0 > Height_ - 1 && y1 > Height_ - 1))
-        return;
+        return 0;
     const int64_t dx = x1 - x0;
     const int64_t dy = y1 - y0;
     if (std::fabs(static_cast<double>(dy)) <= std::fabs(static_cast<double>(dx)))
-        WalkLine(x0, y0, x1, y1, Width_, Height_, [&](int64_t x, int64_t y) { Mark(x, y, value); });
-    else
-        WalkLine(y0, x0, y1, x1, Height_, Width_, [&](int64_t y, int64_t x) { Mark(x, y, value); });
+        return WalkLine(x0, y0, x1, y1, Width_, Height_, [&](int64_t x, int64_t y) { Mark(x, y, value); });
+    return WalkLine(y0, x0, y1, x1, Height_, Width_, [&](int64_t y, int64_t x) { Mark(x, y, value); });
 }
 
 void TByteRaster::MarkBoxOutline(int xl, int xr, int yt, int yb, uint8_t value)

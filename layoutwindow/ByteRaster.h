@@ -22,7 +22,8 @@ public:
             Bytes_[static_cast<size_t>(y) * Width_ + static_cast<size_t>(x)] = value;
     }
     // A segment in tile pixels; end points may lie anywhere, only the part inside is walked.
-    void MarkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t value);
+    // Returns the steps walked.
+    int64_t MarkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t value);
     // Outline of a box whose pixel edges are already limited to -1..width and -1..height:
     // columns xl..xr, rows yt (top) ..yb (bottom).
     void MarkBoxOutline(int xl, int xr, int yt, int yb, uint8_t value);

@@ -20,6 +20,17 @@ bool TCADImageForm::CrossSectionLineAt(TPoint c)
     return HitCutLine(c, CADToCanvasPoint(View, CrossSectionLine.BeginPoint), CADToCanvasPoint(View, CrossSectionLine.EndPoint));
 }
 
+void TCADImageForm::CutLineFollowCursor()
+{
+    if (CrossSectionLineMovingMode) {
+        DragLineEndPoint = CursorCADPoint;
+    } else if (CrossSectionMode) {
+        CrossSectionLine.EndPoint = CursorCADPoint;
+        SnapCrossSectionLine();
+        CrossSectionLine.Using = true;
+    }
+}
+
 void TCADImageForm::CrossSectionMouseMove(int, int)
 {
     if (CrossSectionLineMovingMode) {
@@ -27,12 +38,8 @@ void TCADImageForm::CrossSectionMouseMove(int, int)
             DrawMovingCrossSectionLine();
         return;
     }
-    if (!CrossSectionMode)
-        return;
-    CrossSectionLine.EndPoint = CursorCADPoint;
-    SnapCrossSectionLine();
-    DrawCrossSectionLine(CrossSectionLine.BeginPoint, CrossSectionLine.EndPoint);
-    CrossSectionLine.Using = true;
+    if (CrossSectionMode)
+        DrawCrossSectionLine(CrossSectionLine.BeginPoint, CrossSectionLine.EndPoint);
 }
 
 void TCADImageForm::EndCrossSectionLineMove()

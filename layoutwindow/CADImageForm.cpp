@@ -188,7 +188,7 @@ void TCADImageForm::DrawStructureToCanvas(int32_t structureIndex)
     if (ViewInPlaceHierarchy == 0)
         Host_.HideAscendSelectPanel();
     ImageScrollEnable = false;
-    ComposeTiles(data.BackGroundColor);
+    ComposeTiles(data);
     SetScrollBars();
     Host_.EnableToolButtonsAfterDraw();
     if (!SnapshotMode)
@@ -203,7 +203,7 @@ void TCADImageForm::CADImageRefresh()
 {
     if (StructureIndex < 0)
         return;
-    ComposeTiles(Host_.MainFormData().BackGroundColor);
+    ComposeTiles(Host_.MainFormData());
     if (Host_.IsApplicationActive())
         DrawOverlays(false);
     PanelMainCilent->update();

@@ -190,6 +190,9 @@ public:
     void CADImageMouseMove(Qt::MouseButtons held, int X, int Y);
     void CADImageMouseUp(Qt::MouseButton button, int X, int Y);
     void CADImageDblClick(int X, int Y);
+    // A press whose release went elsewhere (held: the buttons down at a move) ends as its release
+    // would have ended it.
+    void EndPressReleasedElsewhere(bool left, bool right);
     void UpdateCursorSelection();
     void TimerCADImageDrawTimer();
     // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it.
@@ -231,6 +234,8 @@ public:
     int RulerIndexAt(TPoint c);
     void ConfirmRulerDelete(QPoint globalPosition);
     bool CrossSectionLineAt(TPoint c);
+    // The moving end of the cut line (being drawn, or dragged whole) goes to the cursor.
+    void CutLineFollowCursor();
     void CrossSectionMouseMove(int X, int Y);
     void EndCrossSectionLineMove();
     void DrawTraceOverlays();

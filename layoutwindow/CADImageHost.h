@@ -3,6 +3,7 @@
 // other layout windows, and the main-window state a redraw updates. The main window implements
 // it; tests implement it with a fake.
 #include "analysis/CrossSectionModel.h"
+#include "common/Canvas.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutwindow/Commands.h"
@@ -94,10 +95,10 @@ public:
     virtual void OpenFileFromDialog() {}
     virtual void OpenRecentFile(int index) { (void)index; }
     // Whether highlighted compare differences are shown highlighted (the search dialog's
-    // highlight button), with the dialog's pen colour and brush item index.
-    virtual bool CompareHighlight(TColor& color, int& brushIndex)
+    // highlight button), with the dialog's pen colour and brush.
+    virtual bool CompareHighlight(TColor& color, TBrushStyle& brush)
     {
-        (void)color, (void)brushIndex;
+        (void)color, (void)brush;
         return false;
     }
 };

@@ -102,7 +102,7 @@ void TCADImageForm::ShiftImage(double shiftX, double shiftY)
         return;
     }
     const TMainFormData& data = Host_.MainFormData();
-    ComposeTiles(data.BackGroundColor);
+    ComposeTiles(data);
     if (outcome == TShiftImageOutcome::ComposedAtLimit)
         DrawScrollBufferLimitMessage(CADImage, data.DisplayFontName, data.TextColor, data.BackGroundColor);
     PanelMainCilent->update();

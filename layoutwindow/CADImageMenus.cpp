@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "common/FileNameText.h"
 #include "common/KeyCodes.h"
+#include "layoutwindow/MenuKeyText.h"
 #include "layoutwindow/ScreenPlacement.h"
 #include "layoutwindow/SnapshotSetting.h"
 #include "layoutwindow/StructuresUnderCursor.h"
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
@@ -84,6 +87,16 @@ void TCADImageForm::BuildInteraction()
     birdseye->setEnabled(false);
     connect(birdseye, &QAction::triggered, this, [this](bool checked) { CADMenu_ToolItemClick(TTool::BirdseyeView, checked); });
     connect(AddItem(popup, "CADMenu_Redraw", QStringLiteral("Redraw")), &QAction::triggered, this, [this] { DrawStructure(StructureIndex); });
+
+    // The items that run a main-window command show its keys, as the main window's menus do.
+    const std::pair<const char*, TCommand> commands[] = {
+        {"CADMenu_FileOpen", TCommand::FileOpen},     {"CADMenu_Snapshot", TCommand::SnapShot},
+        {"CADMenu_FittoScreen", TCommand::FitToScreen}, {"CADMenu_Ruler", TCommand::Ruler},
+        {"CADMenu_AutoRuler", TCommand::AutoRuler},   {"CADMenu_ClearAllRuler", TCommand::ClearAllRuler},
+        {"CADMenu_BirdseyeView", TCommand::BirdseyeViewWindow}, {"CADMenu_Redraw", TCommand::Redraw},
+    };
+    for (const auto& [name, command] : commands)
+        SetMenuItemCommand(MenuItem(popup, name), command);
 
     PopupMenu_StructuresUnderCursor = new QMenu(this);
 }
@@ -216,6 +229,7 @@ void TCADImageForm::Menu_Snapshot_Click()
     dialog.CheckBox1->setChecked(SnapshotShowOrigin);
     dialog.CheckBox2->setChecked(SnapshotShowGrid);
     dialog.CheckBox3->setChecked(SnapshotShowInformation);
+    dialog.CheckBox4->setChecked(SnapshotTransparent);
     dialog.CheckBox6->setChecked(SnapshotBKWhite);
     dialog.CheckBox6->setText(data.IsBkColorBlack ? QStringLiteral("BK White") : QStringLiteral("BK Black"));
     dialog.adjustSize();
@@ -228,6 +242,7 @@ void TCADImageForm::Menu_Snapshot_Click()
         SnapshotShowOrigin = dialog.CheckBox1->isChecked();
         SnapshotShowGrid = dialog.CheckBox2->isChecked();
         SnapshotShowInformation = dialog.CheckBox3->isChecked();
+        SnapshotTransparent = dialog.CheckBox4->isChecked();
         SnapshotBKWhite = dialog.CheckBox6->isChecked();
     }
     TakeSnapshot(accepted);
@@ -251,8 +266,8 @@ void TCADImageForm::TakeSnapshot(bool accepted)
     Host_.StopBlinkTimer();
     data.BlinkPhase = 0;
     DrawStructure(StructureIndex);
-    // The picture is opaque (RGB32) whatever the transparent option says.
-    QGuiApplication::clipboard()->setImage(CADImage.Image().copy());
+    const QImage snapshot = SnapshotPicture(CADImage.Image(), data.BackGroundColor, SnapshotTransparent);
+    QGuiApplication::clipboard()->setMimeData(SnapshotMimeData(snapshot));
     SnapshotMode = false;
     if (data.IsBkColorBlack)
         SetColorsBkBlack(data);

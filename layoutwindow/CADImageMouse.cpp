@@ -91,6 +91,7 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
         return;
     const bool left = held.testFlag(Qt::LeftButton);
     const bool right = held.testFlag(Qt::RightButton);
+    EndPressReleasedElsewhere(left, right);
     CursorLayer = -1;
     data.SolidLayer = -1;
     const double unit = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
@@ -99,6 +100,9 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     if (!Host_.IsGDSMemoFormVisible())
         PanelMainCilent->setFocus();
     Host_.SelectShownStructureRow(DataIndex, StructureIndex);
+    // The cut line's moving end goes to the cursor before the picture is recomposed: the
+    // composition draws the line, and one drawn at the end's last place would stay on it.
+    CutLineFollowCursor();
     if (MouseLeftDragging || MouseRightDragging) {
         if (left && !right && ImageScrollEnable && MoveTargetMemoIndex < 0) {
             CursorSolidLayer = -1;
@@ -120,10 +124,8 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
         MouseLeftDragging = false;
         MoveMemo(MoveTargetMemoIndex, CursorCADPoint);
     }
-    if (CrossSectionLineMovingMode) {
+    if (CrossSectionLineMovingMode)
         MouseLeftDragging = false;
-        DragLineEndPoint = CursorCADPoint;
-    }
     CrossSectionMouseMove(X, Y);
     if (ImageIndex == 2 && AnotherRectMoving != TBirdseyeElement::None) {
         MouseLeftDragging = false;
@@ -169,7 +171,7 @@ void TCADImageForm::DrawDraggingImage(int X, int Y, TPoint CADPoint)
         partner->DragDiffPoint = *offset;
         windows.push_back({partner, &partner->LastContext_});
     }
-    PreviewRenderedTiles = DrawDraggingTiles(windows, *offset, data.UseOuterImage, data.BackGroundColor);
+    PreviewRenderedTiles = DrawDraggingTiles(windows, *offset, data.UseOuterImage, data);
     DrawDraggingRulers(X, Y, CADPoint);
     ImageScrollEnable = true;
     PanelMainCilent->update();
@@ -326,6 +328,22 @@ void TCADImageForm::TimerCADImageDrawTimer()
 {
     TimerCADImageDraw->stop();
     DrawStructure(StructureIndex);
+}
+
+void TCADImageForm::EndPressReleasedElsewhere(bool left, bool right)
+{
+    // A popup opened by the press (the menu of a double-click) or a window that took the mouse
+    // meanwhile received the release. A move with the button up ends that press here, so that the
+    // cursor follows the mouse again at once.
+    if (MouseLeftDragging && !left) {
+        for (TCADImageForm* w : PanWindows()) {
+            w->MouseLeftDragging = false;
+            w->DragDiffPoint = {};
+        }
+        Host_.UpdateBlinkTimer();
+    }
+    if (MouseRightDragging && !right)
+        MouseRightDragging = false;
 }
 
 void TCADImageForm::ClearMouseDrags()

@@ -111,10 +111,8 @@ void TCADImageForm::DrawCompareOverlays()
     const TMainFormData& data = Host_.MainFormData();
     const TLayerTable& layers = Host_.Layers();
     TColor highlightColor = 0xFFFFFF;
-    int brushIndex = 1;
-    const bool highlight = Host_.CompareHighlight(highlightColor, brushIndex);
-    // Only the solid and the clear brush exist on the canvas; the hatched ones outline.
-    const TBrushStyle brush = brushIndex == 0 ? TBrushStyle::Solid : TBrushStyle::Clear;
+    TBrushStyle brush = TBrushStyle::Clear;
+    const bool highlight = Host_.CompareHighlight(highlightColor, brush);
     for (int slot = 0; slot < LayerSlotCount; ++slot) {
         if (!layers[static_cast<size_t>(slot)].Visible)
             continue;

@@ -3,6 +3,7 @@
 #include "common/ParallelFor.h"
 #include "layoutwindow/ShapeRenderer.h"
 #include "layoutwindow/TextRenderer.h"
+#include "layoutwindow/TileLimits.h"
 
 #include <algorithm>
 
@@ -73,6 +74,7 @@ bool TLayoutImage::DrawStructureBitmapInit(int32_t structureIndex, const TMainFo
         for (int j = 0; j < TileRows; ++j) {
             TDevidedBitmap& tile = DevidedBitmaps[static_cast<size_t>(i)][static_cast<size_t>(j)];
             tile.Drawn = false;
+            tile.Unfinished = 0;
             if (tile.Bitmap.width() != DevidedBitmapWidth || tile.Bitmap.height() != DevidedBitmapHeight)
                 tile.Bitmap = QImage(DevidedBitmapWidth, DevidedBitmapHeight, QImage::Format_RGB32);
             SetTileGeometry(View, DevidedBitmapWidth, DevidedBitmapHeight, Limits.Widening, i, j, tile);
@@ -172,10 +174,11 @@ void TLayoutImage::DrawStructureBitmapByLayer(const TRenderContext& context, boo
         ParallelFor(0, static_cast<int>(tiles.size()) - 1, [&](int k) { DrawDevidedBitmapText(context, *tiles[static_cast<size_t>(k)]); });
 }
 
-void TLayoutImage::ComposeTiles(TColor background)
+uint8_t TLayoutImage::ComposeTiles(const TMainFormData& data)
 {
     const TCanvasBrush brush = CADImage.Brush;
-    CADImage.Brush = {background, TBrushStyle::Solid, {}};
+    CADImage.Brush = {data.BackGroundColor, TBrushStyle::Solid, {}};
+    uint8_t unfinished = 0;
     for (int i = 0; i < TileColumns; ++i) {
         for (int j = 0; j < TileRows; ++j) {
             const TDevidedBitmap& tile = DevidedBitmaps[static_cast<size_t>(i)][static_cast<size_t>(j)];
@@ -184,13 +187,21 @@ void TLayoutImage::ComposeTiles(TColor background)
             const int y = tile.Y + View.PixelShift.Y;
             if (!TileMeetsPicture(x, y, DevidedBitmapWidth, DevidedBitmapHeight, CADImage.Width(), CADImage.Height()))
                 continue;
-            if (tile.Drawn && tile.Bitmap.width() == DevidedBitmapWidth && tile.Bitmap.height() == DevidedBitmapHeight)
+            if (tile.Drawn && tile.Bitmap.width() == DevidedBitmapWidth && tile.Bitmap.height() == DevidedBitmapHeight) {
                 CADImage.Draw(x, y, tile.Bitmap);
-            else
+                unfinished |= tile.Unfinished;
+            } else {
                 CADImage.FillRect(x, y, x + DevidedBitmapWidth, y + DevidedBitmapHeight);
+            }
         }
     }
+    if (unfinished != 0) {
+        const TCanvasFont font = CADImage.Font;
+        DrawUnfinishedTileMessage(CADImage, unfinished, data.DisplayFontName, data.TextColor, data.BackGroundColor);
+        CADImage.Font = font;
+    }
     CADImage.Brush = brush;
+    return unfinished;
 }
 
 void TLayoutImage::CanvasClear(int width, int height, TColor background)

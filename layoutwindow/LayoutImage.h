@@ -59,8 +59,9 @@ public:
     // Renders the centre tiles (and their texts on the calling thread) or the outer ring.
     void DrawStructureBitmapByLayer(const TRenderContext& context, bool around);
     // Copies every tile that meets the picture onto it; a tile never rendered shows the
-    // background instead of a stale picture.
-    void ComposeTiles(TColor background);
+    // background instead of a stale picture. When a copied tile was not finished, the picture
+    // says so. Returns the limits reached by the copied tiles.
+    uint8_t ComposeTiles(const TMainFormData& data);
     // A new picture of the given size filled with the background; the window shows nothing.
     void CanvasClear(int width, int height, TColor background);
 

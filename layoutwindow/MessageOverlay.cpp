@@ -78,6 +78,22 @@ void DrawMessageLines(TCanvas& canvas, const TMainFormData& data, const TMessage
     }
 }
 
+QRect DrawPictureMessageLine(TCanvas& canvas, const QString& text, int line, const QString& fontName, TColor textColor, TColor background)
+{
+    TCanvasFont font;
+    font.Font = QFont(fontName);
+    SetFontPointSize(font.Font, PointSizeToFit(font.Font, text, 24, canvas.Width()));
+    const QString shown = TextToFit(font.Font, text, canvas.Width());
+    font.Color = textColor;
+    canvas.Font = font;
+    canvas.Brush = {background, TBrushStyle::Solid, {}};
+    const TSize size = canvas.TextExtent(shown);
+    const int x = (canvas.Width() - size.cx) / 2;
+    const int y = (canvas.Height() - size.cy) / 2 + line * (size.cy + 4);
+    canvas.TextOut(x, y, shown);
+    return QRect(x, y, size.cx, size.cy);
+}
+
 void TCADImageForm::DrawMessage(const TMessageLines& lines, const TMessageSizes& pointSizes)
 {
     DrawMessageLines(CADImage, Host().MainFormData(), lines, pointSizes);

@@ -1,8 +1,10 @@
 #pragma once
-// The centred message of up to six lines that an empty layout window shows (the welcome text).
+// The centred message of up to six lines that an empty layout window shows (the welcome text),
+// and the one-line notes written across a picture (the scroll-buffer limit, an unfinished tile).
 #include "common/Canvas.h"
 #include "layoutdb/MainFormData.h"
 
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -26,3 +28,8 @@ TMessageSizes MessageSizesToFit(const TMessageLines& lines, const TMessageSizes&
 // Writes the non-empty lines in the information font's face, regular, in TextColor on
 // BackGroundColor, at the sizes that fit the picture's width.
 void DrawMessageLines(TCanvas& canvas, const TMainFormData& data, const TMessageLines& lines, const TMessageSizes& pointSizes);
+
+// One line written across the picture in 24 points (smaller, and at last shortened, where the
+// picture is narrower), in textColor on the background: centred on the picture for line 0, and
+// `line` lines further down otherwise. Returns the rectangle written.
+QRect DrawPictureMessageLine(TCanvas& canvas, const QString& text, int line, const QString& fontName, TColor textColor, TColor background);

@@ -128,8 +128,9 @@ void DrawTraceRoleWires(TCanvas& canvas, const TViewGeometry& view, const TLayer
 }
 
 // One compare difference: nothing in blink phase 1 or when its box maps to no area (mapped
-// without the view's turn and mirror); highlighted (in highlightColor, solid or clear) or in its
-// layer's colour. TCompare needs PointMin, PointMax, XY, Peaks, HighLight.
+// without the view's turn and mirror); highlighted (outlined 2 px in highlightColor and filled
+// with highlightBrush of that colour) or outlined in its layer's colour. TCompare needs PointMin,
+// PointMax, XY, Peaks, HighLight.
 bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max);
 template <class TCompare>
 void DrawCompareElement(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, int layerIndex, const TCompare& element,

@@ -119,7 +119,10 @@ void PlaceInWorkArea(QWidget* window, QPoint frameTopLeft, const std::vector<QRe
         window->resize(clamped.size().shrunkBy(frame));
     // A window that cannot shrink that far keeps its top-left corner in the work area.
     const QRect placed = ClampIntoWorkArea(QRect(clamped.topLeft(), window->size().grownBy(frame)), area);
-    window->move(placed.topLeft());
+    // A window the platform has made (one being shown) but not framed yet is moved by its client
+    // area's corner.
+    const bool placedByClient = window->testAttribute(Qt::WA_WState_Created) && !IsFramed(window);
+    window->move(placed.topLeft() + (placedByClient ? QPoint(frame.left(), frame.top()) : QPoint()));
 }
 
 void PlaceInWorkArea(QWidget* window, QPoint frameTopLeft) { PlaceInWorkArea(window, frameTopLeft, ScreenWorkAreas()); }
@@ -128,6 +131,16 @@ QPoint CentredOn(const QWidget& owner, QSize frame)
 {
     const QRect bounds = owner.frameGeometry();
     return bounds.topLeft() + QPoint((bounds.width() - frame.width()) / 2, (bounds.height() - frame.height()) / 2);
+}
+
+void SetWindowOwner(QWidget* window, QWidget* owner)
+{
+    Qt::WindowFlags flags = window->windowFlags();
+    // The platform keeps a window above its owner only when it is of a kind that has one; a
+    // plain window's flags already hold its caption buttons, which the dialog kind keeps.
+    if (window->windowType() == Qt::Window)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    window->setParent(owner, flags);
 }
 
 void PlaceToolWindow(QWidget* window, const QWidget& owner)

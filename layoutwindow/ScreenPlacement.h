@@ -46,6 +46,12 @@ void PlaceInWorkArea(QWidget* window, QPoint frameTopLeft);
 // The frame's top-left corner that centres a window of frame size `frame` on `owner`'s frame.
 QPoint CentredOn(const QWidget& owner, QSize frame);
 
+// Makes `window` one of `owner`'s windows: a child window of the dialog kind (a plain window keeps
+// its caption buttons), which the window manager keeps in front of its owner (a transient window)
+// and minimises with it. Every window of the program but the main window belongs to the main
+// window this way.
+void SetWindowOwner(QWidget* window, QWidget* owner);
+
 // A window with no place of its own (the cross-section, memo and bird's-eye windows): centred on
 // `owner` when it first opens, afterwards where the user left it, inside the work area.
 void PlaceToolWindow(QWidget* window, const QWidget& owner);

@@ -1,8 +1,10 @@
 #include "layoutwindow/ScrollBuffer.h"
 
 #include "common/ParallelFor.h"
+#include "layoutwindow/MessageOverlay.h"
 #include "layoutwindow/ShapeRenderer.h"
 #include "layoutwindow/TextRenderer.h"
+#include "layoutwindow/TileLimits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,9 +83,11 @@ namespace {
 
 // Copies the drawn tiles moved by d and fills what they leave uncovered. With no tile copied the
 // whole picture is background.
-void ComposeDraggedTiles(TLayoutImage& image, TPoint d, TColor background)
+void ComposeDraggedTiles(TLayoutImage& image, TPoint d, const TMainFormData& data)
 {
+    const TColor background = data.BackGroundColor;
     int minI = TileColumns, maxI = -1, minJ = TileRows, maxJ = -1;
+    uint8_t unfinished = 0;
     TCanvas& canvas = image.CADImage;
     for (int i = 0; i < TileColumns; ++i) {
         for (int j = 0; j < TileRows; ++j) {
@@ -94,6 +98,7 @@ void ComposeDraggedTiles(TLayoutImage& image, TPoint d, TColor background)
             if (!TileMeetsPicture(at.X, at.Y, image.DevidedBitmapWidth, image.DevidedBitmapHeight, canvas.Width(), canvas.Height()))
                 continue;
             canvas.Draw(at.X, at.Y, tile.Bitmap);
+            unfinished |= tile.Unfinished;
             minI = std::min(minI, i);
             maxI = std::max(maxI, i);
             minJ = std::min(minJ, j);
@@ -107,11 +112,12 @@ void ComposeDraggedTiles(TLayoutImage& image, TPoint d, TColor background)
     const TPoint topLeft = PlacedTile(image, image.DevidedBitmaps[static_cast<size_t>(minI)][static_cast<size_t>(minJ)], d);
     const TPoint last = PlacedTile(image, image.DevidedBitmaps[static_cast<size_t>(maxI)][static_cast<size_t>(maxJ)], d);
     FillDraggingMargin(canvas, topLeft, {last.X + image.DevidedBitmapWidth, last.Y + image.DevidedBitmapHeight}, background);
+    DrawUnfinishedTileMessage(canvas, unfinished, data.DisplayFontName, data.TextColor, background);
 }
 
 }  // namespace
 
-int DrawDraggingTiles(std::span<const TDragPreviewWindow> windows, TPoint d, bool renderMissing, TColor background)
+int DrawDraggingTiles(std::span<const TDragPreviewWindow> windows, TPoint d, bool renderMissing, const TMainFormData& data)
 {
     std::atomic<int> rendered{0};
     // Most moves find every tile they need already drawn: the loop starts only when one is not.
@@ -137,7 +143,7 @@ int DrawDraggingTiles(std::span<const TDragPreviewWindow> windows, TPoint d, boo
     }
     for (const TDragPreviewWindow& w : windows)
         if (w.Image != nullptr)
-            ComposeDraggedTiles(*w.Image, d, background);
+            ComposeDraggedTiles(*w.Image, d, data);
     return rendered.load();
 }
 
@@ -179,13 +185,5 @@ QString ScrollBufferLimitMessage() { return QStringLiteral("Scroll buffer limit.
 
 void DrawScrollBufferLimitMessage(TCanvas& canvas, const QString& fontName, TColor textColor, TColor background)
 {
-    TCanvasFont font;
-    font.Font = QFont(fontName);
-    SetFontPointSize(font.Font, PointSizeToFit(font.Font, ScrollBufferLimitMessage(), 24, canvas.Width()));
-    const QString text = TextToFit(font.Font, ScrollBufferLimitMessage(), canvas.Width());
-    font.Color = textColor;
-    canvas.Font = font;
-    canvas.Brush = {background, TBrushStyle::Solid, {}};
-    const TSize size = canvas.TextExtent(text);
-    canvas.TextOut((canvas.Width() - size.cx) / 2, (canvas.Height() - size.cy) / 2, text);
+    DrawPictureMessageLine(canvas, ScrollBufferLimitMessage(), 0, fontName, textColor, background);
 }

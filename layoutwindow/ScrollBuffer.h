@@ -39,8 +39,9 @@ int DrawDraggingImageRow(TLayoutImage& image, const TRenderContext& context, TPo
 
 // Steps of the preview after the offset is known: with renderMissing, the missing tiles of every
 // window are rendered (one parallel iteration per column); then each window's drawn tiles are
-// copied moved by d and the uncovered margin is filled. Returns the number of tiles rendered.
-int DrawDraggingTiles(std::span<const TDragPreviewWindow> windows, TPoint d, bool renderMissing, TColor background);
+// copied moved by d, the uncovered margin is filled and, when a copied tile was not finished,
+// the picture says so. Returns the number of tiles rendered.
+int DrawDraggingTiles(std::span<const TDragPreviewWindow> windows, TPoint d, bool renderMissing, const TMainFormData& data);
 
 // Fills the picture outside topLeft..bottomRight with the background.
 void FillDraggingMargin(TCanvas& canvas, TPoint topLeft, TPoint bottomRight, TColor background);

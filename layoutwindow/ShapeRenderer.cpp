@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -53,11 +54,24 @@ public:
         PixelOffsetY_ = static_cast<int64_t>(context.View.ImageHeight) - context.View.DisplayMargin - tile.Y;
         Clip_ = {ClipperLib::IntPoint(0, 0), ClipperLib::IntPoint(Width_, 0), ClipperLib::IntPoint(Width_, Height_),
                  ClipperLib::IntPoint(0, Height_), ClipperLib::IntPoint(0, 0)};
-        Budget_ = std::max<int64_t>(WorkPerPixel * Width_ * Height_, int64_t{1} << 20);
+        Budget_ = ShapeWorkLimit(Width_, Height_);
+        // A view coordinate at or beyond a cut maps at least one pixel outside the tile on that
+        // side (PixelX and PixelY round, the cuts keep a pixel and a unit to spare).
+        const double originX = context.View.DisplayOrigin.X;
+        const double originY = context.View.DisplayOrigin.Y;
+        // Held far inside the 64-bit range, so that subtracting an origin cannot overflow.
+        const auto cut = [](double v) { return std::clamp(v, -4.0e18, 4.0e18); };
+        CutLeft_ = ClampToInt64(cut(std::floor((-static_cast<double>(PixelOffsetX_) - 1.0) / Zoom_) - originX - 1.0));
+        CutRight_ = ClampToInt64(cut(std::ceil((static_cast<double>(Width_ - PixelOffsetX_) + 1.0) / Zoom_) - originX + 1.0));
+        CutTop_ = ClampToInt64(cut(std::ceil((static_cast<double>(PixelOffsetY_) + 1.0) / Zoom_) - originY + 1.0));
+        CutBottom_ = ClampToInt64(cut(std::floor((static_cast<double>(PixelOffsetY_ - Height_) - 1.0) / Zoom_) - originY - 1.0));
     }
 
     void PaintLayers(const TTileWalk& walk);
     void MergeRaster() { Raster_.MergeInto(Tile_.Bitmap); }
+    int64_t Work() const { return Work_; }
+    // Some shape was left out because the tile's work limit was reached.
+    bool Stopped() const { return Stopped_; }
 
 private:
     int64_t PixelX(const TPlacedSource& s, int64_t rx) const
@@ -82,18 +96,25 @@ private:
     void PaintPolygon(const TPlacedSource& source, const TELEMENTSHAPE& shape, const TLayerDrawStyle& style, bool fill, TPoint64 u1,
                       TPoint64 u2);
     void MarkCentreLine(const TPlacedSource& source, const TELEMENTSHAPE& shape, size_t segments, uint8_t value);
+    // The edges of a closed outline into the raster. Only the edges that can reach the tile are
+    // taken to pixels: an edge whose ends lie beyond the same side of it marks nothing.
+    void MarkOutline(const TPlacedSource& source, std::span<const TPoint> xy, uint8_t value);
+    static constexpr size_t OutlineFewVertices = 32;
+
     void FillCut(const TLayerDrawStyle& style);
 
-    // A tile spends at most WorkPerPixel pixel writes (and edge steps) per pixel on its shapes:
-    // far more than any layout needs, while a layout that piles up hundreds of thousands of
-    // tile-sized polygons stops there instead of stalling the redraw.
-    static constexpr int64_t WorkPerPixel = 256;
+    // The work done counts every shape read, vertex placed, edge step walked and pixel marked or
+    // filled; a tile stops at ShapeWorkLimit (far beyond what any real layout needs of it), so
+    // that hundreds of thousands of tile-sized polygons piled on one place do not stall the
+    // redraw, and says that it stopped.
     bool OutOfWork() const { return Work_ > Budget_; }
+    void Stop() { Stopped_ = true; }
 
     const TRenderContext& Context_;
     TDevidedBitmap& Tile_;
     int64_t Work_ = 0;
     int64_t Budget_ = 0;
+    bool Stopped_ = false;
     int Width_;
     int Height_;
     TByteRaster Raster_;
@@ -101,11 +122,13 @@ private:
     double Zoom_ = 1.0;
     int64_t PixelOffsetX_ = 0;
     int64_t PixelOffsetY_ = 0;
+    int64_t CutLeft_ = 0, CutRight_ = 0, CutTop_ = 0, CutBottom_ = 0;
     ClipperLib::Clipper Clipper_;
     ClipperLib::Path Clip_;
     // Lists kept by each worker from tile to tile, so that large tiles do not allocate anew.
     struct TScratch {
         std::vector<TPoint64> Points;
+        std::vector<uint8_t> Beyond;  // per vertex of an outline: the sides of the tile it lies beyond
         std::vector<std::vector<TPoint64>> Rings;
         std::vector<TPlacedSource> Placed;
         std::array<std::vector<uint32_t>, LayerSlotCount> ByLayer;
@@ -116,6 +139,7 @@ private:
         return scratch;
     }
     std::vector<TPoint64>& Points_ = Scratch().Points;
+    std::vector<uint8_t>& Beyond_ = Scratch().Beyond;
     std::vector<std::vector<TPoint64>>& Rings_ = Scratch().Rings;
     std::vector<TPlacedSource>& Placed_ = Scratch().Placed;
     std::array<std::vector<uint32_t>, LayerSlotCount>& ByLayer_ = Scratch().ByLayer;
@@ -144,7 +168,7 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
     for (auto& bucket : ByLayer_)
         bucket.clear();
     for (const TFlatternElementSRefForDraw& p : walk.Placements) {
-        if ((!Context_.DisplayFullArray && p.InsideOfArray) || p.Hierarchy > walk.Depth)
+        if ((!Context_.DisplayFullArray && p.InsideOfArray) || p.Hierarchy > walk.Depth || p.Repeats)
             continue;
         const TSTRUCTURE& structure = Context_.Stream->Structures[static_cast<size_t>(p.StructureIndex)];
         if (structure.ShapesCount <= 0)
@@ -186,10 +210,14 @@ void TTilePainter::PaintLayers(const TTileWalk& walk)
         if (shown.LayerExists[static_cast<size_t>(layer)])
             PaintSource(shownSource, layer, style);
         for (const uint32_t index : ByLayer_[static_cast<size_t>(layer)]) {
-            if (OutOfWork())
+            if (OutOfWork()) {
+                Stop();
                 return;
+            }
             PaintSource(Placed_[index], layer, style);
         }
+        if (Stopped_)
+            return;
     }
 }
 
@@ -202,9 +230,14 @@ void TTilePainter::PaintSource(const TPlacedSource& source, int layer, const TLa
     const TShapeList::Reader shapes = structure.Shapes.Reading();
     if (!useIndex) {
         const size_t last = structure.Shapes.LayerStart[static_cast<size_t>(layer) + 1];
-        for (size_t position = structure.Shapes.LayerStart[static_cast<size_t>(layer)]; position < last; ++position)
-            if (!PaintShape(source, shapes.At(position, layer), style) || OutOfWork())
+        for (size_t position = structure.Shapes.LayerStart[static_cast<size_t>(layer)]; position < last; ++position) {
+            if (!PaintShape(source, shapes.At(position, layer), style))
                 break;
+            if (OutOfWork()) {
+                Stop();
+                return;
+            }
+        }
         return;
     }
     const TDEVIDEDSTRUCTUREBYLAYER& index = Context_.Stream->DevidedStructuresByLayer[static_cast<size_t>(indexPosition)];
@@ -222,8 +255,10 @@ void TTilePainter::PaintSource(const TPlacedSource& source, int layer, const TLa
                 if (cx != std::max<int>(first >> 4, source.Xmin) || cy != std::max<int>(first & 15, source.Ymin))
                     continue;
                 PaintShape(source, shapes.At(position, layer), style);
-                if (OutOfWork())
+                if (OutOfWork()) {
+                    Stop();
                     return;
+                }
             }
         }
     }
@@ -280,7 +315,98 @@ void TTilePainter::MarkCentreLine(const TPlacedSource& source, const TELEMENTSHA
     for (size_t k = 0; k < segments && k + 1 < line.size(); ++k) {
         const TPoint64 a = Pixel(source, line[k]);
         const TPoint64 b = Pixel(source, line[k + 1]);
-        Raster_.MarkLine(a.X, a.Y, b.X, b.Y, value);
+        Work_ += 1 + Raster_.MarkLine(a.X, a.Y, b.X, b.Y, value);
+    }
+}
+
+void TTilePainter::MarkOutline(const TPlacedSource& source, std::span<const TPoint> xy, uint8_t value)
+{
+    const size_t n = xy.size();
+    Work_ += static_cast<int64_t>(n);
+    // A polygon of a few vertices is walked edge by edge: sorting out its far edges first would
+    // cost more than it saves.
+    if (n <= OutlineFewVertices) {
+        if (n == 0)
+            return;
+        const TPoint64 first = Pixel(source, xy[0]);
+        TPoint64 a = first;
+        for (size_t i = 0; i < n; ++i) {
+            const TPoint64 b = i + 1 < n ? Pixel(source, xy[i + 1]) : first;
+            Work_ += Raster_.MarkLine(a.X, a.Y, b.X, b.Y, value);
+            a = b;
+        }
+        return;
+    }
+    // The cuts taken back to the structure's own axes: each side of the tile becomes a bound on
+    // one coordinate of the vertices as read (before magnification, with a unit to spare for its
+    // rounding), so that a vertex is classified without being placed. Without a usable
+    // magnification no vertex is classified.
+    int64_t xLow = INT64_MIN, xHigh = INT64_MAX, yLow = INT64_MIN, yHigh = INT64_MAX;  // none
+    const double mag = source.Mag;
+    if (mag > 0.0) {
+        const TMirrorAndAngleCoefficient& k = source.ViewCoefficient;
+        // The view coordinate is origin + sign x (the magnified vertex coordinate): bounds on that
+        // coordinate for view <= low cut and view >= high cut.
+        const auto bounds = [&](int64_t lowCut, int64_t highCut, int64_t origin, int sign, int64_t& low, int64_t& high) {
+            int64_t atMost = lowCut - origin;
+            int64_t atLeast = highCut - origin;
+            if (sign < 0) {
+                atMost = origin - highCut;
+                atLeast = origin - lowCut;
+            }
+            if (mag == 1.0) {
+                low = atMost;
+                high = atLeast;
+            } else {
+                low = ClampToInt64(std::floor((static_cast<double>(atMost) - 1.0) / mag));
+                high = ClampToInt64(std::ceil((static_cast<double>(atLeast) + 1.0) / mag));
+            }
+        };
+        int64_t aLow, aHigh, bLow, bHigh;  // of the coordinates that become the view x and y
+        bounds(CutLeft_, CutRight_, source.Origin.X, k.XSign, aLow, aHigh);
+        bounds(CutBottom_, CutTop_, source.Origin.Y, k.YSign, bLow, bHigh);
+        xLow = k.ConvetXY ? bLow : aLow;
+        xHigh = k.ConvetXY ? bHigh : aHigh;
+        yLow = k.ConvetXY ? aLow : bLow;
+        yHigh = k.ConvetXY ? aHigh : bHigh;
+    }
+    // Per vertex the bounds it lies beyond (each one side of the tile), in 32 bits as the
+    // vertices are: a bound beyond the 32-bit range holds for every vertex or for none.
+    const auto low32 = [](int64_t bound, uint8_t bit, uint8_t& mask) {
+        mask = bound < INT32_MIN ? 0 : bit;
+        return static_cast<int32_t>(std::clamp<int64_t>(bound, INT32_MIN, INT32_MAX));
+    };
+    const auto high32 = [](int64_t bound, uint8_t bit, uint8_t& mask) {
+        mask = bound > INT32_MAX ? 0 : bit;
+        return static_cast<int32_t>(std::clamp<int64_t>(bound, INT32_MIN, INT32_MAX));
+    };
+    uint8_t xLowBit, xHighBit, yLowBit, yHighBit;
+    const int32_t xl = low32(xLow, 1, xLowBit), xh = high32(xHigh, 2, xHighBit);
+    const int32_t yl = low32(yLow, 4, yLowBit), yh = high32(yHigh, 8, yHighBit);
+    Beyond_.resize(n + 1);
+    uint8_t* beyond = Beyond_.data();
+    const TPoint* points = xy.data();
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t x = points[i].X;
+        const int32_t y = points[i].Y;
+        beyond[i] = static_cast<uint8_t>(((x <= xl) ? xLowBit : 0) | ((x >= xh) ? xHighBit : 0) | ((y <= yl) ? yLowBit : 0)
+                                         | ((y >= yh) ? yHighBit : 0));
+    }
+    beyond[n] = n > 0 ? beyond[0] : 0;  // the closing edge runs from the last vertex to the first
+    // An edge whose ends lie beyond the same side marks nothing; the pixel of an end shared by
+    // two edges that are walked is worked out once.
+    size_t placed = n;
+    TPoint64 pixel;
+    for (size_t i = 0; i < n; ++i) {
+        while (i < n && (beyond[i] & beyond[i + 1]) != 0)
+            ++i;
+        if (i == n)
+            break;
+        const size_t j = i + 1 < n ? i + 1 : 0;
+        const TPoint64 a = placed == i ? pixel : Pixel(source, points[i]);
+        pixel = Pixel(source, points[j]);
+        placed = j;
+        Work_ += Raster_.MarkLine(a.X, a.Y, pixel.X, pixel.Y, value);
     }
 }
 
@@ -290,31 +416,21 @@ void TTilePainter::PaintPolygon(const TPlacedSource& source, const TELEMENTSHAPE
     if (fill && shape.LinePeaks > 0)
         MarkCentreLine(source, shape, shape.LinePeaks, style.ColorIndex);
     const std::span<const TPoint> xy = source.Structure->XY(shape);
+    if (!fill) {
+        MarkOutline(source, xy, style.ColorIndex);
+        return;
+    }
     Points_.clear();
     for (const TPoint& p : xy)
         Points_.push_back(Pixel(source, p));
     const size_t n = Points_.size();
-    // Each edge is walked at most across the polygon's pixel box inside the tile, and a fill
-    // visits each of the box's rows once per edge: a polygon a few pixels wide costs a few
-    // pixels, not a whole tile.
-    if (n > 0) {
-        int64_t minX = Points_[0].X, maxX = minX, minY = Points_[0].Y, maxY = minY;
-        for (const TPoint64& p : Points_) {
-            minX = std::min(minX, p.X);
-            maxX = std::max(maxX, p.X);
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
-        }
-        const int64_t boxWidth = std::clamp<int64_t>(maxX, -1, Width_) - std::clamp<int64_t>(minX, -1, Width_) + 1;
-        const int64_t boxHeight = std::clamp<int64_t>(maxY, -1, Height_) - std::clamp<int64_t>(minY, -1, Height_) + 1;
-        Work_ += static_cast<int64_t>(n) * (fill ? boxWidth + 2 * boxHeight : boxWidth + boxHeight);
-    }
+    Work_ += static_cast<int64_t>(n);
     for (size_t k = 0; k < n; ++k) {
         const TPoint64& a = Points_[k];
         const TPoint64& b = Points_[(k + 1) % n];
-        Raster_.MarkLine(a.X, a.Y, b.X, b.Y, style.ColorIndex);
+        Work_ += Raster_.MarkLine(a.X, a.Y, b.X, b.Y, style.ColorIndex);
     }
-    if (!fill || n == 0)
+    if (n == 0)
         return;
     // A polygon far larger than the tile that sticks out of it is cut to the tile first.
     const double cutWidth = 5.0 * Width_ / Zoom_;
@@ -328,7 +444,7 @@ void TTilePainter::PaintPolygon(const TPlacedSource& source, const TELEMENTSHAPE
         return;
     }
     Rings_.assign(1, Points_);
-    Fill_.FillPolygon(Rings_, style.FillPattern);
+    Work_ += Fill_.FillPolygon(Rings_, style.FillPattern);
 }
 
 void TTilePainter::FillCut(const TLayerDrawStyle& style)
@@ -344,19 +460,20 @@ void TTilePainter::FillCut(const TLayerDrawStyle& style)
     Clipper_.AddPath(subject, ClipperLib::ptSubject, true);
     Clipper_.AddPath(Clip_, ClipperLib::ptClip, true);
     Clipper_.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    Work_ += static_cast<int64_t>(subject.size());
     if (solution.empty())
         return;
     const bool hasHole = std::any_of(solution.begin(), solution.end(), [](const ClipperLib::Path& path) { return !ClipperLib::Orientation(path); });
     if (hasHole) {
         Rings_.assign(1, Points_);
-        Fill_.FillPolygon(Rings_, style.FillPattern);
+        Work_ += Fill_.FillPolygon(Rings_, style.FillPattern);
         return;
     }
     for (const ClipperLib::Path& path : solution) {
         Rings_.assign(1, {});
         for (const ClipperLib::IntPoint& p : path)
             Rings_[0].push_back({p.X, p.Y});
-        Fill_.FillPolygon(Rings_, style.FillPattern);
+        Work_ += Fill_.FillPolygon(Rings_, style.FillPattern);
     }
 }
 
@@ -368,6 +485,8 @@ void DrawDevidedBitmap(const TRenderContext& context, TDevidedBitmap& tile)
     const int height = context.TileHeight;
     if (tile.Bitmap.width() != width || tile.Bitmap.height() != height || tile.Bitmap.format() != QImage::Format_RGB32)
         tile.Bitmap = QImage(width, height, QImage::Format_RGB32);
+    tile.Unfinished = 0;
+    tile.ShapeWork = 0;
     if (width <= 0 || height <= 0 || context.Structure() == nullptr) {
         tile.Drawn = true;
         return;
@@ -386,5 +505,7 @@ void DrawDevidedBitmap(const TRenderContext& context, TDevidedBitmap& tile)
     DrawGrid(context, tile.X, tile.Y, tile.Bitmap);
     painter.MergeRaster();
     DrawSrefFrames(context, tile, walk);
+    tile.Unfinished = walk.Limits | (painter.Stopped() ? TileLimitShapeWork : 0);
+    tile.ShapeWork = painter.Work();
     tile.Drawn = true;
 }

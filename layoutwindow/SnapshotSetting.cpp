@@ -1,7 +1,9 @@
 #include "layoutwindow/SnapshotSetting.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +18,33 @@ QPoint PlaceSnapshotDialog(QPoint cursor, QSize dialogSize, QPoint buttonCentre,
     return {left, top};
 }
 
+QImage SnapshotPicture(const QImage& picture, TColor background, bool transparent)
+{
+    if (!transparent)
+        return picture.copy();
+    QImage snapshot = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = TColorToQRgb(background) & 0xFFFFFFu;
+    for (int y = 0; y < snapshot.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(snapshot.scanLine(y));
+        for (int x = 0; x < snapshot.width(); ++x)
+            if ((line[x] & 0xFFFFFFu) == key)
+                line[x] = key;  // alpha 0, the colour kept for readers that ignore alpha
+    }
+    return snapshot;
+}
+
+QMimeData* SnapshotMimeData(const QImage& snapshot)
+{
+    auto* mime = new QMimeData;
+    mime->setImageData(snapshot);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    snapshot.save(&buffer, "PNG");
+    mime->setData(QStringLiteral("image/png"), png);
+    return mime;
+}
+
 TSnapshotSettingForm::TSnapshotSettingForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setModal(true);
@@ -26,9 +55,6 @@ TSnapshotSettingForm::TSnapshotSettingForm(QWidget* parent) : QDialog(parent, Qt
     CheckBox3 = new QCheckBox(QStringLiteral("Information"), this);
     CheckBox4 = new QCheckBox(QStringLiteral("Transparent"), this);
     CheckBox6 = new QCheckBox(QStringLiteral("BK White"), this);
-    // The picture is always copied opaque: the box stays checked and cannot be changed.
-    CheckBox4->setChecked(true);
-    CheckBox4->setEnabled(false);
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox6})
         layout->addWidget(box);
     auto* buttons = new QHBoxLayout;

@@ -41,16 +41,19 @@ public:
         thread_local std::vector<TTextPlacement> next;
         level.assign(1, root);
         size_t placements = 0;
-        for (int lv = 0; lv < depth && !level.empty(); ++lv) {
+        for (int lv = 0; lv < depth && !level.empty() && Limits_ == 0; ++lv) {
             next.clear();
             for (const TTextPlacement& parent : level) {
                 WalkParent(parent, lv, next, placements);
-                if (placements >= MaxTextPlacementsPerTile || Texts_.size() >= MaxTextsPerTile)
+                if (Limits_ != 0)
                     break;
             }
             level.swap(next);
         }
     }
+
+    // The limits that left something out; the collection ends at the first.
+    uint8_t Limits() const { return Limits_; }
 
 private:
     TPoint64 ToView(TPoint64 p) const { return ApplyCoefficient(View_, p.X, p.Y); }
@@ -101,7 +104,7 @@ private:
             }
             for (int64_t c = firstCol; c <= lastCol; ++c) {
                 for (int64_t r = firstRow; r <= lastRow; ++r) {
-                    if (placements >= MaxTextPlacementsPerTile || Texts_.size() >= MaxTextsPerTile)
+                    if (Limits_ != 0)
                         return;
                     if (!Context_.DisplayFullArray && c != 0 && c != cols - 1 && r != 0 && r != rows - 1)
                         continue;
@@ -109,6 +112,10 @@ private:
                     const TPoint64 g{base.X + RoundToCoordinate(m * static_cast<double>(step.X)), base.Y + RoundToCoordinate(m * static_cast<double>(step.Y))};
                     if (!MeetsBox(ToView({g.X + elementMin.X, g.Y + elementMin.Y}), ToView({g.X + elementMax.X, g.Y + elementMax.Y})))
                         continue;
+                    if (placements >= MaxTextPlacementsPerTile) {
+                        Limits_ |= TileLimitTextPlacements;
+                        return;
+                    }
                     // Origins are kept in the 32-bit range, as the shape walk keeps them.
                     const TPoint origin = ClampPoint(g);
                     const TTextPlacement placement{ref.StructureIndex, {origin.X, origin.Y}, m, angle, mirror, k};
@@ -155,8 +162,10 @@ private:
             collected.X2 = collected.X + ax;
             collected.Y2 = collected.Y + ay;
             if (collected.X1 <= width + Reach_ && collected.X2 >= -Reach_ && collected.Y1 <= height + Reach_ && collected.Y2 >= -Reach_) {
-                if (Texts_.size() >= MaxTextsPerTile)
+                if (Texts_.size() >= MaxTextsPerTile) {
+                    Limits_ |= TileLimitTexts;
                     return;
+                }
                 Texts_.push_back(collected);
             }
         }
@@ -169,6 +178,7 @@ private:
     TMirrorAndAngleCoefficient View_;
     int64_t Reach_ = 0;
     TPoint64 BoxMin_, BoxMax_;
+    uint8_t Limits_ = 0;
 };
 
 bool BoxesIntersect(const TCollectedText& a, const TCollectedText& b)
@@ -178,14 +188,15 @@ bool BoxesIntersect(const TCollectedText& a, const TCollectedText& b)
 
 }  // namespace
 
-void CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts)
+uint8_t CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts)
 {
     texts.clear();
     const TSTRUCTURE* shown = context.Structure();
     if (shown == nullptr)
-        return;
+        return 0;
     TTextCollector collector(context, tile, texts);
     collector.Run(*shown);
+    return collector.Limits();
 }
 
 std::vector<TCollectedText> CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile)
@@ -252,7 +263,7 @@ void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode,
 void DrawDevidedBitmapText(const TRenderContext& context, TDevidedBitmap& tile)
 {
     thread_local std::vector<TCollectedText> texts;
-    CollectTileTexts(context, tile, texts);
+    tile.Unfinished |= CollectTileTexts(context, tile, texts);
     ResolveTextVisibility(texts, context.TextSkipMode, context.TileWidth, context.TileHeight);
     const bool any = std::any_of(texts.begin(), texts.end(), [](const TCollectedText& t) { return t.Visible; });
     if (any && !tile.Bitmap.isNull()) {

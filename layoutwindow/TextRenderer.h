@@ -3,6 +3,7 @@
 // in it down to the display depth, centred on their anchors, turned with the view and, under
 // TextSkipMode 2 and 3, left out where they would cover other texts.
 #include "layoutwindow/RenderContext.h"
+#include "layoutwindow/TileLimits.h"
 
 #include <vector>
 
@@ -17,15 +18,15 @@ struct TCollectedText {
     bool Visible = true;
 };
 
-// A tile collects no more texts than this (far more than can be read on it), from no more
-// placements than this.
-constexpr size_t MaxTextsPerTile = size_t{1} << 16;
-constexpr size_t MaxTextPlacementsPerTile = size_t{1} << 17;
-
-// The texts of the tile that meet the collection rectangle, in collection order.
+// The texts of the tile that meet the collection rectangle, in collection order: no more than
+// MaxTextsPerTile (far more than can be read on a tile), from no more than
+// MaxTextPlacementsPerTile placements.
 std::vector<TCollectedText> CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile);
-void CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts);
+// The same into texts; returns the limits that left texts out (TileLimitTexts,
+// TileLimitTextPlacements), 0 when none did.
+uint8_t CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts);
 // Which collected texts are drawn under textSkipMode, for a tile of the given size.
 void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode, int tileWidth, int tileHeight);
-// Draws the visible texts of the tile and sets its Drawn flag.
+// Draws the visible texts of the tile, adds the limits its texts reached to its Unfinished and
+// sets its Drawn flag.
 void DrawDevidedBitmapText(const TRenderContext& context, TDevidedBitmap& tile);

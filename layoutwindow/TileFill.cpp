@@ -21,12 +21,12 @@ TFillPattern TFillPattern::FromImage(const QImage& image)
     return pattern;
 }
 
-void TTileFill::FillSpan(int y, int64_t from, int64_t to, const TFillPattern& pattern)
+int64_t TTileFill::FillSpan(int y, int64_t from, int64_t to, const TFillPattern& pattern)
 {
     const int64_t first = std::max<int64_t>(from, 0);
     const int64_t last = std::min<int64_t>(to, Image_.width() - 1);
     if (first > last)
-        return;
+        return 0;
     QRgb* line = reinterpret_cast<QRgb*>(Image_.scanLine(y));
     const auto& row = pattern.Rows[static_cast<size_t>(y & 7)];
     if (OrMode_) {
@@ -36,6 +36,7 @@ void TTileFill::FillSpan(int y, int64_t from, int64_t to, const TFillPattern& pa
         for (int64_t x = first; x <= last; ++x)
             line[x] &= row[static_cast<size_t>(x & 7)];
     }
+    return last - first + 1;
 }
 
 void TTileFill::FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const TFillPattern& pattern)
@@ -46,36 +47,50 @@ void TTileFill::FillRect(int64_t left, int64_t top, int64_t right, int64_t botto
         FillSpan(static_cast<int>(y), std::min(left, right), std::max(left, right), pattern);
 }
 
-void TTileFill::FillPolygon(const std::vector<std::vector<TPoint64>>& rings, const TFillPattern& pattern)
+int64_t TTileFill::FillPolygon(const std::vector<std::vector<TPoint64>>& rings, const TFillPattern& pattern)
 {
-    int64_t minY = INT64_MAX;
-    int64_t maxY = INT64_MIN;
-    for (const auto& ring : rings)
-        for (const TPoint64& p : ring) {
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
+    // A row y is crossed by the edges whose ends lie on either side of its centre line y + 0.5
+    // (the lower end counting as inside). Edges are taken in the order of their first row, so
+    // each row looks only at the edges that cross it.
+    const int64_t height = Image_.height();
+    int64_t work = 0;
+    Edges_.clear();
+    for (const auto& ring : rings) {
+        const size_t n = ring.size();
+        work += static_cast<int64_t>(n);
+        for (size_t k = 0; k < n; ++k) {
+            const TPoint64& a = ring[k];
+            const TPoint64& b = ring[(k + 1) % n];
+            if (a.Y == b.Y)
+                continue;
+            const int64_t first = std::max<int64_t>(std::min(a.Y, b.Y), 0);
+            const int64_t last = std::min<int64_t>(std::max(a.Y, b.Y) - 1, height - 1);
+            if (first <= last)
+                Edges_.push_back({a, b, first, last});
         }
-    if (minY > maxY)
-        return;
-    const int64_t firstRow = std::max<int64_t>(minY, 0);
-    const int64_t lastRow = std::min<int64_t>(maxY, Image_.height() - 1);
-    for (int64_t y = firstRow; y <= lastRow; ++y) {
+    }
+    std::sort(Edges_.begin(), Edges_.end(), [](const TEdge& l, const TEdge& r) { return l.First < r.First; });
+    Active_.clear();
+    size_t next = 0;
+    for (int64_t y = 0; next < Edges_.size() || !Active_.empty(); ++y) {
+        if (Active_.empty())
+            y = std::max(y, Edges_[next].First);
+        for (; next < Edges_.size() && Edges_[next].First <= y; ++next)
+            Active_.push_back(static_cast<uint32_t>(next));
         const double yc = static_cast<double>(y) + 0.5;
         Crossings_.clear();
-        for (const auto& ring : rings) {
-            const size_t n = ring.size();
-            for (size_t k = 0; k < n; ++k) {
-                const TPoint64& a = ring[k];
-                const TPoint64& b = ring[(k + 1) % n];
-                if (a.Y == b.Y)
-                    continue;
-                const double ya = static_cast<double>(a.Y);
-                const double yb = static_cast<double>(b.Y);
-                if (yc < std::min(ya, yb) || yc >= std::max(ya, yb))
-                    continue;
-                Crossings_.push_back(static_cast<double>(a.X) + (yc - ya) * static_cast<double>(b.X - a.X) / (yb - ya));
-            }
+        size_t kept = 0;
+        for (const uint32_t index : Active_) {
+            const TEdge& edge = Edges_[index];
+            if (edge.Last < y)
+                continue;
+            Active_[kept++] = index;
+            const double ya = static_cast<double>(edge.A.Y);
+            const double yb = static_cast<double>(edge.B.Y);
+            Crossings_.push_back(static_cast<double>(edge.A.X) + (yc - ya) * static_cast<double>(edge.B.X - edge.A.X) / (yb - ya));
         }
+        Active_.resize(kept);
+        work += static_cast<int64_t>(kept);
         std::sort(Crossings_.begin(), Crossings_.end());
         for (size_t k = 0; k + 1 < Crossings_.size(); k += 2) {
             // Pixels whose centre x + 0.5 lies in [from, to).
@@ -83,7 +98,8 @@ void TTileFill::FillPolygon(const std::vector<std::vector<TPoint64>>& rings, con
             const double to = std::ceil(Crossings_[k + 1] - 0.5) - 1.0;
             if (to < 0.0 || from > static_cast<double>(Image_.width() - 1))
                 continue;
-            FillSpan(static_cast<int>(y), ClampToInt64(from), ClampToInt64(to), pattern);
+            work += FillSpan(static_cast<int>(y), ClampToInt64(from), ClampToInt64(to), pattern);
         }
     }
+    return work;
 }

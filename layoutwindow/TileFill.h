@@ -26,13 +26,24 @@ public:
     // Columns left..right and rows top..bottom, inclusive, clipped to the image.
     void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const TFillPattern& pattern);
     // Closed rings of pixel points, filled together with the alternate (even-odd) rule: a pixel
-    // is filled when its centre is inside.
-    void FillPolygon(const std::vector<std::vector<TPoint64>>& rings, const TFillPattern& pattern);
+    // is filled when its centre is inside. Returns the work done: the points read, the edge
+    // crossings of the rows walked and the pixels filled.
+    int64_t FillPolygon(const std::vector<std::vector<TPoint64>>& rings, const TFillPattern& pattern);
 
 private:
-    void FillSpan(int y, int64_t from, int64_t to, const TFillPattern& pattern);
+    // Returns the number of pixels filled.
+    int64_t FillSpan(int y, int64_t from, int64_t to, const TFillPattern& pattern);
+
+    // An edge that is not level, from A to B as its ring runs, and the rows First..Last (on the
+    // image) whose centre line it crosses.
+    struct TEdge {
+        TPoint64 A, B;
+        int64_t First, Last;
+    };
 
     QImage& Image_;
     bool OrMode_;
     std::vector<double> Crossings_;
+    std::vector<TEdge> Edges_;
+    std::vector<uint32_t> Active_;
 };

@@ -25,6 +25,8 @@ struct TDevidedBitmap {
     int Y = 0;
     TPoint PointMin, PointMax;  // the tile's area in structure coordinates
     bool Drawn = false;
+    uint8_t Unfinished = 0;  // TTileLimit bits of the limits that stopped its drawing
+    int64_t ShapeWork = 0;   // the shape work spent on it (for measuring)
 };
 
 // DevidedBitmaps[i][j]: i = tile column, j = tile row.

@@ -97,7 +97,16 @@ struct TWalkParent {
     int Angle;
     bool Mirror;
     TMirrorAndAngleCoefficient Coefficient;
+    bool Repeats;
 };
+
+// Whether two placements paint the same pixels: everything the painting of a placement reads
+// follows from these fields.
+bool PaintsTheSame(const TFlatternElementSRefForDraw& a, const TFlatternElementSRefForDraw& b)
+{
+    return a.StructureIndex == b.StructureIndex && a.Origin == b.Origin && a.MAG == b.MAG && a.MirrorAndAngleCoefficient == b.MirrorAndAngleCoefficient
+        && a.Hierarchy == b.Hierarchy && a.InsideOfArray == b.InsideOfArray;
+}
 
 class TWalker {
 public:
@@ -112,7 +121,7 @@ public:
         Walk_.Depth = std::max<int16_t>(depth, 0);
         std::vector<int32_t> parents;
         std::vector<int32_t> next;
-        const TWalkParent root{Context_.StructureIndex, false, {0, 0}, 1.0, 0, false, {}};
+        const TWalkParent root{Context_.StructureIndex, false, {0, 0}, 1.0, 0, false, {}, false};
         for (int lv = 0; lv <= Walk_.Depth; ++lv) {
             next.clear();
             if (lv == 0) {
@@ -123,20 +132,21 @@ public:
                 for (const int32_t index : parents) {
                     const TFlatternElementSRefForDraw& p = Walk_.Placements[static_cast<size_t>(index)];
                     const TWalkParent parent{p.StructureIndex, p.InsideOfArray, {p.Origin.X, p.Origin.Y}, p.MAG, p.ANGLE, p.Mirror,
-                                             p.MirrorAndAngleCoefficient};
+                                             p.MirrorAndAngleCoefficient, p.Repeats};
                     WalkParent(parent, lv, next);
-                    if (Full())
+                    if (Stopped())
                         break;
                 }
             }
             parents.swap(next);
-            if (Full())
+            if (Stopped())
                 break;
         }
     }
 
 private:
-    bool Full() const { return Walk_.Placements.size() >= MaxPlacementsPerTile; }
+    // A placement was left out: the walk ends.
+    bool Stopped() const { return (Walk_.Limits & TileLimitPlacements) != 0; }
 
     TPoint64 ToView(TPoint64 p) const { return ApplyCoefficient(View_, p.X, p.Y); }
 
@@ -144,9 +154,10 @@ private:
     {
         if (parent.InsideOfArray && !Context_.DisplayFullArray)
             return;
+        ParentRepeats_ = parent.Repeats;
         const TSTRUCTURE& structure = Stream_.Structures[static_cast<size_t>(parent.StructureIndex)];
         for (const TELEMENTSREF& ref : structure.SRef) {
-            if (Full())
+            if (Stopped())
                 return;
             if (ref.StructureIndex < 0 || ref.StructureIndex >= static_cast<int32_t>(Stream_.Structures.size()))
                 continue;
@@ -208,7 +219,7 @@ private:
         }
         for (int64_t col = firstCol; col <= lastCol; ++col) {
             for (int64_t row = firstRow; row <= lastRow; ++row) {
-                if (Full())
+                if (Stopped())
                     return;
                 const TPoint64 offset = (col == 0 && row == 0) ? TPoint64{} : ScaleAndOrient(k, pitch.X * col, pitch.Y * row, m);
                 const TPoint64 e{origin.X + offset.X, origin.Y + offset.Y};
@@ -226,6 +237,10 @@ private:
                       const TMirrorAndAngleCoefficient& k, TPoint64 e, bool inside, bool isArray, int64_t col, int64_t row, TPoint64 a,
                       TPoint64 b, std::vector<int32_t>& next)
     {
+        if (Walk_.Placements.size() >= MaxPlacementsPerTile) {
+            Walk_.Limits |= TileLimitPlacements;
+            return;
+        }
         const double m = magnification;
         TFlatternElementSRefForDraw p;
         p.Hierarchy = static_cast<int16_t>(lv + 1);
@@ -246,9 +261,13 @@ private:
         p.CADPointMin = ClampPoint(relMin);
         p.CADPointMax = ClampPoint(relMax);
         IndexCellsOf(Stream_, placed, ComposeCoefficients(View_, k), m, relMin, relMax, p.Xmin, p.Xmax, p.Ymin, p.Ymax);
+        p.Repeats = ParentRepeats_ || (!Walk_.Placements.empty() && PaintsTheSame(Walk_.Placements.back(), p));
         const int32_t index = static_cast<int32_t>(Walk_.Placements.size());
         Walk_.Placements.push_back(p);
-        if ((lv == Walk_.Depth || (!Context_.DisplayFullArray && inside)) && Walk_.Frames.size() < MaxFramesPerTile) {
+        const bool framed = lv == Walk_.Depth || (!Context_.DisplayFullArray && inside);
+        if (framed && Walk_.Frames.size() >= MaxFramesPerTile)
+            Walk_.Limits |= TileLimitFrames;
+        else if (framed) {
             TDrawElementSRef frame;
             frame.Hierarchy = p.Hierarchy;
             frame.FlatternSRefIndex = index;
@@ -268,6 +287,7 @@ private:
     const TDevidedBitmap& Tile_;
     TTileWalk& Walk_;
     TMirrorAndAngleCoefficient View_;
+    bool ParentRepeats_ = false;  // the parent being walked repeats the placement before it
 };
 
 }  // namespace
@@ -306,6 +326,7 @@ void WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& til
     walk.Placements.clear();
     walk.Frames.clear();
     walk.ArrayFrames.clear();
+    walk.Limits = 0;
     const TSTRUCTURE* shown = context.Structure();
     if (shown == nullptr)
         return;

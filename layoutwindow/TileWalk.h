@@ -5,6 +5,7 @@
 // tile, are culled with everything below them.
 #include "layoutdb/Placement.h"
 #include "layoutwindow/RenderContext.h"
+#include "layoutwindow/TileLimits.h"
 
 #include <QString>
 
@@ -23,6 +24,10 @@ struct TFlatternElementSRefForDraw {
     TPoint CADPointOrigin;                           // Origin in view orientation
     TPoint CADPointMin, CADPointMax;                 // the tile's view box relative to CADPointOrigin
     TMirrorAndAngleCoefficient MirrorAndAngleCoefficient;
+    // The same structure at the same place, magnification and orientation as the placement
+    // before it (a stack of identical instances), or placed inside such a repeat: it would paint
+    // the same pixels again, so its shapes are not painted. It still has its frame and children.
+    bool Repeats = false;
 };
 
 struct TDrawElementSRef {
@@ -38,18 +43,16 @@ struct TDrawElementSRef {
     int64_t Row = -1;
 };
 
+// A tile never collects more than MaxPlacementsPerTile placements, nor frames for more than
+// MaxFramesPerTile of them; a layout that would need more (reference cycles, arrays of millions
+// of tiny overlapping elements) is drawn up to that, and Limits says which was reached.
 struct TTileWalk {
     int16_t Depth = 0;  // D: the deepest level painted
     std::vector<TFlatternElementSRefForDraw> Placements;
     std::vector<TDrawElementSRef> Frames;
     std::vector<TDrawElementSRef> ArrayFrames;
+    uint8_t Limits = 0;  // TileLimitPlacements, TileLimitFrames: some were left out
 };
-
-// A tile never collects more placements than this; a layout that would need more (reference
-// cycles, arrays of millions of tiny overlapping elements) is drawn up to it.
-constexpr size_t MaxPlacementsPerTile = size_t{1} << 20;
-// Nor more frames than this: a tile cannot show more of them apart.
-constexpr size_t MaxFramesPerTile = size_t{1} << 16;
 
 TTileWalk WalkTilePlacements(const TRenderContext& context, const TDevidedBitmap& tile);
 // The same into walk, whose buffers are reused (a worker keeps one for all its tiles).

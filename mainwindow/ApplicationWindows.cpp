@@ -2,6 +2,8 @@
 
 #include "analysis/CompareItemSearch.h"
 #include "analysis/CrossSectionForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
+#include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/About.h"
 #include "mainwindow/Config.h"
 #include "mainwindow/FileErrorMessage.h"
@@ -12,6 +14,8 @@
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/VirtualKey.h"
+
+#include <QApplication>
 
 #include <functional>
 #include <vector>
@@ -35,9 +39,12 @@ namespace {
 // One entry per window in creation order, so that destruction runs backwards.
 std::vector<std::function<void()>> Destroyers;
 
+// Every window but the main window, made first, belongs to the main window.
 template <typename T>
 void Created(T*& global, T* window)
 {
+    if (MainForm != nullptr)
+        SetWindowOwner(window, MainForm);
     global = window;
     Destroyers.push_back([&global] {
         delete global;
@@ -62,15 +69,23 @@ void CreateApplicationWindows()
     Created(GDSMemoEditForm, new TGDSMemoEditForm);
     Created(SnapshotSettingForm, EmptyWindow(QStringLiteral("Snapshot")));
     Created(CrossSectionForm, new TCrossSectionForm(*MainForm));
-    // Owned by the main window, so that they stay above it.
-    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost(), MainForm));
+    Created(CompareItemSearchForm, new TCompareItemSearchForm(MainForm->CompareSearchHost()));
     Created(FileErrorMessageForm, new TFileErrorMessageForm);
-    Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm, MainForm));
+    Created(LoadFileForm, new TLoadFileForm(*MainForm, *FileErrorMessageForm));
     Created(ConfirmMessageForm, new TConfirmMessageForm);
     Created(SelectWindowForm, new TSelectWindowForm);
     Created(AboutForm, new TAboutForm);
     Created(VirtualKeyForm, new TVirtualKeyForm(MainForm->DisplayScale));
     Created(ConfigForm, new TConfigForm(*MainForm));
+}
+
+void ShowUnhandledError(const std::exception& error)
+{
+    // A window that the failed step closed (the loading window) is no place for the message.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr || !owner->isVisible())
+        owner = MainForm;
+    ShowOwnedMessage(owner, QMessageBox::Critical, QString::fromUtf8(error.what()));
 }
 
 void DestroyApplicationWindows()

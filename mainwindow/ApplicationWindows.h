@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <exception>
+
 class TMainForm;
 class TGDSMemoForm;
 class TGDSMemoEditForm;
@@ -32,8 +34,12 @@ extern TFileErrorMessageForm* FileErrorMessageForm;
 extern TVirtualKeyForm* VirtualKeyForm;
 extern TConfigForm* ConfigForm;
 
-// Creates the fourteen windows, all hidden, MainForm first. The reference-error window is made
-// just before the loading window, which holds it.
+// Creates the fourteen windows, all hidden, MainForm first; every other window belongs to the main
+// window and stays in front of it. The reference-error window is made just before the loading
+// window, which holds it.
 void CreateApplicationWindows();
+// Reports an error that no handler took (the program goes on): a message box on the window the
+// user works in, else on the main window.
+void ShowUnhandledError(const std::exception& error);
 // Destroys them in reverse order, MainForm last (which writes the settings file).
 void DestroyApplicationWindows();

@@ -5,10 +5,12 @@
 #include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerSettingCore.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/SettingRanges.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,7 +93,7 @@ TConfigForm::TConfigForm(TMainForm& mainForm, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Config"));
     setFixedSize(722, 544);
-    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { ShowOwnedMessage(this, QMessageBox::Warning, text); };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 722, 510);
@@ -135,7 +136,8 @@ void TConfigForm::BuildDisplayPage(QWidget* page)
     Heading(QStringLiteral("Display Minimum Size"), page, 6, 4, 344);
     TrackBarSizeLimit = new QSlider(Qt::Horizontal, page);
     TrackBarSizeLimit->setGeometry(10, 26, 336, 24);
-    TrackBarSizeLimit->setRange(2, 10);
+    // Tenths of the size limit.
+    TrackBarSizeLimit->setRange(RoundToInt32(SettingRange::SizeLimit.Min * 10), RoundToInt32(SettingRange::SizeLimit.Max * 10));
     TrackBarSizeLimit->setPageStep(1);
     TrackBarSizeLimit->setTickPosition(QSlider::TicksBelow);
     TrackBarSizeLimit->setValue(6);

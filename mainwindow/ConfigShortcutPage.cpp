@@ -204,11 +204,14 @@ void TConfigForm::SetSelectedItemCell(int alternative, const QString& text)
 void TConfigForm::ButtonInitializeClick()
 {
     InitializeShortcutTables(Main);
+    Main.UpdateShortcutTexts();
     MakeShortcurKeyList();
 }
 
 void TConfigForm::ApplyShortcutPage()
 {
-    if (Values.ShortcutKeyModified)
-        CopyBackShortcutKeys(ShortcutTables(), Main);
+    if (!Values.ShortcutKeyModified)
+        return;
+    CopyBackShortcutKeys(ShortcutTables(), Main);
+    Main.UpdateShortcutTexts();
 }

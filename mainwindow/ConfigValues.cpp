@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutdb/LayerTable.h"
+#include "mainwindow/SettingRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,12 +155,12 @@ TConfigValues LoadConfigValues(const TMainFormData& data)
 std::variant<TConfigNumbers, TConfigFieldError> ValidateConfigTexts(const std::array<QString, ConfigFieldCount>& texts)
 {
     const auto text = [&](TConfigField field) { return texts[static_cast<size_t>(field)].trimmed(); };
-    const auto wholeNumber = [&](TConfigField field, int32_t minimum, int32_t& out) -> std::optional<TConfigFieldError> {
+    const auto wholeNumber = [&](TConfigField field, const TIntegerRange& range, int32_t& out) -> std::optional<TConfigFieldError> {
         const std::optional<int32_t> value = ParseIntegerText(text(field));
         if (!value)
             return TConfigFieldError{field, QStringLiteral("must be a whole number")};
-        if (*value < minimum)
-            return TConfigFieldError{field, QStringLiteral("must be %1 or more").arg(minimum)};
+        if (!range.Contains(*value))
+            return TConfigFieldError{field, OutsideRangeReason(range)};
         out = *value;
         return std::nullopt;
     };
@@ -167,16 +168,16 @@ std::variant<TConfigNumbers, TConfigFieldError> ValidateConfigTexts(const std::a
     const std::optional<double> minor = ParseDecimalText(text(TConfigField::MinorGrid));
     if (!minor)
         return TConfigFieldError{TConfigField::MinorGrid, QStringLiteral("must be a number (\".\" as decimal point)")};
-    if (*minor <= 0.0)
-        return TConfigFieldError{TConfigField::MinorGrid, QStringLiteral("must be above 0")};
+    if (!SettingRange::MinorGrid.Contains(*minor))
+        return TConfigFieldError{TConfigField::MinorGrid, OutsideRangeReason(SettingRange::MinorGrid)};
     numbers.MinorGrid = *minor;
-    if (auto error = wholeNumber(TConfigField::MajorGrid, 1, numbers.MajorGrid))
+    if (auto error = wholeNumber(TConfigField::MajorGrid, SettingRange::MajorGrid, numbers.MajorGrid))
         return *error;
-    if (auto error = wholeNumber(TConfigField::PixelPerMinorGrid, 1, numbers.PixelPerMinorGrid))
+    if (auto error = wholeNumber(TConfigField::PixelPerMinorGrid, SettingRange::PixelPerMinorGrid, numbers.PixelPerMinorGrid))
         return *error;
-    if (auto error = wholeNumber(TConfigField::SnapCoefficientOfRuler, 0, numbers.SnapCoefficientOfRuler))
+    if (auto error = wholeNumber(TConfigField::SnapCoefficientOfRuler, SettingRange::SnapCoefficient, numbers.SnapCoefficientOfRuler))
         return *error;
-    if (auto error = wholeNumber(TConfigField::SnapCoefficientOfCursor, 0, numbers.SnapCoefficientOfCursor))
+    if (auto error = wholeNumber(TConfigField::SnapCoefficientOfCursor, SettingRange::SnapCoefficient, numbers.SnapCoefficientOfCursor))
         return *error;
     const std::optional<double> skip = ParseDecimalText(text(TConfigField::TextSkipZoomRatio));
     if (!skip)

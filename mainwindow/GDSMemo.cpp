@@ -2,6 +2,7 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DroppedFiles.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -65,6 +65,8 @@ TGDSMemoForm::TGDSMemoForm(TMainForm& main, QWidget* parent) : QWidget(parent, Q
     ListView1->setFont(MemoTextFont());
     const std::array<int, 1> widths{MemoNumberColumnWidth(*ListView1)};
     SetUpReportListView(*ListView1, widths);
+    // Each row is as high as its memo's lines, whichever row comes first.
+    ListView1->setUniformRowHeights(false);
     ListView1->header()->setStretchLastSection(true);
     // A click on the number column's header ticks every memo.
     ListView1->header()->setSectionsClickable(true);
@@ -180,7 +182,7 @@ void TGDSMemoForm::LoadMemoFromCsv(const QString& CSVFileName)
             Main_.CADImages[0]->CADImageRefresh();
     }
     if (!result.Message.isEmpty())
-        QMessageBox::warning(this, windowTitle(), result.Message, QMessageBox::Ok);
+        ShowOwnedMessage(this, QMessageBox::Warning, result.Message);
 }
 
 void TGDSMemoForm::ButtonAddMemoClick()
@@ -231,7 +233,7 @@ void TGDSMemoForm::ButtonSaveMemoClick()
         try {
             SaveMemoFile(file, Main_.GDSMemo, [this](int32_t index) { return Main_.Structure0Name(index); });
         } catch (const std::exception& error) {
-            QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()), QMessageBox::Ok);
+            ShowOwnedMessage(this, QMessageBox::Warning, QString::fromStdString(error.what()));
         }
     }
     ListView1->setFocus();

@@ -1,6 +1,7 @@
 #include "mainwindow/LayerDerivation.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -45,18 +46,46 @@ void DeriveWireRoles(TMainFormData& data)
     }
 }
 
-bool WireRolesUnbalanced(const TMainFormData& data)
+QString UnbalancedWireRoles(const TMainFormData& data)
 {
     for (int k = 1; k < 5; ++k) {
-        if ((data.MetalLayerIndex[static_cast<size_t>(k)] != 0) != (data.ViaLayerIndex[static_cast<size_t>(k)] != 0))
-            return true;
+        const bool metal = data.MetalLayerIndex[static_cast<size_t>(k)] != 0;
+        const bool via = data.ViaLayerIndex[static_cast<size_t>(k)] != 0;
+        if (metal != via) {
+            const QString metalRole = QStringLiteral("ME%1").arg(k + 1);
+            const QString viaRole = QStringLiteral("VIA%1").arg(k);
+            return metal ? QStringLiteral("%1 is set without %2.").arg(metalRole, viaRole)
+                         : QStringLiteral("%1 is set without %2.").arg(viaRole, metalRole);
+        }
     }
-    return false;
+    return QString();
 }
 
-QString WireSettingWrongMessage(const QString& tecFileName)
+QString WireTraceRefusal(const TMainFormData& data, const TGDS2Stream& stream, int32_t structureIndex)
 {
-    return QStringLiteral("Wire setting wrong. Pleanse check [") + QFileInfo(tecFileName).fileName() + QStringLiteral("]");
+    if (data.MetalLayerIndex[0] == 0)
+        return QStringLiteral("No layer in use has the first-metal role (ME1).");
+    if (structureIndex < 0 || static_cast<size_t>(structureIndex) >= stream.Structures.size())
+        return QString();
+    const TSTRUCTURE& shown = stream.Structures[static_cast<size_t>(structureIndex)];
+    QStringList metalLayers;
+    for (int k = 0; k < 5; ++k) {
+        const int layer = data.MetalLayerIndex[static_cast<size_t>(k)];
+        if (layer == 0)
+            continue;
+        if (shown.TotalShapesCountByLayer[static_cast<size_t>(layer - 1)] > 0)
+            return QString();
+        metalLayers << QStringLiteral("ME%1 layer %2").arg(k + 1).arg(layer);
+    }
+    return QStringLiteral("The structure %1 has no shape on a metal layer (%2).").arg(shown.StructureName, metalLayers.join(QStringLiteral(", ")));
+}
+
+QString WireSettingWrongMessage(const QString& tecFileName, const QString& reason)
+{
+    QString text = QStringLiteral("Wire setting wrong. Pleanse check [") + QFileInfo(tecFileName).fileName() + QStringLiteral("]");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
 }
 
 void DeriveProcessOrder(TMainFormData& data)

@@ -9,11 +9,17 @@
 // highest slot wins a role that several layers claim.
 void DeriveWireRoles(TMainFormData& data);
 
-// True when a metal role ME2..ME5 is set without its via VIA1..VIA4 or the other way round.
-bool WireRolesUnbalanced(const TMainFormData& data);
+// The first metal role ME2..ME5 set without its via VIA1..VIA4, or the other way round, as
+// "ME3 is set without VIA2."; empty when every pair is balanced.
+QString UnbalancedWireRoles(const TMainFormData& data);
 
-// The message shown when the roles are unbalanced; it names the technology file without folder.
-QString WireSettingWrongMessage(const QString& tecFileName);
+// Why the wire trace cannot start on the shown structure: no first-metal role, or no shape of the
+// structure (placed ones included) on any metal role's layer; empty when it can start.
+QString WireTraceRefusal(const TMainFormData& data, const TGDS2Stream& stream, int32_t structureIndex);
+
+// The message shown when the roles cannot serve: a line that names the technology file without
+// folder, then the reason on a second line.
+QString WireSettingWrongMessage(const QString& tecFileName, const QString& reason);
 
 // ProcessOrder[p - 1] := slot + 1 for every layer with process step p > 0; a later slot
 // overwrites an earlier one. The table is not cleared first.

@@ -4,6 +4,7 @@
 #include "common/NumberParse.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "layoutwindow/ScreenPlacement.h"
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerListView.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -184,7 +184,7 @@ TLayerSettingForm::TLayerSettingForm(TMainForm& mainForm, QWidget* parent)
         dialog.setDefaultSuffix(QStringLiteral("tec"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front() : QString();
     };
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { ShowOwnedMessage(this, QMessageBox::Information, text); };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 666, 484);
@@ -539,6 +539,8 @@ void TLayerSettingForm::LoadFromMainWindow()
     SetColorAndStyleInit();
     GroupBoxColorTag = -1;
     GroupBoxBrushStyleTag = -1;
+    // No row stays selected, so no layer is named.
+    LabelLayerNumber->setText(QStringLiteral("Layer: "));
     EditLayerName->clear();
     CheckBoxVisible->setChecked(false);
     LoadWorkingLayers(Main, TempLayers(), TempLayersDisplayOrder);
@@ -819,9 +821,11 @@ void TLayerSettingForm::ButtonSaveSetupClick()
     // Written whole or not at all; a failure leaves the old file and TecFileName as they were.
     SaveTechnologyFile(file, Main.Layers);
     if (QFileInfo(file).isFile()) {
-        // The saved file is the one in use ("Init" reloads it): the caption names it.
+        // The saved file is the one in use ("Init" reloads it): the caption and the technology
+        // combo name it, and the next LoadSetup or SaveSetup starts in its folder.
         Main.TecFileName = file;
-        Main.setWindowTitle(Main.TechnologyCaption());
+        TecFileDir = QFileInfo(file).absolutePath();
+        Main.ShowTechnologyFileInUse();
     }
 }
 

@@ -6,12 +6,14 @@
 #include "common/Numbers.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/FileErrorMessage.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
+#include "mainwindow/SettingRanges.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSplitter>
@@ -89,7 +90,7 @@ void TMainForm::FormDestroy()
     try {
         SaveIniFile(*this, WindowSettings, SettingsFilePath());
     } catch (const std::exception& error) {
-        QMessageBox::warning(nullptr, windowTitle(), QString::fromStdString(error.what()));
+        ShowOwnedMessage(this, QMessageBox::Warning, QString::fromStdString(error.what()));
     }
 }
 
@@ -129,8 +130,9 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
             // in 1024 pixels at 320 each).
             holder->layout()->addWidget(window);
         } else {
-            window->setMinimumSize(320, 320);
+            window->setMinimumSize(SettingRange::ThumbnailSize.Min, SettingRange::ThumbnailSize.Min);
             window->setWindowFlag(Qt::Window);
+            SetWindowOwner(window, this);
             window->resize(480, 500);
             window->hide();
         }
@@ -188,6 +190,8 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     DecodeShortcurKey(*this);
     ApplyWindowSettings();
 
+    // Never smaller than a size the settings file takes back.
+    setMinimumSize(SettingRange::MainFormSize.Min, SettingRange::MainFormSize.Min);
     resize(MainFormWidth, MainFormHeight);
     MainFormLeft = x();
     MainFormTop = y();
@@ -269,6 +273,7 @@ void TMainForm::ClearLayoutWindow(int index)
     TCADImageForm* window = CADImages[static_cast<size_t>(index)];
     window->StructureIndex = -1;
     window->CanvasClear();
+    EnableSnapShotButton();
 }
 
 void TMainForm::SetMaxStringWidth(int dataIndex, int32_t maxStringWidth)

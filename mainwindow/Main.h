@@ -75,7 +75,7 @@ public:
     void SelectShownStructureRow(int dataIndex, int32_t structureIndex) override;
     void OpenFileFromDialog() override;
     void OpenRecentFile(int index) override;
-    bool CompareHighlight(TColor& color, int& brushIndex) override;
+    bool CompareHighlight(TColor& color, TBrushStyle& brush) override;
     // The breadcrumb of the view-in-place chain: an entry per level above the shown structure; a
     // click climbs window 0 to that level.
     QWidget* PanelAscendSelect = nullptr;
@@ -149,6 +149,7 @@ public:
     void SetLayers();
     void InitLayerListWidth();
     void LoadDefaultTecFilelist();
+    void FillTecFileCombo();
     void Action_LoadTechnologyFileExecute();
     void Action_DefaultTecFileFolderExecute();
     void ComboBoxTecFilesSelect();
@@ -166,6 +167,9 @@ public:
     void LoadTechnologyFile(const QString& fileName);
     // Caption, SetLayers and SearchViaHole after a technology-file load.
     void AfterTechnologyFileLoad();
+    // The caption and the technology combo name the technology file in use (the combo no entry
+    // when the file is not in its folder, which is listed again).
+    void ShowTechnologyFileInUse();
     // "GDS II: [file 0, file 1], Technology: [technology file]", names without folders.
     QString TechnologyCaption() const;
     // The folder in which the layer-setup dialog's load and save dialogs start.
@@ -248,6 +252,9 @@ public:
     bool ListViewLayerDblClick(int slot, int x);
     // A new structure or mode: the compare results of windows 0 and 1 and window 0's trace lists go.
     void ClearCompareAndTraceResults();
+    // The open result dialog follows the compare results: its layer's new totals, or closed when
+    // the layer has no differences any more (results cleared, a mode switch, a new compare).
+    void UpdateCompareItemSearchForm();
     TCompareSearchHost& CompareSearchHost();
     QToolButton* ToolButtonCompareWindow = nullptr;
     QToolButton* ToolButtonCompareStructure = nullptr;
@@ -330,7 +337,8 @@ public:
     void TimerRestoreBoundsTimer();
     // Redraw or clear every layout window.
     void RedrawOrClearLayoutWindows();
-    // Menu items show the first key string of their command's shortcut row.
+    // Menu items (of the layout windows too) show the first key string of their command's
+    // shortcut row; run again whenever the shortcut tables change.
     void UpdateShortcutTexts();
     // The menu item of a command, nullptr when it has none.
     QAction* CommandAction(TCommand command) const { return CommandActions[static_cast<size_t>(command)]; }
@@ -494,6 +502,10 @@ private:
     QAction* CommandMenuItem(QMenu* menu, const QString& caption, TCommand command, bool checkable = false);
     void BuildToolPanels();
     void SetCommandButtonEnabled(QToolButton* button, TCommand command, bool enabled);
+    // A menu item with a tool button offers its command as the button does: enabled and down alike.
+    void MenuItemFollowsButton(TCommand command, const QToolButton* button);
+    // The snapshot button is enabled while window 0 shows a structure.
+    void EnableSnapShotButton();
     void InstallKeyPreview();
     void FormCreate();
     void FormDestroy();
@@ -524,7 +536,7 @@ private:
     QString ChooseTechnologyFile(const QString& startFolder);
     void FillLayerListRows(bool zeroCompareCounts);
     // The message that the technology file's wire roles are wrong, naming the file.
-    void ShowWireSettingWrong();
+    void ShowWireSettingWrong(const QString& reason);
     // The compare commands in the tool menu and the compare toolbar's buttons.
     void BuildCompareMenus(QMenu* tool);
     // The compare progress panel and the layer list's double-click.
@@ -543,17 +555,25 @@ private:
     QRect OuterBounds() const;
     void SetOuterBounds(const QRect& bounds);
     bool IsFreeFloating() const;
-    // The frame inside the work area at first showing (FormShow), again once the frame is known.
+    // The frame inside the work area at first showing (FormShow), again once the frame is known;
+    // the position it then has is the remembered one.
     void ClampFrameIntoWorkArea();
-    void RememberBounds();
+    // `normal` (the frame's position and the client size) becomes the remembered bounds.
+    void RememberBounds(const QRect& normal);
     void ApplyRememberedBounds();
+    // Returns to the remembered bounds once the platform has set its own restored geometry.
+    void RestoreRememberedBounds();
+    // Keeps the bounds of the normal state while the window is in it.
+    void NoteNormalBounds();
 
     bool FirstShown_ = false;
     bool FrameClampPending_ = false;  // shown before the window manager framed it
     bool WelcomePending_ = false;
     bool StateSetByCode_ = false;  // the next window-state change was asked for by a placement
     bool RestorePending_ = false;  // restored from maximised: the remembered bounds are due
+    int RestoreRounds_ = 0;        // rounds of the restore timer so far
     QRect LastNormal_;               // position and client size when last in the normal state
+    QRect LastNormalFrame_;          // the frame then (a maximised window's frame differs)
     int PanelLeftFoldedFrom_ = 0;   // the left panel's width before it was folded
     int PanelRightFoldedFrom_ = 0;  // the right panel's width before it was folded
     bool Destroyed_ = false;

@@ -2,14 +2,13 @@
 #include "mainwindow/Main.h"
 
 #include "analysis/CrossSectionForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/StructureListView.h"
 
-#include <QMessageBox>
-
 void TMainForm::ShowMessageBox(const QString& text)
 {
-    QMessageBox::information(this, windowTitle(), text);
+    ShowOwnedMessage(this, QMessageBox::Information, text);
 }
 
 void TMainForm::ShowCrossSection(const TCrossSectionModel& model)

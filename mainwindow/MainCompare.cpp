@@ -94,6 +94,21 @@ void TMainForm::ClearCompareAndTraceResults()
         return;
     ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
     CADImages[0]->ClearWireTrace();
+    UpdateCompareItemSearchForm();
+}
+
+void TMainForm::UpdateCompareItemSearchForm()
+{
+    TCompareItemSearchForm* dialog = CompareItemSearchForm;
+    if (dialog == nullptr || !dialog->isVisible())
+        return;
+    const int slot = dialog->LayerIndex - 1;
+    const TLAYER* layer = slot >= 0 && slot < LayerSlotCount ? &TMainFormData::Layers[static_cast<size_t>(slot)] : nullptr;
+    if (IsSingleImage || layer == nullptr || (layer->Compare0 < 1 && layer->Compare1 < 1)) {
+        dialog->hide();
+        return;
+    }
+    dialog->Prepare(dialog->LayerIndex, layer->Compare0, layer->Compare1);
 }
 
 void TMainForm::ToolButtonCompareWindowClick()
@@ -104,6 +119,11 @@ void TMainForm::ToolButtonCompareWindowClick()
         return;
     }
     IsSingleImage = !ToolButtonCompareWindow->isChecked();
+    // Window 1 is hidden in one-window mode: the commands of the window last used go to window 0.
+    if (IsSingleImage && ActiveImageIndex == 1) {
+        ActiveImageIndex = 0;
+        ActiveDataIndex = 0;
+    }
     PanelCADImage0->hide();
     if (!IsSingleImage) {
         if (CADImages[2] != nullptr)
@@ -126,6 +146,7 @@ void TMainForm::ToolButtonCompareWindowClick()
         layer.SimpleCompare = true;
     if (CADImages[0] != nullptr && CADImages[1] != nullptr)
         ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
+    UpdateCompareItemSearchForm();
     FillLayerListRows(true);
     // The tools that work on one window only are there exactly in single-window mode.
     EnableToolButtonsAfterDraw();
@@ -195,6 +216,7 @@ void TMainForm::CompareExcute()
     FillLayerListRows(false);
     InitLayerListWidth();
     ListViewLayer->viewport()->update();
+    UpdateCompareItemSearchForm();
     if (window->StructureIndex >= 0)
         window->DrawStructure(window->StructureIndex);
 }

@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "layoutdb/PostLoad.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/DataSlotRule.h"
 #include "mainwindow/DroppedFiles.h"
@@ -25,7 +26,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -57,10 +57,10 @@ public:
             Form.DataFileName[Slot].clear();
             // A caption that named the replaced file would name data that is gone.
             if (Form.windowTitle().startsWith(QStringLiteral("GDS II: [")))
-                Form.setWindowTitle(Form.TechnologyCaption());
+                Form.ShowTechnologyFileInUse();
         }
         if (!WhyRefused.isEmpty())
-            QMessageBox::warning(&Form, Form.windowTitle(), WhyRefused, QMessageBox::Ok);
+            ShowOwnedMessage(&Form, QMessageBox::Warning, WhyRefused);
     }
     TOpenCleanup(const TOpenCleanup&) = delete;
     TOpenCleanup& operator=(const TOpenCleanup&) = delete;
@@ -120,9 +120,7 @@ void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& rec
         break;
     case TDataSlotChoice::AskWhichWindow:
         SelectWindowForm->FileName = F;
-        PlaceInWorkArea(SelectWindowForm, QCursor::pos());
-        SelectWindowForm->show();
-        SelectWindowForm->raise();
+        SelectWindowForm->ShowAt(QCursor::pos());
         break;
     }
 }
@@ -169,7 +167,7 @@ void TMainForm::MainMenu_FileClick()
                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
         MainMenu_RecentFiles->addAction(item);
     }
-    MainMenu_SnapShot->setEnabled(CADImages[0]->StructureIndex >= 0);
+    MenuItemFollowsButton(TCommand::SnapShot, ToolButtonSnapShot);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
@@ -269,7 +267,7 @@ void TMainForm::GDSFileOpen()
         SetLayers();
         RecentTecFiles[0] = TecFileName;
         SearchViaHole();
-        setWindowTitle(TechnologyCaption());
+        ShowTechnologyFileInUse();
         InitLayerListWidth();
         MoveFocusEnable = true;
 
@@ -281,8 +279,15 @@ void TMainForm::GDSFileOpen()
         CADImages[slot]->ViewInPlaceHierarchy = 0;
         loaded = true;
     }
-    if (loaded)
-        SelectAndDrawStructure();
+    if (!loaded)
+        return;
+    if (StructureLists[slot]->RowCount() == 0) {
+        // Nothing can be drawn: the window stays empty and the user is told why.
+        const QString kind = GDS2Stream[slot].StructureCount > 0 ? QStringLiteral("named structure") : QStringLiteral("structure");
+        ShowOwnedMessage(this, QMessageBox::Information, FileNameWithoutFolder(DataFileName[slot]) + QStringLiteral(" holds no ") + kind + u'.');
+        return;
+    }
+    SelectAndDrawStructure();
 }
 
 void TMainForm::LoadTechnologyFileOnOpen()

@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/FolderFiles.h"
 #include "mainwindow/LayerDerivation.h"
@@ -21,32 +22,17 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLayout>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-// Shows the combo's entry for the technology file in use; none when that file lies elsewhere.
-void ShowTecFileInUse(QComboBox& combo, const QString& folder, const QString& tecFileName)
-{
-    const QFileInfo inUse(tecFileName);
-    const bool inFolder = !tecFileName.isEmpty()
-                          && QDir::cleanPath(inUse.absolutePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    combo.setCurrentIndex(inFolder ? combo.findText(inUse.fileName()) : -1);
-}
-
-}  // namespace
-
 void TMainForm::SetLayers()
 {
     DeriveWireRoles(*this);
-    if (WireRolesUnbalanced(*this))
-        ShowWireSettingWrong();
+    if (const QString unbalanced = UnbalancedWireRoles(*this); !unbalanced.isEmpty())
+        ShowWireSettingWrong(unbalanced);
     DeriveProcessOrder(*this);
     DeriveDisplayOrder(*this);
     FillLayerListRows(false);
@@ -55,7 +41,10 @@ void TMainForm::SetLayers()
         LayerSettingForm->LoadFromMainWindow();
 }
 
-void TMainForm::ShowWireSettingWrong() { QMessageBox::warning(this, windowTitle(), WireSettingWrongMessage(TecFileName), QMessageBox::Ok); }
+void TMainForm::ShowWireSettingWrong(const QString& reason)
+{
+    ShowOwnedMessage(this, QMessageBox::Warning, WireSettingWrongMessage(TecFileName, reason));
+}
 
 void TMainForm::FillLayerListRows(bool zeroCompareCounts) { ListViewLayer->FillRows(zeroCompareCounts); }
 
@@ -144,9 +133,17 @@ void TMainForm::SearchViaHole() { ::SearchViaHole(GDS2Stream[static_cast<size_t>
 
 void TMainForm::AfterTechnologyFileLoad()
 {
-    setWindowTitle(TechnologyCaption());
+    ShowTechnologyFileInUse();
     SetLayers();
     SearchViaHole();
+}
+
+void TMainForm::ShowTechnologyFileInUse()
+{
+    setWindowTitle(TechnologyCaption());
+    // The folder is listed again: a file saved into it since is one to choose.
+    if (!TecFileDir.isEmpty())
+        FillTecFileCombo();
 }
 
 void TMainForm::SetLayerSettingTecFileDir(const QString& folder)
@@ -194,9 +191,13 @@ void TMainForm::ComboBoxTecFilesSelect()
 {
     if (BusyGuard::IsBusy() || ComboBoxTecFiles->currentText().isEmpty())
         return;
-    // A file that fails to load leaves the combo naming the file still in use, as the caption does.
-    const auto showFileInUse = qScopeGuard([this] { ShowTecFileInUse(*ComboBoxTecFiles, TecFileDir, TecFileName); });
-    LoadTechnologyFile(TecFileDir + QLatin1Char('/') + ComboBoxTecFiles->currentText());
+    try {
+        LoadTechnologyFile(TecFileDir + QLatin1Char('/') + ComboBoxTecFiles->currentText());
+    } catch (...) {
+        // A file that fails to load leaves the combo naming the file still in use, as the caption does.
+        FillTecFileCombo();
+        throw;
+    }
     RecentTecFiles[0] = TecFileName;
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
@@ -220,6 +221,11 @@ void TMainForm::LoadDefaultTecFilelist()
     ButtonLoadTecFile->hide();
     ComboBoxTecFiles->show();
     SetLayerSettingTecFileDir(TecFileDir);
+    FillTecFileCombo();
+}
+
+void TMainForm::FillTecFileCombo()
+{
     QStringList names;
     GetFileListInFolder(TecFileDir, names);
     ComboBoxTecFiles->clear();
@@ -227,8 +233,12 @@ void TMainForm::LoadDefaultTecFilelist()
         if (IsTechnologyFileName(name))
             ComboBoxTecFiles->addItem(name);
     }
-    ComboBoxTecFiles->setCurrentIndex(-1);
     ComboBoxTecFiles->setMaxVisibleItems(std::max(ComboBoxTecFiles->count(), 1));
+    // The entry of the technology file in use; none when that file lies elsewhere.
+    const QFileInfo inUse(TecFileName);
+    const bool inFolder = !TecFileName.isEmpty()
+                          && QDir::cleanPath(inUse.absolutePath()) == QDir::cleanPath(QFileInfo(TecFileDir).absoluteFilePath());
+    ComboBoxTecFiles->setCurrentIndex(inFolder ? ComboBoxTecFiles->findText(inUse.fileName()) : -1);
 }
 
 void TMainForm::SetAllLayersVisible(bool visible)

@@ -132,12 +132,12 @@ void TMainForm::OpenRecentFile(int index)
         RecentFileMenuItemClick(index);
 }
 
-bool TMainForm::CompareHighlight(TColor& color, int& brushIndex)
+bool TMainForm::CompareHighlight(TColor& color, TBrushStyle& brush)
 {
     const TCompareItemSearchForm* dialog = CompareItemSearchForm;
-    if (dialog == nullptr || dialog->SpeedButtonHighLight == nullptr || !dialog->SpeedButtonHighLight->isChecked())
+    if (dialog == nullptr || !dialog->HighlightEnabled())
         return false;
-    color = static_cast<TColor>(dialog->ColorBoxHighlightPen->currentData().toUInt());
-    brushIndex = dialog->ComboBoxHighlightBrush->currentIndex();
+    color = dialog->HighlightPenColor();
+    brush = dialog->HighlightBrushStyle();
     return true;
 }

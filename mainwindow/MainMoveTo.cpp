@@ -4,6 +4,7 @@
 #include "common/Numbers.h"
 #include "common/TextFile.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/MoveToPoint.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -197,7 +197,7 @@ void TMainForm::ButtonSavePointFileClick()
 {
     // The rows stay as typed; a file that would read them back otherwise is not written.
     if (const QString why = PresetPointsNotStorable(PresetPoints()); !why.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), why, QMessageBox::Ok);
+        ShowOwnedMessage(this, QMessageBox::Warning, why);
         return;
     }
     const QString file = ChooseCsvFile(this, TFileChoice::Save);
@@ -206,7 +206,7 @@ void TMainForm::ButtonSavePointFileClick()
     try {
         WriteTextFileLines(file, FormatPresetPointFile(PresetPoints()));
     } catch (const std::exception& error) {
-        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()), QMessageBox::Ok);
+        ShowOwnedMessage(this, QMessageBox::Warning, QString::fromStdString(error.what()));
     }
 }
 
@@ -219,11 +219,11 @@ void TMainForm::ButtonLoadPointFileClick()
     try {
         content = ParsePresetPointFile(ReadSmallTextFileLines(file));
     } catch (const std::exception& error) {
-        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()), QMessageBox::Ok);
+        ShowOwnedMessage(this, QMessageBox::Warning, QString::fromStdString(error.what()));
         return;
     }
     if (!content.HeaderMatches) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("File Format Error!"), QMessageBox::Ok);
+        ShowOwnedMessage(this, QMessageBox::Warning, QStringLiteral("File Format Error!"));
         return;
     }
     TPresetPoints rows = PresetPoints();
@@ -284,7 +284,7 @@ void TMainForm::WatchMoveToAndPanels(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::Resize)
         return;
-    if (watched == PanelCADImage0)
+    if (CADImages[0] != nullptr && watched == CADImages[0]->PanelMainCilent)
         PanelCADImage0Resize();
     else if (watched == PanelLeft)
         PanelLeftResize();

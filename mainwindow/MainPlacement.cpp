@@ -28,7 +28,7 @@ TWindowShowState ShowStateOf(Qt::WindowStates states)
 void TMainForm::BuildPlacementAndResizeWatch()
 {
     ScreenWorkAreas = &::ScreenWorkAreas;
-    for (QWidget* panel : {PanelCADImage0, PanelLeft, PanelMainRight, PanelMainCilent})
+    for (QWidget* panel : {PanelLeft, PanelMainRight, PanelMainCilent})
         panel->installEventFilter(this);
 
     // A resized layout window that shows a structure is drawn again once the resizing settles.
@@ -96,18 +96,34 @@ bool TMainForm::IsFreeFloating() const
 
 // The remembered bounds are the frame's position and the client size (as the settings file and
 // the start-up use them).
-void TMainForm::RememberBounds()
+void TMainForm::RememberBounds(const QRect& normal)
 {
-    MainFormLeft = x();
-    MainFormTop = y();
-    MainFormWidth = width();
-    MainFormHeight = height();
+    MainFormLeft = normal.x();
+    MainFormTop = normal.y();
+    MainFormWidth = normal.width();
+    MainFormHeight = normal.height();
 }
 
 void TMainForm::ApplyRememberedBounds()
 {
     move(MainFormLeft, MainFormTop);
     resize(MainFormWidth, MainFormHeight);
+}
+
+void TMainForm::RestoreRememberedBounds()
+{
+    // The platform sets its own restored geometry after the state change; the remembered bounds
+    // are applied again once it has (once the window has not moved for the timer's interval).
+    RestorePending_ = true;
+    RestoreRounds_ = 0;
+    ApplyRememberedBounds();
+    TimerRestoreBounds->start();
+}
+
+void TMainForm::NoteNormalBounds()
+{
+    LastNormal_ = QRect(pos(), size());
+    LastNormalFrame_ = frameGeometry();
 }
 
 void TMainForm::PlaceMainWindow(TWindowPlacement placement)
@@ -130,7 +146,7 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     FirstShown_ = true;
     ClampFrameIntoWorkArea();
-    LastNormal_ = QRect(pos(), size());
+    NoteNormalBounds();
 }
 
 void TMainForm::ClampFrameIntoWorkArea()
@@ -138,8 +154,15 @@ void TMainForm::ClampFrameIntoWorkArea()
     // A window manager frames the window only after it is shown; the frame, title bar and all,
     // is brought inside the work area again once it is known.
     FrameClampPending_ = !IsFramed(this);
-    if (ShowStateOf(windowState()) == TWindowShowState::Normal)
-        PlaceInWorkArea(this, OuterBounds().topLeft(), ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{});
+    if (ShowStateOf(windowState()) != TWindowShowState::Normal)
+        return;
+    PlaceInWorkArea(this, OuterBounds().topLeft(), ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{});
+    // The settings file keeps the size only: the window floats where it first stands, which the
+    // window manager decides.
+    if (!FrameClampPending_) {
+        MainFormLeft = x();
+        MainFormTop = y();
+    }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -149,10 +172,12 @@ void TMainForm::resizeEvent(QResizeEvent* event)
         ClampFrameIntoWorkArea();
     if (event->size().width() != event->oldSize().width() && !Destroyed_)
         PlaceToolbarPanels();
+    if (RestorePending_)
+        TimerRestoreBounds->start();
     if (Destroyed_ || !FirstShown_ || RestorePending_)
         return;
     if (ShowStateOf(windowState()) == TWindowShowState::Normal)
-        LastNormal_ = QRect(pos(), size());
+        NoteNormalBounds();
     if (IsFreeFloating()) {
         MainFormWidth = width();
         MainFormHeight = height();
@@ -164,8 +189,10 @@ void TMainForm::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
     if (FrameClampPending_ && IsFramed(this))
         ClampFrameIntoWorkArea();
-    if (FirstShown_ && !RestorePending_ && ShowStateOf(windowState()) == TWindowShowState::Normal)
-        LastNormal_ = QRect(pos(), size());
+    if (RestorePending_)
+        TimerRestoreBounds->start();
+    else if (FirstShown_ && ShowStateOf(windowState()) == TWindowShowState::Normal)
+        NoteNormalBounds();
 }
 
 void TMainForm::changeEvent(QEvent* event)
@@ -173,9 +200,10 @@ void TMainForm::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || Destroyed_)
         return;
-    // The window manager acts on a caption double-click itself; what can be done is to follow it:
-    // maximised from free-floating remembers the bounds it floated at, restored from maximised
-    // returns to them.
+    // The window manager acts on a caption double-click itself (it maximises or restores the
+    // window); the window follows with what the double-click means here. Whether the window was
+    // placed is judged by the frame it had in the normal state: a maximised window's frame is
+    // another (without borders), and the client area is smaller than the frame.
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     const TWindowShowState before = ShowStateOf(change->oldState());
     const TWindowShowState now = ShowStateOf(windowState());
@@ -183,32 +211,47 @@ void TMainForm::changeEvent(QEvent* event)
         StateSetByCode_ = false;
         return;
     }
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    if (before == TWindowShowState::Normal && now == TWindowShowState::Maximised && LastNormal_.isValid()
-        && !IsPlacementSize(LastNormal_.size() + frameExtra, MainWindowWorkArea())) {
-        MainFormLeft = LastNormal_.x();
-        MainFormTop = LastNormal_.y();
-        MainFormWidth = LastNormal_.width();
-        MainFormHeight = LastNormal_.height();
-    } else if (before == TWindowShowState::Maximised && now == TWindowShowState::Normal) {
-        // The platform sets its own restored geometry after this event; the remembered bounds
-        // are applied once it has.
-        RestorePending_ = true;
-        ApplyRememberedBounds();
-        TimerRestoreBounds->start();
+    const bool maximised = before == TWindowShowState::Normal && now == TWindowShowState::Maximised;
+    const bool restored = before == TWindowShowState::Maximised && now == TWindowShowState::Normal;
+    // A window maximised by the settings before it was first shown has no normal bounds yet.
+    if ((!maximised && !restored) || (maximised && !LastNormalFrame_.isValid()))
+        return;
+    const std::vector<QRect> areas = ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{};
+    switch (CaptionDoubleClickAction(before, LastNormalFrame_.size(), WorkAreaForWindow(areas, LastNormalFrame_))) {
+    case TCaptionDoubleClickAction::RememberAndMaximise: RememberBounds(LastNormal_); break;
+    case TCaptionDoubleClickAction::RestoreRemembered:
+        // A placed window goes back to where it floated, in the normal state.
+        StateSetByCode_ = true;
+        setWindowState(Qt::WindowNoState);
+        RestoreRememberedBounds();
+        break;
+    case TCaptionDoubleClickAction::RestoreRememberedNormal: RestoreRememberedBounds(); break;
+    case TCaptionDoubleClickAction::Nothing: break;
     }
 }
 
 void TMainForm::TimerRestoreBoundsTimer()
 {
-    RestorePending_ = false;
-    if (ShowStateOf(windowState()) == TWindowShowState::Normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight))
+    // The platform leaves the maximised state in steps, its frame changing with it: the remembered
+    // bounds are applied until the window stands there (a few rounds at most), then kept as the
+    // normal bounds.
+    const bool normal = ShowStateOf(windowState()) == TWindowShowState::Normal;
+    if (normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight) && ++RestoreRounds_ < 4) {
         ApplyRememberedBounds();
+        TimerRestoreBounds->start();
+        return;
+    }
+    RestorePending_ = false;
+    RestoreRounds_ = 0;
+    if (normal)
+        NoteNormalBounds();
 }
 
 void TMainForm::PanelCADImage0Resize()
 {
-    SetStatusText(0, QStringLiteral("Image: %1, %2").arg(PanelCADImage0->width()).arg(PanelCADImage0->height()));
+    // The size of window 0's picture, which the fixed rulers and the scroll bars leave of the panel.
+    const QWidget* picture = CADImages[0] != nullptr ? CADImages[0]->PanelMainCilent : PanelCADImage0;
+    SetStatusText(0, QStringLiteral("Image: %1, %2").arg(picture->width()).arg(picture->height()));
 }
 
 void TMainForm::PanelLeftResize()

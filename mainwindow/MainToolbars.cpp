@@ -4,6 +4,7 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/MenuKeyText.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/CommandSteps.h"
@@ -30,7 +31,7 @@
 QAction* TMainForm::CommandMenuItem(QMenu* menu, const QString& caption, TCommand command, bool checkable)
 {
     QAction* action = menu->addAction(caption);
-    action->setProperty("Caption", caption);
+    SetMenuItemCommand(action, command);
     action->setCheckable(checkable);
     action->setEnabled(!IsNotYetBuilt(command));
     connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
@@ -59,7 +60,7 @@ void TMainForm::BuildCommandMenus()
         {Action_HideStructureList, TCommand::HideStructureList},
     };
     for (const auto& [action, command] : listed) {
-        action->setProperty("Caption", action->text());
+        SetMenuItemCommand(action, command);
         CommandActions[static_cast<size_t>(command)] = action;
     }
 
@@ -250,7 +251,7 @@ void TMainForm::BuildToolbars()
                    ToolButtonMemo,  ToolButtonCrossSection, ToolButtonBirdseyeView};
     // Until a structure is drawn the tools and the view buttons have nothing to act on; the
     // display switches are on.
-    for (QToolButton* button : {ToolButtonCompareStructure, ToolButtonRuler, ToolButtonAutoRuler, ToolButtonWireTrace,
+    for (QToolButton* button : {ToolButtonSnapShot, ToolButtonCompareStructure, ToolButtonRuler, ToolButtonAutoRuler, ToolButtonWireTrace,
                                 ToolButtonGetPolygonData, ToolButtonMemo, ToolButtonCrossSection, ToolButtonClearRuler, ToolButtonRotate, ToolButtonXMirror, ToolButtonYMirror,
                                 SpeedButtonFitToScreen, SpeedButtonZoomIn, SpeedButtonZoomOut})
         button->setEnabled(false);
@@ -295,8 +296,22 @@ void TMainForm::SetCommandButtonEnabled(QToolButton* button, TCommand command, b
         button->setEnabled(enabled && !IsNotYetBuilt(command));
 }
 
+void TMainForm::MenuItemFollowsButton(TCommand command, const QToolButton* button)
+{
+    QAction* item = CommandAction(command);
+    item->setEnabled(button->isEnabled() && !IsNotYetBuilt(command));
+    if (item->isCheckable())
+        item->setChecked(button->isChecked());
+}
+
+void TMainForm::EnableSnapShotButton()
+{
+    SetCommandButtonEnabled(ToolButtonSnapShot, TCommand::SnapShot, CADImages[0] != nullptr && CADImages[0]->StructureIndex >= 0);
+}
+
 void TMainForm::EnableToolButtonsAfterDraw()
 {
+    EnableSnapShotButton();
     const std::pair<TTool, TCommand> tools[] = {{TTool::Ruler, TCommand::Ruler},
                                                 {TTool::AutoRuler, TCommand::AutoRuler},
                                                 {TTool::WireTrace, TCommand::WireTrace},
@@ -319,30 +334,22 @@ void TMainForm::EnableToolButtonsAfterDraw()
 
 void TMainForm::UpdateShortcutTexts()
 {
-    for (size_t c = 0; c < CommandActions.size(); ++c) {
-        QAction* action = CommandActions[c];
-        if (action == nullptr)
-            continue;
-        const QString caption = action->property("Caption").toString();
-        const QString keys = FirstShortcutText(*this, static_cast<TCommand>(c));
-        action->setText(keys.isEmpty() ? caption : caption + QLatin1Char('\t') + keys);
+    // The menus of the main window and of its layout windows.
+    for (QAction* action : findChildren<QAction*>()) {
+        if (const std::optional<TCommand> command = MenuItemCommand(action))
+            SetMenuItemKeyText(action, FirstShortcutText(*this, *command));
     }
 }
 
 void TMainForm::MainMenu_ToolClick()
 {
-    auto fromButton = [this](TCommand command, const QToolButton* button) {
-        QAction* item = CommandAction(command);
-        item->setEnabled(button->isEnabled() && !IsNotYetBuilt(command));
-        item->setChecked(button->isChecked());
-    };
-    fromButton(TCommand::Ruler, ToolButtonRuler);
-    fromButton(TCommand::AutoRuler, ToolButtonAutoRuler);
-    fromButton(TCommand::WireTrace, ToolButtonWireTrace);
-    fromButton(TCommand::GetPolygonData, ToolButtonGetPolygonData);
-    fromButton(TCommand::Memo, ToolButtonMemo);
-    fromButton(TCommand::CrosssectionView, ToolButtonCrossSection);
-    CommandAction(TCommand::ClearAllRuler)->setEnabled(ToolButtonClearRuler->isEnabled() && !IsNotYetBuilt(TCommand::ClearAllRuler));
+    MenuItemFollowsButton(TCommand::Ruler, ToolButtonRuler);
+    MenuItemFollowsButton(TCommand::AutoRuler, ToolButtonAutoRuler);
+    MenuItemFollowsButton(TCommand::WireTrace, ToolButtonWireTrace);
+    MenuItemFollowsButton(TCommand::GetPolygonData, ToolButtonGetPolygonData);
+    MenuItemFollowsButton(TCommand::Memo, ToolButtonMemo);
+    MenuItemFollowsButton(TCommand::CrosssectionView, ToolButtonCrossSection);
+    MenuItemFollowsButton(TCommand::ClearAllRuler, ToolButtonClearRuler);
     CommandAction(TCommand::CursorSnapToShape)->setChecked(SnapCursorToShape);
     for (TCommand command : {TCommand::SimpleCompare, TCommand::BooleanCompareMin, TCommand::BooleanCompare})
         CommandAction(command)->setEnabled(!IsSingleImage && !IsNotYetBuilt(command));
@@ -368,7 +375,7 @@ void TMainForm::MainMenu_ViewClick()
     CommandAction(TCommand::DrawHatchBtush)->setChecked(ToolButtonHatchEnable->isChecked());
     CommandAction(TCommand::DrawArefInside)->setChecked(DisplayFullArray);
     PopupMenu_ToolbarPopup();
-    CommandAction(TCommand::BirdseyeViewWindow)->setChecked(ToolButtonBirdseyeView->isChecked());
+    MenuItemFollowsButton(TCommand::BirdseyeViewWindow, ToolButtonBirdseyeView);
 }
 
 void TMainForm::PopupMenu_ToolbarPopup()

@@ -3,13 +3,14 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/OwnedMessageBox.h"
 #include "mainwindow/CommandSteps.h"
+#include "mainwindow/LayerDerivation.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/ToolIcons.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -329,15 +330,16 @@ void TMainForm::ToolButtonWireTraceClick()
             window->DrawStructure(window->StructureIndex);
         return;
     }
-    // Refusals leave the button up: no structure or another window active, no first-metal role
-    // (the technology file is named), or a trace that cannot be set up.
+    // Refusals leave the button up: no structure or another window active, roles that cannot
+    // serve the shown structure (the technology file and the reason are named), or a trace that
+    // cannot be set up.
     if (!ToolMayTurnOn()) {
         ToolButtonWireTrace->setChecked(false);
         return;
     }
-    if (MetalLayerIndex[0] == 0) {
+    if (const QString refusal = WireTraceRefusal(*this, GDS2Stream[0], window->StructureIndex); !refusal.isEmpty()) {
         ToolButtonWireTrace->setChecked(false);
-        ShowWireSettingWrong();
+        ShowWireSettingWrong(refusal);
         return;
     }
     TurnOffOtherTools(TTool::WireTrace);
@@ -373,8 +375,8 @@ void TMainForm::ToolButtonGetPolygonDataClick()
     PanelGetPolygonData->show();
     PanelGetPolygonData->raise();
     if (ListViewLayer->selectedItems().isEmpty())
-        QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("対象レイヤーを選択してから、\r\n図形をクリックして下さい。"));
+        ShowOwnedMessage(this, QMessageBox::Information,
+                         QStringLiteral("対象レイヤーを選択してから、\r\n図形をクリックして下さい。"));
     PolygonDataMemo->clear();
     PolygonDataText.clear();
     window->ClearMouseDrags();

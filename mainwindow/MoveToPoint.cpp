@@ -1,6 +1,8 @@
 #include "mainwindow/MoveToPoint.h"
 
+#include "common/NumberText.h"
 #include "common/Numbers.h"
+#include "mainwindow/SettingRanges.h"
 
 #include <charconv>
 #include <cmath>
@@ -106,10 +108,10 @@ std::optional<TPoint> TypedPointToDatabaseUnits(const QString& xText, const QStr
 std::optional<TSnapGridEntry> ApplySnapGridText(const QString& text)
 {
     const std::optional<double> value = ReadTypedNumber(text);
-    if (!value)
+    if (!value || *value > SettingRange::SnapGrid.Max)
         return std::nullopt;
-    if (*value < 0.001)
-        return TSnapGridEntry{0.001, QStringLiteral("0.001")};
+    if (*value < SettingRange::SnapGrid.Min)
+        return TSnapGridEntry{SettingRange::SnapGrid.Min, GeneralNumberText(SettingRange::SnapGrid.Min)};
     return TSnapGridEntry{*value, std::nullopt};
 }
 

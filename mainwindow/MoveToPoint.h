@@ -23,7 +23,7 @@ std::optional<TPoint> TypedPointToDatabaseUnits(const QString& xText, const QStr
 
 // The snap grid after Enter in its field: the new grid, and the text the field is to show when
 // it changes. A value below 0.001 becomes 0.001 shown as "0.001". Empty when the text is not a
-// number (the grid is kept).
+// number or the value lies above the grid's range (SettingRanges.h): the grid is kept.
 struct TSnapGridEntry {
     double SnapGrid = 0.0;
     std::optional<QString> FieldText;

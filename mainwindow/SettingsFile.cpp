@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutdb/LayerTable.h"
+#include "mainwindow/SettingRanges.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,74 +17,73 @@
 
 namespace {
 
-constexpr int32_t IntMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t IntMax = std::numeric_limits<int32_t>::max();
-
-// One key of the file bound to a data field. Integers read outside [Min, Max] are clamped, so a
-// hand-edited file cannot push an index past its table.
+// One key of the file bound to a data field and to the range its value may take. A value read
+// outside the range gives the key's default, so a hand-edited file cannot push an index past its
+// table or a size below what the window can show.
 using TFieldRef = std::variant<int32_t TMainFormData::*, int16_t TMainFormData::*, bool TMainFormData::*,
                                float TMainFormData::*, double TMainFormData::*, QString TMainFormData::*>;
+using TKeyRange = std::variant<std::monostate, TIntegerRange, TNumberRange>;
 struct TSettingKey {
     const char* Section;
     const char* Key;
     TFieldRef Field;
-    int32_t Min = IntMin;
-    int32_t Max = IntMax;
+    TKeyRange Range = {};
 };
 
 using D = TMainFormData;
+namespace R = SettingRange;
 
 const TSettingKey FontKeys[] = {
     {"Font", "DisplayFont_Name", &D::DisplayFontName},
-    {"Font", "DisplayFont_Size", &D::DisplayFontSize, 0, FontSizeIndexCount - 1},
+    {"Font", "DisplayFont_Size", &D::DisplayFontSize, R::FontSizeIndex},
     {"Font", "DisplayFontBold", &D::DisplayFontBold},
     {"Font", "DisplayFontItalic", &D::DisplayFontItalic},
     {"Font", "InformationFont_Name", &D::InformationFontName},
-    {"Font", "InformationFont_Size", &D::InformationFontSize, 0, FontSizeIndexCount - 1},
+    {"Font", "InformationFont_Size", &D::InformationFontSize, R::FontSizeIndex},
     {"Font", "InformationFontBold", &D::InformationFontBold},
     {"Font", "InformationFontItalic", &D::InformationFontItalic},
     {"Font", "RulerFont_Name", &D::RulerFontName},
-    {"Font", "RulerFont_Size", &D::RulerFontSize, 0, FontSizeIndexCount - 1},
+    {"Font", "RulerFont_Size", &D::RulerFontSize, R::FontSizeIndex},
     {"Font", "RulerFontBold", &D::RulerFontBold},
     {"Font", "RulerFontItalic", &D::RulerFontItalic},
 };
 
 const TSettingKey CADImageKeys[] = {
-    {"CADImage", "SizeLimit", &D::XYSizeLimit},
-    {"CADImage", "MinorGrid", &D::MinorGrid},
-    {"CADImage", "MajorGrid", &D::MajorGrid},
-    {"CADImage", "SnapGrid", &D::SnapGrid},
-    {"CADImage", "PixelPerMinorGrid", &D::PixelPerMinorGrid},
-    {"CADImage", "RulerDirection", &D::Direction, 0, 2},
+    {"CADImage", "SizeLimit", &D::XYSizeLimit, R::SizeLimit},
+    {"CADImage", "MinorGrid", &D::MinorGrid, R::MinorGrid},
+    {"CADImage", "MajorGrid", &D::MajorGrid, R::MajorGrid},
+    {"CADImage", "SnapGrid", &D::SnapGrid, R::SnapGrid},
+    {"CADImage", "PixelPerMinorGrid", &D::PixelPerMinorGrid, R::PixelPerMinorGrid},
+    {"CADImage", "RulerDirection", &D::Direction, R::RulerDirection},
     {"CADImage", "SnapCursorToShape", &D::SnapCursorToShape},
-    {"CADImage", "TextSkipLimitOfZoomRatio", &D::TextSkipLimitOfZoomRatio},
-    {"CADImage", "ElementCountLimitToMakeAddressIndex", &D::ElementCountLimitToMakeAddressIndex},
-    {"CADImage", "ElementCountLimitToMakeAreaIndex", &D::ElementCountLimitToMakeAreaIndex},
-    {"CADImage", "DisplayHierarchy", &D::DisplayHierarchy, 0, 1023},
-    {"CADImage", "DisplayMargin", &D::DisplayMargin},
+    {"CADImage", "TextSkipLimitOfZoomRatio", &D::TextSkipLimitOfZoomRatio, R::TextSkipLimitOfZoomRatio},
+    {"CADImage", "ElementCountLimitToMakeAddressIndex", &D::ElementCountLimitToMakeAddressIndex, R::ElementCountLimit},
+    {"CADImage", "ElementCountLimitToMakeAreaIndex", &D::ElementCountLimitToMakeAreaIndex, R::ElementCountLimit},
+    {"CADImage", "DisplayHierarchy", &D::DisplayHierarchy, R::DisplayHierarchy},
+    {"CADImage", "DisplayMargin", &D::DisplayMargin, R::DisplayMargin},
     {"CADImage", "DrawGrid", &D::IsDrawGrid},
     {"CADImage", "TextVisible", &D::TextVisible},
     {"CADImage", "HatchEnable", &D::HatchEnable},
-    {"CADImage", "ThumbnailWidth", &D::ThumbnailWidth},
-    {"CADImage", "ThumbnailHeight", &D::ThumbnailHeight},
-    {"CADImage", "AxisLine", &D::AxisLineMode, 0, 2},
-    {"CADImage", "CursorStyle", &D::CursorStyle, 0, 2},
+    {"CADImage", "ThumbnailWidth", &D::ThumbnailWidth, R::ThumbnailSize},
+    {"CADImage", "ThumbnailHeight", &D::ThumbnailHeight, R::ThumbnailSize},
+    {"CADImage", "AxisLine", &D::AxisLineMode, R::AxisLine},
+    {"CADImage", "CursorStyle", &D::CursorStyle, R::CursorStyle},
     {"CADImage", "IsBkColorBlack", &D::IsBkColorBlack},
     {"CADImage", "DisplayFixRuler", &D::DisplayFixRuler},
     {"CADImage", "DisplayFullInformation", &D::DisplayFullInformation},
-    {"CADImage", "TextSkipMode", &D::TextSkipMode},
+    {"CADImage", "TextSkipMode", &D::TextSkipMode, R::TextSkipMode},
     {"CADImage", "DisplayFullArray", &D::DisplayFullArray},
     {"CADImage", "UseOuterImage", &D::UseOuterImage},
     {"CADImage", "SelectAndBrushSolid", &D::SelectAndBrushSolid},
-    {"CADImage", "SnapCoefficientOfRuler", &D::SnapCoefficientOfRuler},
-    {"CADImage", "SnapCoefficientOfCursor", &D::SnapCoefficientOfCursor},
+    {"CADImage", "SnapCoefficientOfRuler", &D::SnapCoefficientOfRuler, R::SnapCoefficient},
+    {"CADImage", "SnapCoefficientOfCursor", &D::SnapCoefficientOfCursor, R::SnapCoefficient},
 };
 
 // The ones after the layer list's column width in the file.
 const TSettingKey ListAndTraceKeys[] = {
-    {"StructureList", "ListViewSort", &D::ListViewSort, -5, 5},
-    {"WireTrace", "TraceLimitAreaCount", &D::TraceLimitAreaCount},
-    {"WireTrace", "TraceLimitDistance", &D::TraceLimitDistance},
+    {"StructureList", "ListViewSort", &D::ListViewSort, R::ListViewSort},
+    {"WireTrace", "TraceLimitAreaCount", &D::TraceLimitAreaCount, R::TraceLimitAreaCount},
+    {"WireTrace", "TraceLimitDistance", &D::TraceLimitDistance, R::TraceLimitDistance},
 };
 
 struct TColorKey {
@@ -142,6 +142,14 @@ double ReadTextNumber(const TIniFile& ini, const QString& section, const QString
     return value ? *value : defaultValue;
 }
 
+// An integer key; one outside its range gives the default.
+int32_t ReadIntegerInRange(const TIniFile& ini, const QString& section, const QString& key, int32_t defaultValue,
+                           const TIntegerRange& range)
+{
+    const int32_t value = ini.ReadInteger(section, key, defaultValue);
+    return range.Contains(value) ? value : defaultValue;
+}
+
 void ReadKey(const TIniFile& ini, TMainFormData& data, const TSettingKey& key)
 {
     const QString section = Name(key.Section);
@@ -154,15 +162,16 @@ void ReadKey(const TIniFile& ini, TMainFormData& data, const TSettingKey& key)
                 data.*member = ini.ReadString(section, name, defaults.*member);
             } else if constexpr (std::is_same_v<T, bool>) {
                 data.*member = ini.ReadBool(section, name, defaults.*member);
-            } else if constexpr (std::is_same_v<T, float>) {
+            } else if constexpr (std::is_floating_point_v<T>) {
                 const double value = ReadTextNumber(ini, section, name, defaults.*member);
-                data.*member = std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
-                                                                                     : defaults.*member;
-            } else if constexpr (std::is_same_v<T, double>) {
-                data.*member = ReadTextNumber(ini, section, name, defaults.*member);
+                const auto* range = std::get_if<TNumberRange>(&key.Range);
+                const bool usable = range != nullptr ? range->Contains(value)
+                                                     : std::fabs(value) <= static_cast<double>(std::numeric_limits<T>::max());
+                data.*member = usable ? static_cast<T>(value) : defaults.*member;
             } else {
-                const int32_t value = ini.ReadInteger(section, name, defaults.*member);
-                data.*member = static_cast<T>(std::clamp(value, key.Min, key.Max));
+                const auto* range = std::get_if<TIntegerRange>(&key.Range);
+                constexpr TIntegerRange any{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+                data.*member = static_cast<T>(ReadIntegerInRange(ini, section, name, defaults.*member, range != nullptr ? *range : any));
             }
         },
         key.Field);
@@ -237,20 +246,22 @@ void WriteRecentFiles(TIniFile& ini, const QString& section, const std::array<QS
 void ReadWindowSettings(const TIniFile& ini, TMainFormData& data, TWindowSettings& window, bool largeToolButtons)
 {
     const QString section = QStringLiteral("MainWindow");
-    data.MainFormWidth = ini.ReadInteger(section, QStringLiteral("Width"), RoundToInt32(1024.0 * data.DisplayScale));
-    data.MainFormHeight = ini.ReadInteger(section, QStringLiteral("Height"), RoundToInt32(800.0 * data.DisplayScale));
-    data.PanelLeftWidth = ini.ReadInteger(section, QStringLiteral("PanelLeftWidth"), Defaults().PanelLeftWidth);
-    data.PanelRightWidth = ini.ReadInteger(section, QStringLiteral("PanelRightWidth"), Defaults().PanelRightWidth);
-    window.State = ini.ReadInteger(section, QStringLiteral("State"), 0);
+    const auto read = [&](const QString& key, int32_t defaultValue, const TIntegerRange& range) {
+        return ReadIntegerInRange(ini, section, key, defaultValue, range);
+    };
+    data.MainFormWidth = read(QStringLiteral("Width"), RoundToInt32(1024.0 * data.DisplayScale), R::MainFormSize);
+    data.MainFormHeight = read(QStringLiteral("Height"), RoundToInt32(800.0 * data.DisplayScale), R::MainFormSize);
+    data.PanelLeftWidth = read(QStringLiteral("PanelLeftWidth"), Defaults().PanelLeftWidth, R::PanelWidth);
+    data.PanelRightWidth = read(QStringLiteral("PanelRightWidth"), Defaults().PanelRightWidth, R::PanelWidth);
+    window.State = read(QStringLiteral("State"), 0, R::WindowState);
     const int32_t* lefts = largeToolButtons ? ToolbarLeftDefaultsLarge : ToolbarLeftDefaultsSmall;
     for (int i = 0; i < ToolbarPanelCount; ++i)
         window.Toolbars[i].Visible =
             ini.ReadBool(section, Name(ToolbarKeyStems[i]) + QStringLiteral("_Visible"), ToolbarVisibleDefaults[i]);
     for (int i = 0; i < ToolbarPanelCount; ++i)
-        window.Toolbars[i].Left = ini.ReadInteger(section, Name(ToolbarKeyStems[i]) + QStringLiteral("_Left"), lefts[i]);
+        window.Toolbars[i].Left = read(Name(ToolbarKeyStems[i]) + QStringLiteral("_Left"), lefts[i], R::ToolbarLeft);
     for (int i = 0; i < ToolbarPanelCount; ++i)
-        window.Toolbars[i].Top =
-            ini.ReadInteger(section, Name(ToolbarKeyStems[i]) + QStringLiteral("_Top"), ToolbarTopDefault);
+        window.Toolbars[i].Top = read(Name(ToolbarKeyStems[i]) + QStringLiteral("_Top"), ToolbarTopDefault, R::ToolbarTop);
 }
 
 void WriteWindowSettings(TIniFile& ini, const TMainFormData& data, const TWindowSettings& window)
@@ -310,8 +321,8 @@ void LoadIniFile(TMainFormData& data, TWindowSettings& window, const QString& pa
     ReadKeys(ini, data, FontKeys);
     ReadColors(ini, data);
     ReadKeys(ini, data, CADImageKeys);
-    window.LayerListNameColumnWidth =
-        ini.ReadInteger(QStringLiteral("LayerList"), QStringLiteral("ColumnNameWidth"), TWindowSettings{}.LayerListNameColumnWidth);
+    window.LayerListNameColumnWidth = ReadIntegerInRange(ini, QStringLiteral("LayerList"), QStringLiteral("ColumnNameWidth"),
+                                                         TWindowSettings{}.LayerListNameColumnWidth, R::ColumnWidth);
     ReadKeys(ini, data, ListAndTraceKeys);
     ReadShortcutTable(ini, data.ShortcutKeys);
     ReadShortcutTable(ini, data.CADShortcutKeys);

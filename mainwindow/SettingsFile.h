@@ -26,14 +26,12 @@ struct TWindowSettings {
     int32_t LayerListNameColumnWidth = 42;
 };
 
-constexpr int FontSizeIndexCount = 18;
-
 // ApplicationDir + "/" + IniFileName for the executable at applicationFilePath.
 QString IniFileNameOf(const QString& applicationFilePath);
 QString ApplicationDirOf(const QString& applicationFilePath);
 
-// Reads the file at path (a missing file reads as empty); every missing or unreadable key takes
-// its default. The default shortcut tables must be loaded before: they are the keys' defaults.
+// Reads the file at path (a missing file reads as empty); every missing or unreadable key, and
+// every value outside its range (SettingRanges.h), takes its default. The default shortcut tables must be loaded before: they are the keys' defaults.
 // largeToolButtons picks the default left edges of the tool-bar panels.
 void LoadIniFile(TMainFormData& data, TWindowSettings& window, const QString& path, bool largeToolButtons);
 

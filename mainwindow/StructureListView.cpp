@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,15 +16,25 @@ TStructureListView::TStructureListView(int tag, QWidget* parent) : QTreeWidget(p
     setColumnCount(ColumnCount);
     setHeaderLabels({QStringLiteral(" --- Structure --- "), QString(), QStringLiteral("Hierarchy"), QStringLiteral("Element"),
                      QStringLiteral("Index")});
-    const int widths[ColumnCount] = {180, 24, 50, 100, 100};
-    SetUpReportListView(*this, widths);
+    SetUpReportListView(*this, DesignColumnWidths);
     for (int c : {HierarchyColumn, ElementColumn, IndexColumn})
         headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     header()->setSectionsClickable(true);
     setMouseTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TStructureListView::VerticalScrollChanged);
+    for (auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model(), rowsChanged, this, [this] { RowAtTopValue_ = -1; });
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { RowAtTopValue_ = -1; });
     QFont listFont = font();
     listFont.setPointSize(9);
     setFont(listFont);
+}
+
+TStructureListView::~TStructureListView()
+{
+    // The base class empties the rows after this part is gone: nothing may reach it then.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(verticalScrollBar(), nullptr, this, nullptr);
 }
 
 void TStructureListView::FillRows(const TGDS2Stream& stream)
@@ -83,6 +94,12 @@ void TStructureListView::SortRows(int32_t listViewSort)
 
 void TStructureListView::FitColumnsToRows()
 {
+    // Without rows the headers keep room for their captions.
+    if (topLevelItemCount() == 0) {
+        for (int c = 0; c < ColumnCount; ++c)
+            setColumnWidth(c, std::max(DesignColumnWidths[c], header()->sectionSizeHint(c)));
+        return;
+    }
     const QFontMetrics metrics(font());
     for (int c : {NameColumn, HierarchyColumn, ElementColumn, IndexColumn}) {
         int widest = 0;
@@ -113,8 +130,31 @@ QTreeWidgetItem* TStructureListView::FindRowByName(const QString& text) const
 
 void TStructureListView::ShowRowAtTop(QTreeWidgetItem* row)
 {
-    if (row != nullptr)
-        scrollToItem(row, QAbstractItemView::PositionAtTop);
+    if (row == nullptr)
+        return;
+    scrollToItem(row, QAbstractItemView::PositionAtTop);
+    // A row of the last page cannot reach the top within the list's own scroll range: the range
+    // grows to let it, until the user scrolls back into the rows or the rows change.
+    QScrollBar* bar = verticalScrollBar();
+    RowAtTopValue_ = verticalScrollMode() == ScrollPerItem ? indexOfTopLevelItem(row) : bar->value() + visualItemRect(row).top();
+    bar->setMaximum(std::max(bar->maximum(), RowAtTopValue_));
+    bar->setValue(RowAtTopValue_);
+}
+
+void TStructureListView::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    NaturalScrollMaximum_ = verticalScrollBar()->maximum();
+    if (RowAtTopValue_ > NaturalScrollMaximum_)
+        verticalScrollBar()->setMaximum(RowAtTopValue_);
+}
+
+void TStructureListView::VerticalScrollChanged(int value)
+{
+    if (RowAtTopValue_ < 0 || value == RowAtTopValue_ || value > NaturalScrollMaximum_)
+        return;
+    RowAtTopValue_ = -1;
+    verticalScrollBar()->setMaximum(NaturalScrollMaximum_);
 }
 
 QTreeWidgetItem* TStructureListView::SelectedRow() const

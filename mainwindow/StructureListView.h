@@ -11,22 +11,25 @@ public:
     enum Column { NameColumn, MarkColumn, HierarchyColumn, ElementColumn, IndexColumn, ColumnCount };
 
     TStructureListView(int tag, QWidget* parent = nullptr);
+    ~TStructureListView() override;
 
     const int Tag;  // the data set
+    static constexpr int DesignColumnWidths[ColumnCount] = {180, 24, 50, 100, 100};
 
     // One row per structure with a name, in index order; names longer than 32 characters red.
     void FillRows(const TGDS2Stream& stream);
     // Sorts the rows by ListViewSort: |key| 1 the name, 2..5 the columns after it, negative
     // descending, 0 (or a key naming no column) leaves the order.
     void SortRows(int32_t listViewSort);
-    // Columns 0, 2, 3 and 4 become their widest text + 16 pixels.
+    // Columns 0, 2, 3 and 4 become their widest text + 16 pixels; without rows every column
+    // takes its width at creation, widened to its caption.
     void FitColumnsToRows();
     // Widest row caption in pixels.
     int WidestCaption() const;
 
     // The first row whose caption equals text ignoring case, or nullptr.
     QTreeWidgetItem* FindRowByName(const QString& text) const;
-    // Scrolls so that the row is the top visible row.
+    // Scrolls so that the row is the top visible row, also a row of the last page.
     void ShowRowAtTop(QTreeWidgetItem* row);
 
     int RowCount() const { return topLevelItemCount(); }
@@ -40,6 +43,13 @@ Q_SIGNALS:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void VerticalScrollChanged(int value);
+
+    int RowAtTopValue_ = -1;  // the scroll value that shows the searched row at the top; -1 none
+    int NaturalScrollMaximum_ = 0;
 };
 
 // Rows whose name is longer than this are drawn in red.

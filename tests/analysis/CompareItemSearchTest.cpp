@@ -4,10 +4,14 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -151,4 +155,44 @@ TEST(CompareItemSearchTest, KeyboardZoomWaitsForTheNextSearch)
     form.TrackBarZoom->setSliderDown(false);
     EXPECT_EQ(host.Draws, 3);
     EXPECT_EQ(host.Min, (TPoint{100, 200}));
+}
+
+// Every control keeps its place and size whatever zoom the label names, and the label shows
+// each of its texts whole.
+TEST(CompareItemSearchTest, ControlsStayPutWhateverTheZoomLabelSays)
+{
+    FakeSearchHost host;
+    host.Add(0, 0, {100, 200}, {140, 260});
+    TCompareItemSearchForm form(host);
+    form.Prepare(1, 1, 0);
+    form.show();
+    auto layOut = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        form.layout()->activate();
+    };
+    auto geometries = [&] {
+        std::vector<std::string> placed;
+        for (const QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect r = control->geometry();
+            placed.push_back(QStringLiteral("%1 %2,%3 %4x%5")
+                                 .arg(QLatin1String(control->metaObject()->className()))
+                                 .arg(r.x())
+                                 .arg(r.y())
+                                 .arg(r.width())
+                                 .arg(r.height())
+                                 .toStdString());
+        }
+        return placed;
+    };
+    layOut();
+    const std::vector<std::string> first = geometries();
+    for (int position = 1; position <= 20; ++position) {
+        form.TrackBarZoom->setValue(position);
+        form.SpeedButtonCompare0CountUpClick();  // a search writes the zoom into the label
+        layOut();
+        const QString label = form.LabelZoom->text();
+        EXPECT_EQ(label, QString::fromLatin1(CompareZoomStep(position).Label));
+        EXPECT_EQ(geometries(), first) << label.toStdString();
+        EXPECT_LE(form.LabelZoom->sizeHint().width(), form.LabelZoom->width()) << label.toStdString();
+    }
 }

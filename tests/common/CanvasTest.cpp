@@ -1,5 +1,6 @@
 #include "common/Canvas.h"
 #include "common/ParallelFor.h"
+#include "tests/support/BrushFill.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,46 @@ TEST(Canvas, PatternBrushIsAnchoredAtThePictureOriginSoTilesJoin)
         part.Rectangle(left, 5, 16, 16);
         EXPECT_EQ(part.Image(), whole.Image().copy(tile * 16, 0, 16, 16)) << "tile " << tile;
     }
+}
+
+// A hatch brush sets the lines of its pattern in the brush colour, combined with the picture by the
+// pen mode, and leaves the pixels between the lines as they were. The lines repeat from the
+// picture's pixel (0, 0): shapes anywhere (Rectangle, Polygon, FillRect) continue one hatch.
+TEST(Canvas, HatchBrushesSetTheirLinesOverThePicture)
+{
+    const struct {
+        TBrushStyle Style;
+        char Pattern;
+    } hatches[] = {{TBrushStyle::BDiagonal, '/'}, {TBrushStyle::FDiagonal, '\\'}, {TBrushStyle::Cross, '+'},
+                   {TBrushStyle::DiagCross, 'x'}, {TBrushStyle::Horizontal, '-'}, {TBrushStyle::Vertical, '|'}};
+    // Every pixel of the picture under the shapes has its own colour.
+    TCanvas base(48, 40);
+    for (int y = 0; y < base.Height(); ++y)
+        for (int x = 0; x < base.Width(); ++x)
+            base.SetPixel(x, y, MakeTColor(x * 5, y * 6, 0x80));
+    for (const auto& hatch : hatches)
+        for (TPenMode mode : {TPenMode::Copy, TPenMode::Merge, TPenMode::Mask}) {
+            SCOPED_TRACE(testing::Message() << hatch.Pattern << " mode " << static_cast<int>(mode));
+            TCanvas canvas(base.Width(), base.Height());
+            canvas.Draw(0, 0, base.Image());
+            canvas.Pen.Style = TPenStyle::Clear;
+            canvas.Pen.Mode = mode;
+            canvas.Brush = {Cyan, hatch.Style, {}};
+            canvas.Rectangle(3, 5, 19, 21);
+            const TPoint triangle[] = {{21, 2}, {46, 2}, {46, 27}};
+            canvas.Polygon(triangle);
+            canvas.FillRect(5, 30, 40, 38);
+            const QRgb cyan = TColorToQRgb(Cyan);
+            const auto inRectangle = BrushFillPhase(canvas.Image(), base.Image(), QRect(3, 5, 16, 16), cyan, hatch.Pattern, mode);
+            const auto inTriangle = BrushFillPhase(canvas.Image(), base.Image(), QRect(38, 4, 7, 7), cyan, hatch.Pattern, mode);
+            const auto inFillRect = BrushFillPhase(canvas.Image(), base.Image(), QRect(5, 30, 35, 8), cyan, hatch.Pattern);
+            ASSERT_TRUE(inRectangle && inTriangle && inFillRect);
+            EXPECT_EQ(*inTriangle, *inRectangle);
+            EXPECT_EQ(*inFillRect, *inRectangle);
+            // Nothing around the shapes changes.
+            for (const QRect around : {QRect(0, 0, 48, 2), QRect(0, 21, 20, 9), QRect(0, 38, 48, 2)})
+                EXPECT_EQ(canvas.Image().copy(around), base.Image().copy(around));
+        }
 }
 
 TEST(Canvas, MaskModeAndsThePatternWithThePicture)

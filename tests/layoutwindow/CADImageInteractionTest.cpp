@@ -11,12 +11,15 @@
 #include "tests/support/KeyStrokes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -507,6 +510,75 @@ TEST(CADImageInteraction, SnapshotOnWhiteRestoresColoursAndBlink)
     }
 }
 
+// The clipboard's PNG of a snapshot: with "Transparent" the pixels of the snapshot's background
+// colour (after "BK White" swaps it) have alpha 0 and all others 255, the colours as drawn;
+// without it every pixel is opaque.
+TEST(CADImageInteraction, SnapshotPngIsTransparentOnTheBackgroundWhenAsked)
+{
+    const struct {
+        bool Transparent, BkWhite;
+        QRgb Background;
+    } cases[] = {{true, false, qRgb(0, 0, 0)}, {true, true, qRgb(255, 255, 255)}, {false, true, qRgb(255, 255, 255)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "transparent " << c.Transparent << " BK White " << c.BkWhite);
+        TInteractionFixture f;
+        f.Window->SnapshotTransparent = c.Transparent;
+        f.Window->SnapshotBKWhite = c.BkWhite;
+        QImage drawn;
+        f.Host.OnComposition = [&] {
+            if (f.Window->SnapshotMode)
+                drawn = f.Window->CADImage.Image().copy();
+        };
+        f.Window->TakeSnapshot(true);
+        ASSERT_FALSE(drawn.isNull());
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        ASSERT_TRUE(copied->hasFormat(QStringLiteral("image/png")));
+        const QImage png = QImage::fromData(copied->data(QStringLiteral("image/png")), "PNG").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(png.size(), drawn.size());
+        int clear = 0, opaque = 0, wrong = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                const QRgb shown = drawn.pixel(x, y);
+                const bool background = (shown & 0xFFFFFF) == (c.Background & 0xFFFFFF);
+                const int alpha = c.Transparent && background ? 0 : 255;
+                const QRgb p = png.pixel(x, y);
+                wrong += qAlpha(p) != alpha || (p & 0xFFFFFF) != (shown & 0xFFFFFF) ? 1 : 0;
+                (alpha == 0 ? clear : opaque) += 1;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(opaque, 0) << "the shapes stay opaque";
+        EXPECT_EQ(clear > 0, c.Transparent) << "the background is see-through";
+    }
+}
+
+// The options dialog offers "Transparent" with the window's setting and keeps what is chosen.
+TEST(CADImageInteraction, SnapshotTransparentIsChosenInTheDialog)
+{
+    TInteractionFixture f;
+    ASSERT_TRUE(f.Window->SnapshotTransparent);  // the start value
+    bool offered = false, shown = false;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<TSnapshotSettingForm*>(QApplication::activeModalWidget())) {
+            offered = dialog->CheckBox4->isEnabled();
+            shown = dialog->CheckBox4->isChecked();
+            dialog->CheckBox4->click();
+            dialog->Button1->click();
+        }
+    });
+    answer.start();
+    f.Window->Menu_Snapshot_Click();
+    answer.stop();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(f.Window->SnapshotTransparent);
+    const QImage png = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_FALSE(png.hasAlphaChannel());
+}
+
 TEST(CADImageInteraction, SnapshotDialogKeptInsideTheScreen)
 {
     const QRect screen(0, 0, 1000, 800);
@@ -720,6 +792,58 @@ TEST(CADImageInteraction, CutLineDrawnWithTwoClicksAndDragged)
     EXPECT_EQ(f.Window->CrossSectionLine.BeginPoint.X, begin.X);
     EXPECT_LT(f.Window->CrossSectionLine.BeginPoint.Y, begin.Y);
     EXPECT_EQ(f.Window->CrossSectionLine.EndPoint.Y - f.Window->CrossSectionLine.BeginPoint.Y, end.Y - begin.Y);
+}
+
+// The cut line follows the mouse over a picture recomposed at every move: where its end (or the
+// whole dragged line) was at the move before the last, nothing of it is left.
+TEST(CADImageInteraction, TheCutLineLeavesNothingWhereTheMouseWasBefore)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TInteractionFixture&)> Gesture;
+        QPoint Stale, Drawn;  // a pixel of the line (or end tick) one move back, and one of the line now
+    };
+    const auto move = [](TInteractionFixture& f, QPoint p) { f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, p); };
+    const auto click = [](TInteractionFixture& f, QPoint p) {
+        f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, p);
+        f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, p);
+    };
+    const TCase cases[] = {
+        // Click, three moves, click: the end tick of the second move is gone, the last one stays.
+        {"drawn with two clicks",
+         [&](TInteractionFixture& f) {
+             click(f, {100, 120});
+             for (QPoint p : {QPoint(200, 121), QPoint(250, 119), QPoint(300, 121)})
+                 move(f, p);
+             click(f, {300, 121});
+         },
+         {250, 112},
+         {300, 112}},
+        // The placed line dragged down and right by its middle, in three moves.
+        {"dragged whole",
+         [&](TInteractionFixture& f) {
+             click(f, {100, 120});
+             move(f, {300, 120});
+             click(f, {300, 120});
+             move(f, {200, 120});
+             ASSERT_TRUE(f.Window->CrossSectionLineSelected);
+             f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {200, 120});
+             for (QPoint p : {QPoint(210, 140), QPoint(220, 150), QPoint(230, 160)})
+                 f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
+             f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {230, 160});
+         },
+         {200, 150},
+         {200, 160}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInteractionFixture f;
+        f.Host.Tools[static_cast<size_t>(TTool::CrossSection)] = true;
+        f.Host.Data->RulerLineColor = 0xFF00FF;
+        c.Gesture(f);
+        EXPECT_NE(f.Window->CADImage.Pixel(c.Stale.x(), c.Stale.y()), 0xFF00FFu);
+        EXPECT_EQ(f.Window->CADImage.Pixel(c.Drawn.x(), c.Drawn.y()), 0xFF00FFu);
+    }
 }
 
 TEST(CADImageInteraction, RulerMadeByTwoClicksSnapsBothEnds)

@@ -51,7 +51,7 @@ QImage TDrawFixture::Draw(bool outerRing)
     Image->DrawStructureBitmapByLayer(context, false);
     if (outerRing)
         Image->DrawStructureBitmapByLayer(context, true);
-    Image->ComposeTiles(Data->BackGroundColor);
+    Image->ComposeTiles(*Data);
     return Image->CADImage.Image().copy();
 }
 

@@ -5,14 +5,21 @@
 #include "common/ParallelFor.h"
 #include "layoutdb/GDSReader.h"
 #include "layoutwindow/ByteRaster.h"
+#include "layoutwindow/TileLimits.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/TestData.h"
 
 #include <QFile>
+#include <QPainter>
 
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using P = GdsBuilder::Point;
 
 TEST(RobustDrawing, HostileReferencesStayBoundedInTimeAndPlace)
 {
@@ -39,6 +46,97 @@ TEST(RobustDrawing, HostileReferencesStayBoundedInTimeAndPlace)
     // Zoomed far in at the edge of the coordinate range.
     ASSERT_TRUE(f.Show(f.Index("TOP"), {2147482000, -2147483400}, {2147483600, -2147482000}, 300, 300));
     f.Draw(true);
+}
+
+namespace {
+
+// The drawn tiles copied onto a picture of the background colour, as a composition without
+// anything written over them.
+QImage TilesAlone(const TLayoutImage& image, TColor background)
+{
+    QImage picture(image.CADImage.Width(), image.CADImage.Height(), QImage::Format_RGB32);
+    picture.fill(TColorToQRgb(background));
+    QPainter painter(&picture);
+    for (const auto& column : image.DevidedBitmaps)
+        for (const TDevidedBitmap& tile : column)
+            if (tile.Drawn)
+                painter.drawImage(tile.X, tile.Y, tile.Bitmap);
+    painter.end();
+    return picture;
+}
+
+}  // namespace
+
+TEST(RobustDrawing, ATileStoppedAtALimitSaysSoOnThePicture)
+{
+    // Each layout reaches one of the limits of a tile's drawing in the tile at its lower left, or
+    // none. A 256 x 256 picture of 0..100000 units: tiles of 64 x 64 pixels, 25000 units.
+    struct TCase {
+        const char* Name;
+        uint16_t Columns, Rows;       // an array of CELL with a pitch of 1 unit
+        bool CellText;                // CELL holds a text at its corner
+        bool TextFarAway;             // ... or far outside the view
+        int16_t DisplayHierarchy;     // 0: the elements are framed, not painted
+        bool CellCoversPicture;       // CELL is a filled polygon over the whole picture
+        uint8_t Limit;                // the limit reached, 0 for none
+        int64_t Cap;                  // the figure the message gives for it
+    };
+    const TCase cases[] = {
+        {"a few placements", 10, 10, true, false, 1023, false, 0, 0},
+        {"placements", 1100, 1000, false, false, 1023, false, TileLimitPlacements, 1048576},
+        {"frames", 300, 300, false, false, 0, false, TileLimitFrames, 65536},
+        {"texts", 300, 300, true, false, 1023, false, TileLimitTexts, 65536},
+        {"text placements", 400, 400, true, true, 1023, false, TileLimitTextPlacements, 131072},
+        {"shape work", 80, 80, false, false, 1023, true, TileLimitShapeWork, ShapeWorkPerPixel},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GdsBuilder b;
+        b.Begin().Structure("CELL");
+        if (c.CellCoversPicture)
+            b.BoundaryElement(1, {{-1000, -1000}, {101000, -1000}, {101000, 101000}, {50000, 120000}, {-1000, 101000}, {-1000, -1000}});
+        else
+            b.BoundaryElement(1, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}});
+        if (c.CellText)
+            b.TextElement("T", c.TextFarAway ? P{900000, 900000} : P{500, 500});
+        b.EndStr().Structure("TOP");
+        b.BoundaryElement(2, {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}, {0, 0}});
+        b.ArefElement("CELL", c.Columns, c.Rows, {2000, 2000}, {2000 + c.Columns, 2000}, {2000, 2000 + c.Rows});
+        b.EndStr().EndLib();
+        TDrawFixture f;
+        f.Load(b.Bytes());
+        f.SetLayer(0, MakeTColor(255, 0, 0), c.CellCoversPicture ? 1 : 0);
+        f.Data->TextVisible = true;
+        f.Data->TextSkipMode = 2;
+        f.Data->DisplayHierarchy = c.DisplayHierarchy;
+        ASSERT_TRUE(f.Show(f.Index("TOP"), {0, 0}, {100000, 100000}, 256, 256));
+        const QImage picture = f.Draw();
+        const QImage alone = TilesAlone(*f.Image, f.Data->BackGroundColor);
+        uint8_t reached = 0;
+        for (const auto& column : f.Image->DevidedBitmaps)
+            for (const TDevidedBitmap& tile : column)
+                reached |= tile.Drawn ? tile.Unfinished : 0;
+        EXPECT_EQ(reached, c.Limit);
+        if (c.Limit == 0) {
+            EXPECT_EQ(picture, alone);
+            continue;
+        }
+        EXPECT_TRUE(UnfinishedTileMessage(reached).contains(QStringLiteral(" %1 ").arg(c.Cap))) << UnfinishedTileMessage(reached).toStdString();
+        // A line written across the middle of the picture, just below its centre.
+        int left = 256, right = -1, top = 256, bottom = -1;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (picture.pixel(x, y) != alone.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "nothing is written on the picture";
+        EXPECT_LE(std::abs(left + right - 255), 2);
+        EXPECT_GE(top, 128);
+        EXPECT_LT(bottom - top, 64);
+    }
 }
 
 TEST(TestDataFiles, EveryStructureDrawsTheSameOnOneThreadAndOnAll)

@@ -2,6 +2,7 @@
 // held-key panning steps (totals, message, redraw, the pixel shift kept by recompositions).
 #include "DrawFixture.h"
 #include "layoutwindow/ScrollBuffer.h"
+#include "layoutwindow/TileLimits.h"
 #include "tests/support/GdsBuilder.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(DragPreview, TilesFollowTheMouseAndTheMarginIsBackground)
     const QImage before = f.Draw(false);
     const TRenderContext context = f.Context();
     const TDragPreviewWindow window{f.Image.get(), &context};
-    const int rendered = DrawDraggingTiles({&window, 1}, {40, 24}, false, f.Data->BackGroundColor);
+    const int rendered = DrawDraggingTiles({&window, 1}, {40, 24}, false, *f.Data);
     EXPECT_EQ(rendered, 0);
     const QImage& after = f.Image->CADImage.Image();
     for (int y = 24; y < after.height(); y += 7)
@@ -93,14 +94,36 @@ TEST(DragPreview, MissingTilesRenderedOnceLikeTheOuterRing)
     const TDragPreviewWindow wa{a.Image.get(), &ca};
     const TDragPreviewWindow wb{b.Image.get(), &cb};
     const TPoint d{-150, 90};
-    const int renderedA = DrawDraggingTiles({&wa, 1}, d, true, 0);
-    const int renderedB = DrawDraggingTiles({&wb, 1}, d, true, 0);
+    const int renderedA = DrawDraggingTiles({&wa, 1}, d, true, *a.Data);
+    const int renderedB = DrawDraggingTiles({&wb, 1}, d, true, *b.Data);
     EXPECT_GT(renderedA, 0);
     EXPECT_EQ(renderedB, 0);
     EXPECT_EQ(a.Image->CADImage.Image(), b.Image->CADImage.Image());
     // A second move over the same area renders nothing more.
-    EXPECT_EQ(DrawDraggingTiles({&wa, 1}, d, true, 0), 0);
+    EXPECT_EQ(DrawDraggingTiles({&wa, 1}, d, true, *a.Data), 0);
     EXPECT_GT(CountPixels(a.Image->CADImage.Image(), qRgb(255, 0, 0)), 0);
+}
+
+TEST(DragPreview, ATileThatWasNotFinishedSaysSoWhileInView)
+{
+    TPreviewFixture f;
+    f.Draw(true);
+    const TRenderContext context = f.Context();
+    const TDragPreviewWindow window{f.Image.get(), &context};
+    const TPoint d{40, 24};
+    DrawDraggingTiles({&window, 1}, d, true, *f.Data);
+    const QImage plain = f.Image->CADImage.Image().copy();
+    // Column 5, row 5 lies in the picture, column 0, row 0 far outside it.
+    for (const bool inView : {true, false}) {
+        TDevidedBitmap& tile = inView ? f.Image->DevidedBitmaps[5][5] : f.Image->DevidedBitmaps[0][0];
+        tile.Unfinished = TileLimitPlacements;
+        DrawDraggingTiles({&window, 1}, d, true, *f.Data);
+        tile.Unfinished = 0;
+        if (inView)
+            EXPECT_NE(f.Image->CADImage.Image(), plain);
+        else
+            EXPECT_EQ(f.Image->CADImage.Image(), plain);
+    }
 }
 
 TEST(DragPreview, BeyondTheTileRingTheWholePictureIsBackground)
@@ -112,7 +135,7 @@ TEST(DragPreview, BeyondTheTileRingTheWholePictureIsBackground)
     const TDragPreviewWindow window{f.Image.get(), &context};
     for (const TPoint d : {TPoint{5000, 0}, TPoint{0, -5000}, TPoint{INT32_MAX, INT32_MIN}}) {
         f.Image->CADImage.Image().fill(qRgb(1, 2, 3));
-        EXPECT_EQ(DrawDraggingTiles({&window, 1}, d, true, f.Data->BackGroundColor), 0);
+        EXPECT_EQ(DrawDraggingTiles({&window, 1}, d, true, *f.Data), 0);
         const QImage& picture = f.Image->CADImage.Image();
         EXPECT_EQ(CountPixels(picture, qRgb(255, 255, 0)), picture.width() * picture.height()) << d.X << "," << d.Y;
     }
@@ -188,7 +211,7 @@ TEST(ShiftImageStep, RecompositionAndMappingsKeepTheShift)
     EXPECT_LT(moved.X, 0);  // the view moved right and down: the picture moves left and up
     EXPECT_LT(moved.Y, 0);
     // A later recomposition (a blink tick, a mouse move) places the tiles shifted...
-    f.Image->ComposeTiles(f.Data->BackGroundColor);
+    f.Image->ComposeTiles(*f.Data);
     const QImage& after = f.Image->CADImage.Image();
     for (int y = 0; y < after.height(); y += 9)
         for (int x = 0; x < after.width(); x += 9) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -254,6 +255,184 @@ TEST(ShapeRenderer, ManySmallPolygonsLeaveLaterLayersOfTheirTileDrawn)
     EXPECT_EQ(picture.pixel(2, 256 - 17), green);   // the larger box's left edge
     EXPECT_EQ(picture.pixel(40, 256 - 50), green);  // the smaller one's, painted after it
     EXPECT_EQ(picture.pixel(35, 256 - 35), qRgb(255, 0, 0));  // a triangle between them
+}
+
+namespace {
+
+// An annulus as one polygon of `vertices` points: the outer circle counter-clockwise, then the
+// inner one back, open along the positive x axis.
+std::vector<P> RingPoints(int cx, int cy, int outer, int inner, int vertices)
+{
+    std::vector<P> points;
+    const int half = vertices / 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < half; ++k) {
+            const int step = pass == 0 ? k : half - 1 - k;
+            const double a = 2.0 * M_PI * step / (half - 1);
+            const double r = pass == 0 ? outer : inner;
+            points.emplace_back(cx + RoundToInt32(r * std::cos(a)), cy + RoundToInt32(r * std::sin(a)));
+        }
+    }
+    points.push_back(points.front());
+    return points;
+}
+
+}  // namespace
+
+TEST(ShapeRenderer, ManyVertexPolygonsPiledOnATileLeaveEveryShapeDrawn)
+{
+    // 400-vertex rings across every tile of a 256 x 256 picture (tiles of 64 x 64), with boxes on
+    // two later layers where the rings pass. Each ring costs the tile its edge steps, not its
+    // vertex count times its box, so none of it uses up the tile.
+    for (const int pattern : {0, 1, 7}) {
+        SCOPED_TRACE(pattern);
+        GdsBuilder b;
+        b.Begin().Structure("RING");
+        b.BoundaryElement(1, RingPoints(1280, 1280, 1200, 1100, 400));
+        b.EndStr().Structure("RINGS");
+        for (int k = 0; k < 30; ++k)
+            b.BoundaryElement(1, RingPoints(1280, 1280, 1200 - 36 * k, 1170 - 36 * k, 400));
+        b.EndStr().Structure("INNER");  // the innermost of RINGS alone
+        b.BoundaryElement(1, RingPoints(1280, 1280, 1200 - 36 * 29, 1170 - 36 * 29, 400));
+        b.EndStr();
+        for (const int placements : {1, 60}) {
+            b.Structure(placements == 1 ? "ONCE" : "PILED");
+            for (int k = 0; k < placements; ++k)
+                b.SrefElement("RING", {0, 0});
+            Box(b, 2, 2300, 1150, 200, 200);
+            Box(b, 3, 60, 1150, 150, 150);
+            Box(b, 3, 1200, 30, 160, 100);
+            b.EndStr();
+        }
+        b.EndLib();
+        TDrawFixture f;
+        f.Load(b.Bytes());
+        f.SetLayer(0, MakeTColor(255, 0, 0), pattern);
+        f.SetLayer(1, MakeTColor(0, 255, 0));
+        f.SetLayer(2, MakeTColor(0, 0, 255));
+        ASSERT_TRUE(f.Show(f.Index("ONCE"), {0, 0}, {2560, 2560}, 256, 256));
+        const QImage once = f.Draw(true);
+        ASSERT_EQ(f.Image->DevidedBitmapWidth, 64);
+        // The outlines of the boxes: 20 x 20 pixels on layer 2, 15 x 15 and 16 x 10 on layer 3.
+        EXPECT_GE(CountPixels(once, qRgb(0, 255, 0)), 4 * 20);
+        EXPECT_GE(CountPixels(once, qRgb(0, 0, 255)), 4 * 15 + 2 * (16 + 10));
+        ASSERT_TRUE(f.Show(f.Index("PILED"), {0, 0}, {2560, 2560}, 256, 256));
+        EXPECT_EQ(f.Draw(true), once);
+
+        // Rings drawn after many others in the same tiles keep every pixel they have alone.
+        ASSERT_TRUE(f.Show(f.Index("INNER"), {0, 0}, {2560, 2560}, 256, 256));
+        const QImage inner = f.Draw(true);
+        ASSERT_TRUE(f.Show(f.Index("RINGS"), {0, 0}, {2560, 2560}, 256, 256));
+        const QImage rings = f.Draw(true);
+        const QRgb red = qRgb(255, 0, 0);
+        int innerPixels = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (inner.pixel(x, y) == red) {
+                    ++innerPixels;
+                    ASSERT_EQ(rings.pixel(x, y), red) << x << "," << y;
+                }
+        EXPECT_GT(innerPixels, 60);
+    }
+}
+
+TEST(ShapeRenderer, ManyVertexOutlinesMarkTheSamePixelsAsTheirEdgesOneByOne)
+{
+    // An outline of many vertices has the edges that lie beyond a side of the tile sorted out
+    // before they are placed; a filled polygon has every edge walked. With a black fill, which
+    // adds nothing to a black picture, both must mark the same pixels: in every orientation, at
+    // magnifications, fitted and zoomed in far enough that a unit is more than a pixel.
+    GdsBuilder b;
+    b.Begin().Structure("RING");
+    b.BoundaryElement(1, RingPoints(300, 200, 250, 215, 400));
+    std::vector<P> star;
+    for (int k = 0; k < 120; ++k) {
+        const double a = 2.0 * M_PI * k / 120, r = k % 2 == 0 ? 160 : 60;
+        star.emplace_back(320 + RoundToInt32(r * std::cos(a)), 180 + RoundToInt32(r * std::sin(a)));
+    }
+    star.push_back(star.front());
+    b.BoundaryElement(1, star);
+    b.EndStr().Structure("TOP");
+    const struct {
+        P At;
+        double Angle;
+        uint16_t Strans;
+        double Mag;
+    } refs[] = {{{0, 0}, 0, 0, 1.0},      {{900, 0}, 90, 0, 1.0},     {{1400, 700}, 180, 0, 1.0}, {{200, 1300}, 270, 0, 1.0},
+                {{700, 900}, 0, 0x8000, 1.0}, {{1500, 1500}, 90, 0x8000, 0.7}, {{-300, 800}, 0, 0, 1.3}};
+    for (const auto& r : refs)
+        b.SrefElement("RING", r.At, r.Angle, r.Strans, r.Mag);
+    b.EndStr().EndLib();
+    TDrawFixture f;
+    f.Load(b.Bytes());
+    const TPoint views[][2] = {{{-600, -600}, {2000, 2000}}, {{180, 0}, {420, 240}}, {{500, 140}, {620, 250}}, {{1760, 1650}, {1880, 1760}}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(testing::Message() << view[0].X << "," << view[0].Y);
+        f.SetLayer(0, MakeTColor(255, 102, 0), 0);
+        ASSERT_TRUE(f.Show(f.Index("TOP"), view[0], view[1], 300, 256));
+        const QImage outlined = f.Draw(true);
+        f.SetLayer(0, MakeTColor(255, 102, 0), 5);
+        f.Layers[0].PatternBitmapBkBlack.fill(Qt::black);
+        ASSERT_TRUE(f.Show(f.Index("TOP"), view[0], view[1], 300, 256));
+        EXPECT_EQ(f.Draw(true), outlined);
+        EXPECT_GT(CountPixels(outlined, qRgb(255, 102, 0)), 100);
+    }
+}
+
+TEST(ShapeRenderer, AStackOfIdenticalInstancesPaintsAsOneAndEveryOtherInstanceIsPainted)
+{
+    // The same cell placed again and again at one place, between instances that differ from it
+    // only in turn, mirror, magnification or place, and the same placements written once each,
+    // with a dot placed between them so that no two placements in a row are alike.
+    struct TRef {
+        P At;
+        double Angle;
+        uint16_t Strans;
+        double Mag;
+    };
+    const TRef refs[] = {{{60, 70}, 0, 0, 1.0}, {{60, 70}, 0, 0, 1.0}, {{60, 70}, 90, 0, 1.0}, {{60, 70}, 90, 0, 1.0},
+                         {{60, 70}, 90, 0x8000, 1.0}, {{60, 70}, 0, 0, 2.0}, {{60, 70}, 0, 0, 2.0}, {{61, 70}, 0, 0, 1.0},
+                         {{60, 70}, 0, 0, 1.0}};
+    GdsBuilder b;
+    b.Begin();
+    Cell(b);
+    b.Structure("DOT");
+    Box(b, 9, 240, 240, 20, 20);
+    b.EndStr().Structure("MID");  // a stack one level down: its repeats are repeats of whole subtrees
+    for (const TRef& r : refs)
+        b.SrefElement("CELL", r.At, r.Angle, r.Strans, r.Mag);
+    b.EndStr().Structure("STACKED");
+    for (int k = 0; k < 3; ++k)
+        b.SrefElement("MID", {10, 5});
+    b.SrefElement("DOT", {0, 0});
+    Box(b, 9, 0, 0, 1, 1);
+    Box(b, 9, 999, 999, 1, 1);
+    b.EndStr().Structure("ONCE");
+    const auto sameAsBefore = [&](size_t k) {
+        return k > 0 && refs[k].At == refs[k - 1].At && refs[k].Angle == refs[k - 1].Angle && refs[k].Strans == refs[k - 1].Strans
+            && refs[k].Mag == refs[k - 1].Mag;
+    };
+    for (size_t k = 0; k < std::size(refs); ++k) {
+        if (sameAsBefore(k))
+            continue;
+        b.SrefElement("CELL", {refs[k].At.first + 10, refs[k].At.second + 5}, refs[k].Angle, refs[k].Strans, refs[k].Mag);
+        b.SrefElement("DOT", {0, 0});
+    }
+    Box(b, 9, 0, 0, 1, 1);
+    Box(b, 9, 999, 999, 1, 1);
+    b.EndStr().EndLib();
+    TDrawFixture f;
+    f.Load(b.Bytes());
+    for (int slot = 0; slot < 3; ++slot)
+        f.SetLayer(slot, ColorPaletteRGB[static_cast<size_t>(slot * 5 + 3)], slot);
+    ASSERT_TRUE(f.Show(f.Index("STACKED"), {0, 0}, {1000, 1000}, 256, 256));
+    const QImage stacked = f.Draw(true);
+    ASSERT_TRUE(f.Show(f.Index("ONCE"), {0, 0}, {1000, 1000}, 256, 256));
+    const QImage once = f.Draw(true);
+    EXPECT_EQ(stacked, once);
+    // Every distinct instance shows: the turned, mirrored and magnified ones reach apart. All
+    // lie in one tile, where their placements follow one another.
+    EXPECT_GT(CountPixels(once, ColorIndexToRgb(f.Layers[0].ColorIndex)), 20);
 }
 
 TEST(ShapeRenderer, PathCentreLineIsDrawnOverItsFill)

@@ -3,10 +3,12 @@
 #include "layoutwindow/ByteRaster.h"
 #include "layoutwindow/TileFill.h"
 #include "layoutwindow/TileGrid.h"
-
+#include "tests/support/CountPixels.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <set>
 
 TEST(TileGrid, TileSizesAreAQuarterRaisedToMultiplesOfEight)
@@ -216,4 +218,53 @@ TEST(TileFill, PolygonsFarLargerThanTheTileFillItExactly)
     TTileFill(image, true).FillPolygon({{{-4000000, -4000000}, {4000000, 4000000}, {-4000000, 4000000}}}, TFillPattern::Solid(qRgb(255, 255, 255)));
     EXPECT_EQ(image.pixel(2, 10), qRgb(255, 255, 255));  // below the diagonal
     EXPECT_EQ(image.pixel(10, 2), qRgb(0, 0, 0));        // above it
+}
+
+TEST(TileFill, PolygonFillsThePixelsWhoseCentreIsInsideAndCostsItsCrossings)
+{
+    // Rings of random points (crossing themselves and each other, some far outside) against a
+    // pixel-by-pixel count of the edges left of each pixel centre: odd is inside.
+    std::mt19937 random(25);
+    std::uniform_int_distribution<int> near(-8, 48);
+    std::uniform_int_distribution<int> far(-100000, 100000);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::vector<TPoint64>> rings(1 + round % 3);
+        for (auto& ring : rings) {
+            const int points = 3 + static_cast<int>(random() % 9);
+            for (int k = 0; k < points; ++k)
+                ring.push_back(k == 0 && round % 7 == 0 ? TPoint64{far(random), far(random)} : TPoint64{near(random), near(random)});
+        }
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(0xFF000000u);
+        TTileFill(image, true).FillPolygon(rings, TFillPattern::Solid(qRgb(255, 255, 255)));
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const double xc = x + 0.5, yc = y + 0.5;
+                int left = 0;
+                for (const auto& ring : rings)
+                    for (size_t k = 0; k < ring.size(); ++k) {
+                        const TPoint64 a = ring[k], b = ring[(k + 1) % ring.size()];
+                        const double ya = static_cast<double>(a.Y), yb = static_cast<double>(b.Y);
+                        if (a.Y == b.Y || yc < std::min(ya, yb) || yc >= std::max(ya, yb))
+                            continue;
+                        left += static_cast<double>(a.X) + (yc - ya) * static_cast<double>(b.X - a.X) / (yb - ya) <= xc ? 1 : 0;
+                    }
+                ASSERT_EQ(image.pixel(x, y), left % 2 == 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << round << ": " << x << "," << y;
+            }
+        }
+    }
+    // A ring of 2000 points across a 64 x 64 tile costs its points, the crossings of its rows
+    // (four per row) and the pixels it fills, not its points times its rows.
+    std::vector<TPoint64> ring;
+    for (int k = 0; k < 1000; ++k)
+        ring.push_back({RoundToInt64(32 + 40 * std::cos(k * 2 * M_PI / 1000)), RoundToInt64(32 + 40 * std::sin(k * 2 * M_PI / 1000))});
+    for (int k = 999; k >= 0; --k)
+        ring.push_back({RoundToInt64(32 + 30 * std::cos(k * 2 * M_PI / 1000)), RoundToInt64(32 + 30 * std::sin(k * 2 * M_PI / 1000))});
+    QImage tile(64, 64, QImage::Format_RGB32);
+    tile.fill(0xFF000000u);
+    const int64_t work = TTileFill(tile, true).FillPolygon({ring}, TFillPattern::Solid(qRgb(255, 255, 255)));
+    const int filled = CountPixels(tile, qRgb(255, 255, 255));
+    EXPECT_GT(filled, 1000);
+    EXPECT_GE(work, 2000 + filled);
+    EXPECT_LE(work, 2000 + 64 * 4 + filled);
 }

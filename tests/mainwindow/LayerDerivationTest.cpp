@@ -47,28 +47,28 @@ TEST_F(LayerDerivationTest, MetalAndViaRolesMustComeInPairs)
 {
     struct TCase {
         std::vector<int> Wires;
-        bool Unbalanced;
+        const char* Unbalanced;
     };
     const TCase cases[] = {
-        {{}, false},
-        {{5}, false},          // ME1 alone
-        {{1}, false},          // CON alone
-        {{5, 6, 7}, false},    // ME1, VIA1, ME2
-        {{9}, true},           // ME3 without VIA2
-        {{8}, true},           // VIA2 without ME3
-        {{6, 7, 12}, true},    // VIA4 without ME5
-        {{6, 7, 8, 9, 10, 11, 12, 13}, false},
+        {{}, ""},
+        {{5}, ""},          // ME1 alone
+        {{1}, ""},          // CON alone
+        {{5, 6, 7}, ""},    // ME1, VIA1, ME2
+        {{9}, "ME3 is set without VIA2."},
+        {{8}, "VIA2 is set without ME3."},
+        {{6, 7, 12}, "VIA4 is set without ME5."},
+        {{6, 7, 8, 9, 10, 11, 12, 13}, ""},
     };
     for (const TCase& c : cases) {
         SetUp();
         for (size_t i = 0; i < c.Wires.size(); ++i)
             Role(static_cast<int>(i), c.Wires[i]);
         DeriveWireRoles(*Data);
-        EXPECT_EQ(WireRolesUnbalanced(*Data), c.Unbalanced) << ::testing::PrintToString(c.Wires);
+        EXPECT_EQ(UnbalancedWireRoles(*Data), QString::fromLatin1(c.Unbalanced)) << ::testing::PrintToString(c.Wires);
     }
-    EXPECT_EQ(WireSettingWrongMessage(QStringLiteral("/tec/files/cmos.tec")),
-              QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]"));
-    EXPECT_EQ(WireSettingWrongMessage(QString()), QStringLiteral("Wire setting wrong. Pleanse check []"));
+    EXPECT_EQ(WireSettingWrongMessage(QStringLiteral("/tec/files/cmos.tec"), QStringLiteral("Why.")),
+              QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]\nWhy."));
+    EXPECT_EQ(WireSettingWrongMessage(QString(), QStringLiteral("Why.")), QStringLiteral("Wire setting wrong. Pleanse check []\nWhy."));
 }
 
 TEST_F(LayerDerivationTest, ProcessOrderCountsLayersNotInUseAndLaterSlotsWin)

@@ -307,6 +307,37 @@ TEST_F(LayerSettingFormTest, LoadAndSaveDialogsStartWhereTheTechnologyFileCameFr
     EXPECT_EQ(startFolders(), folder("drop"));
 }
 
+// With a default technology folder, a file saved elsewhere becomes the one in use: the next
+// LoadSetup starts in its folder.
+TEST_F(LayerSettingFormTest, LoadSetupAfterSaveSetupStartsInTheSavedFilesFolder)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("default")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("elsewhere")));
+    MainForm->TecFileDir = Dir.filePath(QStringLiteral("default"));
+    MainForm->LoadDefaultTecFilelist();
+    const QString saved = Dir.filePath(QStringLiteral("elsewhere/saved.tec"));
+    Form->ChooseSaveFile = [&](const QString&) { return saved; };
+    Form->ButtonSaveSetupClick();
+    ASSERT_EQ(MainForm->TecFileName, saved);
+    QString loadFolder;
+    Form->ChooseLoadFile = [&](const QString& folder) { return loadFolder = folder, QString(); };
+    Form->ButtonLoadSetupClick();
+    EXPECT_EQ(QDir(loadFolder).canonicalPath(), QDir(Dir.filePath(QStringLiteral("elsewhere"))).canonicalPath());
+}
+
+// Cancel and open again: no row is selected, and the label names no layer.
+TEST_F(LayerSettingFormTest, ReopenedAfterCancelTheDialogNamesNoLayer)
+{
+    Form->OpenOnLayer(4, QPoint(100, 100));
+    ASSERT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: 5"));
+    QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton);
+    MainForm->ToolButtonLayerSettingClick();
+    ASSERT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->ListViewLayer->SelectedSlot(), -1);
+    EXPECT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: "));
+    EXPECT_TRUE(Form->EditLayerName->text().isEmpty());
+}
+
 TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)
 {
     for (TLAYER& layer : MainForm->Layers)

@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/Config.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/NotYetBuilt.h"
@@ -31,12 +32,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QWheelEvent>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -97,6 +103,29 @@ protected:
         ASSERT_TRUE(widget->hasFocus());
     }
     static QImage IconImage(const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); }
+    // The key text of every item of `menu` and its submenus (what follows the tab) by caption; of
+    // the main window's menus without one.
+    static std::map<QString, QString> MenuKeyTexts(const QMenu* menu = nullptr)
+    {
+        std::map<QString, QString> keys;
+        const std::function<void(const QMenu*)> collect = [&](const QMenu* from) {
+            for (const QAction* action : from->actions()) {
+                if (action->menu() != nullptr) {
+                    collect(action->menu());
+                    continue;
+                }
+                const QStringList parts = action->text().split(QLatin1Char('\t'));
+                keys[parts[0]] = parts.size() > 1 ? parts[1] : QString();
+            }
+        };
+        if (menu != nullptr) {
+            collect(menu);
+        } else {
+            for (const QAction* action : MainForm->menuBar()->actions())
+                collect(action->menu());
+        }
+        return keys;
+    }
 
     QTemporaryDir Dir;
 };
@@ -269,12 +298,15 @@ TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleans
 {
     OpenLayout();
     MainForm->ListViewLayer->topLevelItem(0)->setSelected(true);
-    // No first-metal role (the message says so), or a trace that cannot be set up: the button goes up.
+    // No first-metal role, or a first-metal layer without shapes (the message says which), or a
+    // trace that cannot be set up: the button goes up.
     MainForm->MetalLayerIndex[0] = 0;
-    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }), QStringLiteral("Wire setting wrong. Pleanse check []"));
+    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }),
+              QStringLiteral("Wire setting wrong. Pleanse check []\nNo layer in use has the first-metal role (ME1)."));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
-    MainForm->MetalLayerIndex[0] = 10;  // a first-metal layer without shapes: nothing to trace
-    Click(TTool::WireTrace, true);
+    MainForm->MetalLayerIndex[0] = 10;
+    EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }),
+              QStringLiteral("Wire setting wrong. Pleanse check []\nThe structure TOP has no shape on a metal layer (ME1 layer 10)."));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     EXPECT_FALSE(MainForm->PanelHighlighter->isVisibleTo(Window(0)));
 
@@ -601,20 +633,105 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     EXPECT_FALSE(MainForm->CommandAction(TCommand::SimpleCompare)->isEnabled());
 }
 
-TEST_F(MainCommandsTest, SnapShotIsOfferedOnlyWhileWindowZeroShowsAStructure)
+TEST_F(MainCommandsTest, MenuItemsShowTheFirstKeyOfTheirCommandAndFollowTheConfiguration)
 {
-    MainForm->MainMenu_FileClick();
-    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
+    // Zoom In without a key and Rotate with one, from the settings file.
+    const QString settings = MainForm->SettingsFilePath();
+    DestroyApplicationWindows();
+    {
+        TIniFile ini;
+        ini.LoadFromFile(settings);
+        ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Zoom In[1]"), QString());
+        ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Rotate[1]"), QStringLiteral("R"));
+        ini.SaveToFile(settings);
+    }
+    Start();
+    const struct {
+        const char* Caption;
+        const char* Start;    // with the settings above
+        const char* Default;  // after the keys are initialised in the configuration dialog
+    } mainItems[] = {
+        {"FileOpen(&O)...", "Ctrl+O", "Ctrl+O"}, {"Fit to Screen(&F)", "F", "F"},     {"Zoom In(&I)", "", "Ctrl+Z"},
+        {"Zoom Out(&O)", "Shift+Z", "Shift+Z"},  {"Rotate(&R)", "R", ""},             {"Redraw(&D)", "Ctrl+R", "Ctrl+R"},
+        {"Ascend Hierarchy", "Shift+B", "Shift+B"}, {"Ruler(&R)", "K", "K"},          {"Clear All Ruler(&L)", "Shift+K", "Shift+K"},
+        {"Bird's-eye View Window(&B)", "Shift+V", "Shift+V"}, {"7", "Num7", "Num7"},
+    }, popupItems[] = {
+        {"File Open...", "Ctrl+O", "Ctrl+O"}, {"Snapshot", "Ctrl+C", "Ctrl+C"}, {"Fit to Screen", "F", "F"},
+        {"Ruler", "K", "K"}, {"Ruler Cancel", "", ""}, {"AutoRuler", "H", "H"}, {"Clear All Ruler", "Shift+K", "Shift+K"},
+        {"Redraw", "Ctrl+R", "Ctrl+R"},
+    };
+    const auto expectKeys = [&](bool initialised) {
+        const std::map<QString, QString> menus = MenuKeyTexts();
+        for (const auto& item : mainItems) {
+            SCOPED_TRACE(item.Caption);
+            ASSERT_EQ(menus.count(QString::fromUtf8(item.Caption)), 1u);
+            EXPECT_EQ(menus.at(QString::fromUtf8(item.Caption)), QString::fromUtf8(initialised ? item.Default : item.Start));
+        }
+        for (int window = 0; window < 3; ++window) {
+            const std::map<QString, QString> popup = MenuKeyTexts(Window(window)->PopupMenu_CADImage);
+            for (const auto& item : popupItems) {
+                SCOPED_TRACE(std::string(item.Caption) + " in the popup of window " + std::to_string(window));
+                ASSERT_EQ(popup.count(QString::fromUtf8(item.Caption)), 1u);
+                EXPECT_EQ(popup.at(QString::fromUtf8(item.Caption)), QString::fromUtf8(initialised ? item.Default : item.Start));
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("at start");
+        expectKeys(false);
+    }
+    MainForm->Action_ConfigExecute();
+    ConfigForm->ButtonInitializeClick();
+    {
+        SCOPED_TRACE("after the configuration dialog's Initialize");
+        expectKeys(true);
+    }
+    // A key given on the shortcut page (Rotate, the fourth layout-window row) shows once applied.
+    QTreeWidget* list = ConfigForm->ListViewShortcutKey;
+    list->setCurrentItem(list->topLevelItem(MainShortcutKeyCount + 3));
+    ConfigForm->ListViewShortcutKeyDblClick(list->columnWidth(0) + 10);
+    ASSERT_TRUE(VirtualKeyForm->isVisible());
+    VirtualKeyForm->Button(QStringLiteral("SpeedButton_T"))->click();
+    VirtualKeyForm->SpeedButton_EnterClick();
+    ConfigForm->ButtonApplyClick();
+    EXPECT_EQ(MenuKeyTexts().at(QStringLiteral("Rotate(&R)")), QStringLiteral("T"));
+}
+
+
+// A menu item and its tool button offer their command alike: the snapshot while window 0 shows a
+// structure, the bird's-eye window in single-window mode.
+TEST_F(MainCommandsTest, MenuItemsAndTheirToolButtonsAreOfferedAlike)
+{
+    struct TPair {
+        const char* Name;
+        TCommand Command;
+        QToolButton* Button;
+        QMenu* Menu;
+    };
+    const TPair pairs[] = {{"snapshot", TCommand::SnapShot, MainForm->ToolButtonSnapShot, MainForm->MainMenu_File},
+                           {"bird's-eye window", TCommand::BirdseyeViewWindow, MainForm->ToolButtonBirdseyeView, MainForm->MainMenu_View}};
+    auto expectOffered = [&](const char* state, bool snapshot, bool birdseye) {
+        for (const TPair& pair : pairs) {
+            Q_EMIT pair.Menu->aboutToShow();
+            const bool offered = pair.Command == TCommand::SnapShot ? snapshot : birdseye;
+            EXPECT_EQ(pair.Button->isEnabled(), offered) << state << ": the " << pair.Name << " button";
+            EXPECT_EQ(MainForm->CommandAction(pair.Command)->isEnabled(), offered) << state << ": the " << pair.Name << " menu item";
+        }
+    };
+    expectOffered("no file", false, true);
     OpenLayout();
-    MainForm->MainMenu_FileClick();
-    EXPECT_TRUE(MainForm->MainMenu_SnapShot->isEnabled());
+    expectOffered("a structure shown", true, true);
+    MainForm->ToolButtonCompareWindow->click();
+    ASSERT_FALSE(MainForm->IsSingleImage);
+    expectOffered("two windows", true, false);
+    MainForm->ToolButtonCompareWindow->click();
+    expectOffered("one window again", true, true);
     // A file that is not a layout, read into data set 0, leaves window 0 empty.
     const QString junk = Dir.filePath(QStringLiteral("junk.gds"));
     WriteBytes(junk, QByteArray("not a layout"));
     EXPECT_TRUE(MessageShownBy([&] { MainForm->ReplaceDataSet(0, junk); }).contains(junk));
     ASSERT_LT(Window(0)->StructureIndex, 0);
-    MainForm->MainMenu_FileClick();
-    EXPECT_FALSE(MainForm->MainMenu_SnapShot->isEnabled());
+    expectOffered("window 0 emptied", false, true);
 }
 
 TEST_F(MainCommandsTest, TheVirtualKeyboardIsMadeHiddenAtTheDisplayScale)

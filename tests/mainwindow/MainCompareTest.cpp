@@ -7,14 +7,18 @@
 #include "mainwindow/CompareProgressPanel.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/BrushFill.h"
 #include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MouseGesture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 #include <QSplitter>
@@ -23,6 +27,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +42,23 @@ GdsBuilder Layout(int32_t shift)
     b.EndStr().EndLib();
     return b;
 }
+
+// TOP of data set 1 for the dialog's totals: the square of layer 1 moved by 100 and cut into two
+// halves, so a simple compare reports 2 (window 0) and 1 (window 1) differences and a Boolean one
+// the two strips, 1 and 1.
+GdsBuilder MovedHalves()
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    b.BoundaryElement(1, {{100, 0}, {600, 0}, {600, 1000}, {100, 1000}, {100, 0}});
+    b.BoundaryElement(1, {{600, 0}, {1100, 0}, {1100, 1000}, {600, 1000}, {600, 0}});
+    b.BoundaryElement(2, {{0, 2000}, {1000, 2000}, {1000, 3000}, {0, 3000}, {0, 2000}});
+    b.EndStr().EndLib();
+    return b;
+}
+
+// The brushes of the search dialog's brush box, in its order (see BrushFillPhase).
+constexpr char HighlightBrushes[] = {'#', ' ', '/', '\\', '+', 'x', '-', '|'};
 
 class MainCompareTest : public ::testing::Test {
 protected:
@@ -103,6 +126,29 @@ TEST_F(MainCompareTest, ModeSwitchShowsBothWindowsAndHidesTheBirdsEye)
     SwitchMode();
     EXPECT_EQ(MainForm->SplitterCADImageCenter->orientation(), Qt::Vertical);
     EXPECT_EQ(MainForm->SplitterCADImageCenter->handleWidth(), 8);
+}
+
+// Back in one window, the commands that act on the window last used act on the one shown, not on
+// window 1, which the mouse left last but is now hidden.
+TEST_F(MainCompareTest, BackInOneWindowTheCommandsActOnTheShownWindow)
+{
+    OpenPair(0);
+    TCADImageForm* shown = MainForm->CADImages[0];
+    TCADImageForm* hidden = MainForm->CADImages[1];
+    hidden->CADImageMouseMove(Qt::NoButton, hidden->PanelMainCilent->width() / 2, hidden->PanelMainCilent->height() / 2);
+    ASSERT_EQ(MainForm->ActiveImageIndex, 1);
+    SwitchMode();
+    ASSERT_TRUE(MainForm->IsSingleImage);
+    EXPECT_EQ(MainForm->ActiveImageIndex, 0);
+    EXPECT_EQ(MainForm->ActiveDataIndex, 0);
+
+    const TPoint fittedMin = shown->View.DisplayPointMin;
+    const TPoint fittedMax = shown->View.DisplayPointMax;
+    shown->View.DisplayPointMin = {fittedMin.X + 10, fittedMin.Y + 10};
+    shown->View.DisplayPointMax = {fittedMin.X + 20, fittedMin.Y + 20};
+    MainForm->Action_FitToScreenExecute();
+    EXPECT_EQ(shown->View.DisplayPointMin, fittedMin);
+    EXPECT_EQ(shown->View.DisplayPointMax, fittedMax);
 }
 
 TEST_F(MainCompareTest, AllLayerCompareSwitchesOnlyInTwoWindowMode)
@@ -323,4 +369,139 @@ TEST_F(MainCompareTest, DifferencesKeepBlinkingAfterAPanOrAClickThatDrawsNothing
         // The differences are outlined in the layer colour in phase 0 only.
         EXPECT_GT(layerPixels[0], layerPixels[1]);
     }
+}
+
+// The highlighted difference is filled with the brush chosen in the search dialog, in the chosen
+// colour, over what the picture shows, and blinks with the other differences.
+TEST_F(MainCompareTest, TheHighlightIsFilledWithTheChosenBrushAndBlinks)
+{
+    MainForm->resize(1024, 800);
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(window->TotalLayerCompareCount[0], 1);
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    auto* dialog = CompareItemSearchForm;
+    EXPECT_EQ(dialog->ComboBoxHighlightBrush->currentText(), QStringLiteral("bsDiagCross"));  // the default
+    dialog->TrackBarZoom->setValue(17);  // the difference takes half the view
+    dialog->SpeedButtonCompare0CountUpClick();
+    const TCompareElement& shown = window->CompareElements[0][0];
+    ASSERT_TRUE(shown.HighLight);
+    dialog->ColorBoxHighlightPen->setCurrentIndex(dialog->ColorBoxHighlightPen->findText(QStringLiteral("Lime")));
+    const QRgb lime = qRgb(0, 255, 0);
+    // Inside the 2-pixel outline.
+    const TPoint a = CADToCanvasPoint(window->View, shown.PointMin), b = CADToCanvasPoint(window->View, shown.PointMax);
+    const QRect inside = QRect(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QPoint(std::max(a.X, b.X), std::max(a.Y, b.Y))).adjusted(3, 3, -3, -3);
+    ASSERT_GT(inside.width(), 40);
+    ASSERT_GT(inside.height(), 40);
+    ASSERT_TRUE(QRect(0, 0, window->CADImage.Width(), window->CADImage.Height()).contains(inside));
+    auto picture = [&](int phase) {
+        MainForm->BlinkPhase = phase;
+        window->CADImageRefresh();
+        return window->CADImage.Image().copy();
+    };
+    const QImage withoutDifferences = picture(1);
+    ASSERT_EQ(dialog->ComboBoxHighlightBrush->count(), 8);
+    for (int item = 0; item < 8; ++item) {
+        SCOPED_TRACE(dialog->ComboBoxHighlightBrush->itemText(item).toStdString());
+        dialog->ComboBoxHighlightBrush->setCurrentIndex(item);
+        const QImage shownPhase = picture(0);
+        EXPECT_TRUE(BrushFillPhase(shownPhase, withoutDifferences, inside, lime, HighlightBrushes[item]));
+        EXPECT_EQ(CountPixels(shownPhase.copy(inside), lime) > 0, item != 1);
+        EXPECT_EQ(picture(1), withoutDifferences) << "blink phase 1 shows no difference";
+    }
+}
+
+// The zoom chosen in the search dialog stays for the whole run: the dialog opened again, on the
+// same or another layer, searches at that zoom.
+TEST_F(MainCompareTest, TheSearchDialogKeepsItsZoom)
+{
+    MainForm->resize(1024, 800);
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    auto* dialog = CompareItemSearchForm;
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    dialog->TrackBarZoom->setValue(17);
+    dialog->SpeedButtonCompare0CountUpClick();
+    EXPECT_EQ(dialog->LabelZoom->text(), QStringLiteral(" Zoom: 50% "));
+    dialog->close();
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->TrackBarZoom->value(), 17);
+    dialog->SpeedButtonCompare1CountUpClick();
+    EXPECT_EQ(dialog->LabelZoom->text(), QStringLiteral(" Zoom: 50% "));
+    // Window 1 shows twice the 1000-unit square across its narrower side.
+    const TViewGeometry& view = MainForm->CADImages[1]->View;
+    const double across = std::min(view.ImageWidth, view.ImageHeight) - 2.0 * view.DisplayMargin;
+    EXPECT_NEAR(across / view.DisplayZoomRatio, 2000.0, 20.0);
+}
+
+// An open search dialog follows a new compare: its layer's new totals, both sides from the start,
+// the step buttons within the new totals; a compare that leaves the layer without differences
+// closes it.
+TEST_F(MainCompareTest, TheSearchDialogShowsTheTotalsOfANewCompare)
+{
+    MainForm->OpenDataFile(Write(QStringLiteral("a.gds"), Layout(0)));
+    SwitchMode();
+    MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), MovedHalves()));
+    MainForm->CompareWithMode(0);
+    auto* dialog = CompareItemSearchForm;
+    ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    EXPECT_EQ(dialog->LabelCompare0TotalCount->text(), QStringLiteral("/ 2"));
+    EXPECT_EQ(dialog->LabelCompare1TotalCount->text(), QStringLiteral("/ 1"));
+    dialog->SpeedButtonCompare0CountUpClick();
+    dialog->SpeedButtonCompare0CountUpClick();
+    EXPECT_EQ(dialog->Compare0, 2);
+
+    MainForm->CompareWithMode(2);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->LabelCompare0TotalCount->text(), QStringLiteral("/ 1"));
+    EXPECT_EQ(dialog->LabelCompare1TotalCount->text(), QStringLiteral("/ 1"));
+    EXPECT_EQ(dialog->EditSearchItem0->text(), QStringLiteral("0"));
+    for (int k = 0; k < 3; ++k)
+        dialog->SpeedButtonCompare0CountUpClick();
+    EXPECT_EQ(dialog->Compare0, 1);
+    EXPECT_EQ(dialog->EditSearchItem0->text(), QStringLiteral("1"));
+    EXPECT_TRUE(MainForm->CADImages[0]->CompareElements[0][0].HighLight);
+
+    // Both strips below the snap grid squared: every count 0.
+    MainForm->SnapGrid = 1.0;
+    MainForm->CompareWithMode(2);
+    EXPECT_EQ(MainForm->Layers[0].Compare0, 0);
+    EXPECT_EQ(MainForm->Layers[0].Compare1, 0);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+// The search dialog closes with the results it steps through: after the switch to one window, a
+// replaced layout or another structure.
+TEST_F(MainCompareTest, TheSearchDialogClosesWhenItsResultsGo)
+{
+    OpenPair(100);
+    auto* dialog = CompareItemSearchForm;
+    const struct {
+        const char* What;
+        std::function<void()> Action;
+    } cases[] = {
+        {"another structure", [] { MainForm->SelectAndDrawStructure(); }},
+        {"one window", [this] { SwitchMode(); }},
+        {"a replaced layout", [this] {
+             MainForm->OpenDataFile(Write(QStringLiteral("c.gds"), Layout(0)));
+             ASSERT_TRUE(SelectWindowForm->isVisible());
+             SelectWindowForm->Button3Click();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (MainForm->IsSingleImage)
+            SwitchMode();
+        MainForm->CompareWithMode(0);
+        ASSERT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+        ASSERT_TRUE(dialog->isVisible());
+        c.Action();
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    // The replaced layout is identical: nothing to open the dialog on.
+    MainForm->CompareWithMode(0);
+    EXPECT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
+    EXPECT_FALSE(dialog->isVisible());
 }

@@ -1,11 +1,13 @@
 // The main window as the program runs it: start-up with a settings file, opening files, the
 // structure lists, the layer list and the technology file beside a layout.
 #include "common/BusyGuard.h"
+#include "common/IniFile.h"
 #include "analysis/CrossSectionForm.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/LayerListView.h"
+#include "mainwindow/LayerSetting.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
@@ -17,9 +19,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -133,14 +138,28 @@ TEST_F(MainFormTest, CommandLineFileIsOpenedListedByElementCountAndItsLargestStr
     EXPECT_EQ(ShownStructure(0), IndexOf("B"));
 }
 
-TEST_F(MainFormTest, ReadTimeIsShownWhenNothingIsDrawnAfterIt)
+// A valid file without a structure: the read time stays, the list keeps its columns and a
+// message says that there is nothing to show.
+TEST_F(MainFormTest, AFileWithoutStructuresSaysSoAndKeepsTheListColumns)
 {
     GdsBuilder empty;
     empty.Begin().EndLib();
-    MainForm->OpenDataFile(Write(QStringLiteral("empty.gds"), empty));
+    const QString path = Write(QStringLiteral("empty.gds"), empty);
+    EXPECT_EQ(MessageShownBy([&] { MainForm->OpenDataFile(path); }), QStringLiteral("empty.gds holds no structure."));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Read: \\d+mSec$")).match(Status()).hasMatch()) << qPrintable(Status());
-    EXPECT_EQ(MainForm->StructureLists[0]->RowCount(), 0);
+    const TStructureListView* list = MainForm->StructureLists[0];
+    EXPECT_EQ(list->RowCount(), 0);
     EXPECT_EQ(ShownStructure(0), -1);
+    const QFontMetrics metrics(list->header()->font());
+    for (int c : {0, 2, 3, 4})
+        EXPECT_GT(list->columnWidth(c), metrics.horizontalAdvance(list->headerItem()->text(c))) << "column " << c;
+
+    // A structure without a name gives no row either.
+    GdsBuilder unnamed;
+    unnamed.Begin().BgnStr().BoundaryElement(1, Square).EndStr().EndLib();
+    const QString unnamedPath = Write(QStringLiteral("unnamed.gds"), unnamed);
+    EXPECT_EQ(MessageShownBy([&] { MainForm->ReplaceDataSet(0, unnamedPath); }), QStringLiteral("unnamed.gds holds no named structure."));
+    EXPECT_EQ(list->RowCount(), 0);
 }
 
 TEST_F(MainFormTest, SecondStartFindsTheSettingsTheFirstWrote)
@@ -156,6 +175,32 @@ TEST_F(MainFormTest, SecondStartFindsTheSettingsTheFirstWrote)
     EXPECT_FALSE(MainForm->IsBkColorBlack);
     EXPECT_EQ(MainForm->BackGroundColor, 0xFFFFFFu);
     EXPECT_TRUE(MainForm->DataFileName[0].isEmpty());
+}
+
+// A hand-edited settings file with values no dialog allows: the window opens at a usable size and
+// the file is written back with the defaults.
+TEST_F(MainFormTest, AbsurdSettingsOpenAUsableWindowAndAreWrittenBackAsDefaults)
+{
+    const QString ini = Dir.filePath(QStringLiteral("quillane.ini"));
+    DestroyApplicationWindows();
+    WriteBytes(ini, "[MainWindow]\r\nHeight=-50\r\n[CADImage]\r\nDisplayMargin=-400\r\nThumbnailWidth=0\r\n"
+                    "TextSkipMode=9\r\nTextSkipLimitOfZoomRatio=-1\r\n");
+    Start({});
+    EXPECT_GE(MainForm->height(), 300);
+    EXPECT_EQ(MainForm->DisplayMargin, 40);
+    EXPECT_EQ(MainForm->CADImages[2]->width(), 480);
+    EXPECT_EQ(MainForm->TextSkipMode, 2);
+    EXPECT_EQ(MainForm->TextSkipLimitOfZoomRatio, 0.001);
+
+    DestroyApplicationWindows();
+    TIniFile written;
+    written.LoadFromFile(ini);
+    EXPECT_GE(written.ReadInteger(QStringLiteral("MainWindow"), QStringLiteral("Height"), 0), 300);
+    const std::pair<const char*, const char*> values[] = {
+        {"DisplayMargin", "40"}, {"ThumbnailWidth", "480"}, {"TextSkipMode", "2"}, {"TextSkipLimitOfZoomRatio", "0.001"}};
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(written.ReadString(QStringLiteral("CADImage"), QString::fromLatin1(key), {}), QString::fromLatin1(value)) << key;
+    Start({});
 }
 
 TEST_F(MainFormTest, OneTechnologyFileBesideTheLayoutIsLoadedTwoAreNot)
@@ -212,6 +257,53 @@ TEST_F(MainFormTest, APickedTechnologyFileThatFailsToLoadLeavesTheComboOnTheFile
     EXPECT_EQ(combo->currentText(), QStringLiteral("good.tec"));
     EXPECT_EQ(MainForm->TecFileName, good);
     EXPECT_EQ(MainForm->windowTitle(), caption);
+}
+
+// The combo names the technology file in use however it came to be in use, and nothing when that
+// file lies outside the listed folder; a file saved into the folder is listed.
+TEST_F(MainFormTest, TheTechnologyComboFollowsTheFileInUse)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("tec")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("other")));
+    const auto keep = [](TLayerTable&) {};
+    const QString a = WriteTechnology(QStringLiteral("tec/a.tec"), keep);
+    const QString b = WriteTechnology(QStringLiteral("tec/b.tec"), keep);
+    const QString elsewhere = WriteTechnology(QStringLiteral("other/c.tec"), keep);
+    MainForm->TecFileDir = Dir.filePath(QStringLiteral("tec"));
+    MainForm->LoadDefaultTecFilelist();
+    QComboBox* combo = MainForm->ComboBoxTecFiles;
+    combo->setCurrentIndex(combo->findText(QStringLiteral("a.tec")));
+    Q_EMIT combo->activated(combo->currentIndex());
+    ASSERT_EQ(MainForm->TecFileName, a);
+    const auto shown = [combo] { return combo->currentIndex() < 0 ? QStringLiteral("(none)") : combo->currentText(); };
+
+    QString chosen;
+    MainForm->TechnologyFileChooser = [&](const QString&) { return chosen; };
+    chosen = b;
+    MainForm->Action_LoadTechnologyFileExecute();
+    EXPECT_EQ(shown(), QStringLiteral("b.tec"));
+    chosen = elsewhere;
+    MainForm->Action_LoadTechnologyFileExecute();
+    EXPECT_EQ(shown(), QStringLiteral("(none)"));
+    MainForm->DropFile(a);
+    EXPECT_EQ(shown(), QStringLiteral("a.tec"));
+
+    // Saved by the layer setup dialog: into another folder, then into the listed one.
+    LayerSettingForm->ChooseSaveFile = [&](const QString&) { return chosen; };
+    chosen = Dir.filePath(QStringLiteral("other/saved.tec"));
+    LayerSettingForm->ButtonSaveSetupClick();
+    EXPECT_EQ(shown(), QStringLiteral("(none)"));
+    chosen = Dir.filePath(QStringLiteral("tec/new.tec"));
+    LayerSettingForm->ButtonSaveSetupClick();
+    ASSERT_EQ(MainForm->TecFileName, chosen);
+    EXPECT_EQ(shown(), QStringLiteral("new.tec"));
+    EXPECT_EQ(combo->count(), 3);
+
+    // The default folder chosen by one of its files: that file is shown.
+    chosen = b;
+    MainForm->Action_DefaultTecFileFolderExecute();
+    EXPECT_EQ(shown(), QStringLiteral("b.tec"));
+    EXPECT_TRUE(MainForm->windowTitle().endsWith(QStringLiteral("Technology: [b.tec]"))) << qPrintable(MainForm->windowTitle());
 }
 
 TEST_F(MainFormTest, NothingOpensDropsOrSelectsWhileAFileIsRead)
@@ -291,6 +383,37 @@ TEST_F(MainFormTest, ARefusedFileIsNamedAndLeavesItsDataSetFree)
     EXPECT_EQ(ShownStructure(0), IndexOf("TOP"));
 }
 
+// Typing a whole name in the search box makes its row the top visible row, also a row of the
+// list's last page; scrolling back into the rows gives the list its own range again.
+TEST_F(MainFormTest, ASearchedRowBecomesTheTopVisibleRow)
+{
+    GdsBuilder layout;
+    layout.Begin();
+    for (int i = 0; i < 100; ++i) {
+        layout.Structure(QStringLiteral("CELL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1());
+        for (int k = 0; k <= i; ++k)
+            layout.BoundaryElement(1, Square);
+        layout.EndStr();
+    }
+    layout.EndLib();
+    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), layout));
+    TStructureListView* list = MainForm->StructureLists[0];
+    ASSERT_EQ(list->RowCount(), 100);
+    ASSERT_LT(list->viewport()->height(), 100 * list->visualItemRect(list->Row(0)).height());
+    QScrollBar* bar = list->verticalScrollBar();
+    const int naturalMaximum = bar->maximum();
+    for (const char* name : {"CELL60", "cell01", "CELL99"}) {
+        MainForm->EditStructureSearch->clear();
+        QTest::keyClicks(MainForm->EditStructureSearch, QLatin1String(name));
+        const QTreeWidgetItem* top = list->itemAt(QPoint(2, 2));
+        ASSERT_NE(top, nullptr) << name;
+        EXPECT_EQ(top->text(0).compare(QLatin1String(name), Qt::CaseInsensitive), 0) << name << " shows " << qPrintable(top->text(0));
+        EXPECT_TRUE(list->selectedItems().isEmpty() || list->selectedItems().front() == list->Row(0)) << "the search selects nothing";
+    }
+    bar->setValue(0);
+    EXPECT_EQ(bar->maximum(), naturalMaximum);
+}
+
 TEST_F(MainFormTest, HeaderClicksSortByTheColumnThenReverse)
 {
     MainForm->ListViewSort = -4;
@@ -311,7 +434,8 @@ TEST_F(MainFormTest, UnbalancedWireRolesAreReportedNamingTheTechnologyFile)
 
     MainForm->Layers[7].Wire = 9;  // ME3 without VIA2
     MainForm->TecFileName = QStringLiteral("/tech/cmos.tec");
-    EXPECT_EQ(MessageShownBy([] { MainForm->SetLayers(); }), QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]"));
+    EXPECT_EQ(MessageShownBy([] { MainForm->SetLayers(); }),
+              QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]\nME3 is set without VIA2."));
     EXPECT_EQ(MainForm->MetalLayerIndex[2], 8);  // the roles stand as derived
 }
 

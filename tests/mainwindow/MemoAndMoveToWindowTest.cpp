@@ -311,6 +311,51 @@ TEST_F(MemoAndMoveToWindowTest, EditingWritesTheSlotTheEditWasOpenedFor)
     EXPECT_EQ(Slot(1).Memo, QStringLiteral("two"));
 }
 
+// A memo of two lines shows both in its row, whether it was read from a memo file or edited to
+// two lines, and whatever the row above it holds; a memo of one line keeps a row one line high.
+TEST_F(MemoAndMoveToWindowTest, EveryRowShowsAllLinesOfItsMemoHoweverTheMemoGotThem)
+{
+    const QString top = QString::number(IndexOf("TOP"));
+    struct TCase {
+        const char* Name;
+        QStringList FileTexts;  // the memos of the file, in their order
+    };
+    const TCase cases[] = {
+        {"one line first", {QStringLiteral("single"), QStringLiteral("file one<BR>file two"), QStringLiteral("typed")}},
+        {"two lines first", {QStringLiteral("file one<BR>file two"), QStringLiteral("single"), QStringLiteral("typed")}},
+    };
+    GDSMemoForm->show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray file("GDS Memofile.\r\n");
+        for (const QString& text : c.FileTexts)
+            file += (top + QStringLiteral(",TOP,Not Checked,0,0,") + text + QStringLiteral("\r\n")).toUtf8();
+        const QString path = Dir.filePath(QStringLiteral("memos.csv"));
+        WriteBytes(path, file);
+        GDSMemoForm->LoadMemoFromCsv(path);
+        // The third memo is edited to two lines in the edit window.
+        ASSERT_TRUE(GDSMemoForm->SelectMemoRow(2));
+        QTimer::singleShot(0, [] {
+            GDSMemoEditForm->Memo1->setPlainText(QStringLiteral("typed one\ntyped two"));
+            GDSMemoEditForm->Button1->click();
+        });
+        GDSMemoForm->ListView1DblClick();
+        ASSERT_EQ(Slot(2).Memo, QStringLiteral("typed one\r\ntyped two"));
+        QTreeWidget* list = GDSMemoForm->ListView1;
+        QCoreApplication::processEvents();
+        auto height = [list](int memo) {
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == QString::number(memo + 1))
+                    return list->visualItemRect(list->topLevelItem(i)).height();
+            return -1;
+        };
+        const int fileRow = c.FileTexts.indexOf(QStringLiteral("file one<BR>file two"));
+        const int singleRow = c.FileTexts.indexOf(QStringLiteral("single"));
+        EXPECT_EQ(height(2), height(fileRow)) << "the edited memo shows as the one read from the file";
+        EXPECT_GE(height(fileRow), height(singleRow) + list->fontMetrics().lineSpacing()) << "two lines, one above the other";
+    }
+}
+
 TEST_F(MemoAndMoveToWindowTest, SavedMemosReadBackThroughADropOnTheMainWindow)
 {
     const int top = IndexOf("TOP");
@@ -491,7 +536,7 @@ TEST_F(MemoAndMoveToWindowTest, TheWelcomeTextIsCentredAndFollowsWindow0sSize)
     EXPECT_LE(std::abs(large.center().x() - window->CADImage.Width() / 2), 3);
     EXPECT_GT(large.width(), small.width()) << "larger type on a wider window";
     EXPECT_EQ(MainForm->StatusBarPanels[0]->text(),
-              QStringLiteral("Image: %1, %2").arg(MainForm->PanelCADImage0->width()).arg(MainForm->PanelCADImage0->height()));
+              QStringLiteral("Image: %1, %2").arg(window->PanelMainCilent->width()).arg(window->PanelMainCilent->height()));
 }
 
 TEST_F(MemoAndMoveToWindowTest, RestoringFromMaximisedReturnsToTheBoundsTheWindowFloatedAt)
@@ -524,6 +569,55 @@ TEST_F(MemoAndMoveToWindowTest, RestoringFromMaximisedReturnsToTheBoundsTheWindo
     SettleRestoredWindow();
     EXPECT_EQ(MainForm->pos(), QPoint(300, 200));
     EXPECT_EQ(MainForm->size(), QSize(900, 650));
+}
+
+TEST_F(MemoAndMoveToWindowTest, ACaptionDoubleClickFollowsTheStateTheWindowWasIn)
+{
+    // The window manager answers a caption double-click itself: it maximises a window in the
+    // normal state and restores a maximised one. The window then does what the double-click means
+    // here, judged by its frame in the normal state.
+    const QRect floating(120, 60, 1000, 700);  // the frame's position and the client size
+    const auto floatAt = [&] {
+        MainForm->move(floating.topLeft());
+        MainForm->resize(floating.size());
+        QCoreApplication::processEvents();
+        MainForm->MainFormLeft = floating.x();
+        MainForm->MainFormTop = floating.y();
+    };
+    const auto doubleClick = [] {
+        MainForm->setWindowState(MainForm->isMaximized() ? Qt::WindowNoState : Qt::WindowMaximized);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+    };
+    const auto remembered = [] { return QRect(MainForm->MainFormLeft, MainForm->MainFormTop, MainForm->MainFormWidth, MainForm->MainFormHeight); };
+    {
+        SCOPED_TRACE("free-floating: remembered, then maximised");
+        floatAt();
+        MainForm->MainFormLeft = 0;  // the position was remembered elsewhere before
+        doubleClick();
+        EXPECT_TRUE(MainForm->isMaximized());
+        EXPECT_EQ(remembered(), floating);
+    }
+    {
+        SCOPED_TRACE("maximised: the remembered bounds, normal");
+        doubleClick();
+        SettleRestoredWindow();
+        EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
+        EXPECT_EQ(QRect(MainForm->pos(), MainForm->size()), floating);
+    }
+    for (void (TMainForm::*place)() : {&TMainForm::ButtonWindowLeftHalfClick, &TMainForm::ButtonWindowTopRightClick,
+                                        &TMainForm::ButtonWindowBottomHalfClick}) {
+        SCOPED_TRACE("placed: the remembered bounds, normal");
+        floatAt();
+        (MainForm->*place)();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(IsPlacementSize(MainForm->frameGeometry().size(), QRect(0, 0, 1920, 1040)));
+        doubleClick();
+        EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
+        SettleRestoredWindow();
+        EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
+        EXPECT_EQ(QRect(MainForm->pos(), MainForm->size()), floating);
+        EXPECT_EQ(remembered(), floating);
+    }
 }
 
 TEST_F(MemoAndMoveToWindowTest, PanelWidthsAreKeptOnlyWhileUnfoldedAndTwoWindowsShareTheClientArea)

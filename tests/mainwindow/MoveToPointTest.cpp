@@ -60,6 +60,8 @@ TEST(MoveToPointTest, SnapGridField)
         {"0", 0.001, u"0.001"_qs},   {"-1", 0.001, u"0.001"_qs}, {"0.0009", 0.001, u"0.001"_qs},
         {"0.001", 0.001, std::nullopt}, {"0.5", 0.5, std::nullopt}, {"abc", std::nullopt, std::nullopt},
         {"0,5", std::nullopt, std::nullopt},
+        // Coarser than any layout needs: refused like a bad number.
+        {"1000", 1000.0, std::nullopt}, {"1000.001", std::nullopt, std::nullopt}, {"1e308", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<TSnapGridEntry> entry = ApplySnapGridText(QString::fromUtf8(c.text));

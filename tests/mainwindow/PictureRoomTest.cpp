@@ -147,8 +147,10 @@ void ExpectMainWindowFilled(bool rulers)
     const QWidget* right = MainForm->PanelMainRight;
     EXPECT_EQ(right->mapTo(MainForm, QPoint(right->width(), 0)).x(), MainForm->width());
     EXPECT_GE(right->width(), right->minimumSizeHint().width());
-    EXPECT_EQ(MainForm->StatusBarPanels[0]->text(),
-              QStringLiteral("Image: %1, %2").arg(MainForm->PanelCADImage0->width()).arg(MainForm->PanelCADImage0->height()));
+    // The status bar gives the size of window 0's picture, with or without the rulers.
+    const QWidget* picture = MainForm->CADImages[0]->PanelMainCilent;
+    EXPECT_EQ(MainForm->StatusBarPanels[0]->text().toStdString(),
+              QStringLiteral("Image: %1, %2").arg(picture->width()).arg(picture->height()).toStdString());
 }
 
 int ImageWidthInStatusBar()

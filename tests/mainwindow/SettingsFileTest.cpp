@@ -243,33 +243,71 @@ TEST_F(SettingsFileTest, TextNumbersIgnoreTheLocaleAndFallBack)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST_F(SettingsFileTest, TableIndicesAreClamped)
+// A value outside the range its dialog or window allows is read as its default and written back
+// so; the values at the edges of a range stay.
+TEST_F(SettingsFileTest, ValuesOutsideTheirRangeTakeTheirDefaultsAndAreWrittenBackSo)
 {
     struct Case {
         const char* Section;
         const char* Key;
         const char* Text;
-        int32_t TMainFormData::*Field;
-        int32_t Expected;
+        const char* Written;
     };
     const Case cases[] = {
-        {"Font", "DisplayFont_Size", "99", &TMainFormData::DisplayFontSize, 17},
-        {"Font", "InformationFont_Size", "-4", &TMainFormData::InformationFontSize, 0},
-        {"Font", "RulerFont_Size", "12", &TMainFormData::RulerFontSize, 12},
-        {"CADImage", "RulerDirection", "7", &TMainFormData::Direction, 2},
-        {"CADImage", "AxisLine", "-2", &TMainFormData::AxisLineMode, 0},
-        {"CADImage", "CursorStyle", "3", &TMainFormData::CursorStyle, 2},
-        {"StructureList", "ListViewSort", "-9", &TMainFormData::ListViewSort, -5},
-        {"StructureList", "ListViewSort", "-4", &TMainFormData::ListViewSort, -4},
+        {"MainWindow", "Width", "0", "1024"},
+        {"MainWindow", "Height", "-50", "800"},
+        {"MainWindow", "Height", "299", "800"},
+        {"MainWindow", "Height", "300", "300"},
+        {"MainWindow", "PanelLeftWidth", "-400", "200"},
+        {"MainWindow", "PanelRightWidth", "70000", "200"},
+        {"MainWindow", "State", "7", "0"},
+        {"MainWindow", "Toolbar_View_Left", "-30", "306"},
+        {"MainWindow", "Toolbar_OnOff_Top", "5000", "2"},
+        {"Font", "DisplayFont_Size", "99", "4"},
+        {"Font", "InformationFont_Size", "-4", "6"},
+        {"Font", "RulerFont_Size", "17", "17"},
+        {"CADImage", "SizeLimit", "5", "0.600000023841858"},
+        {"CADImage", "SizeLimit", "0.1", "0.600000023841858"},
+        {"CADImage", "SizeLimit", "0.2", "0.200000002980232"},
+        {"CADImage", "MinorGrid", "0", "1"},
+        {"CADImage", "MajorGrid", "0", "10"},
+        {"CADImage", "SnapGrid", "1e308", "0.25"},
+        {"CADImage", "SnapGrid", "1000.5", "0.25"},
+        {"CADImage", "SnapGrid", "1000", "1000"},
+        {"CADImage", "SnapGrid", "0.0005", "0.25"},
+        {"CADImage", "PixelPerMinorGrid", "-1", "5"},
+        {"CADImage", "RulerDirection", "7", "1"},
+        {"CADImage", "TextSkipLimitOfZoomRatio", "-1", "0.001"},
+        {"CADImage", "TextSkipLimitOfZoomRatio", "0", "0.001"},
+        {"CADImage", "TextSkipLimitOfZoomRatio", "1.5", "0.001"},
+        {"CADImage", "TextSkipLimitOfZoomRatio", "1", "1"},
+        {"CADImage", "ElementCountLimitToMakeAddressIndex", "-1", "100000"},
+        {"CADImage", "ElementCountLimitToMakeAreaIndex", "-1", "1000"},
+        {"CADImage", "DisplayHierarchy", "70000", "1023"},
+        {"CADImage", "DisplayHierarchy", "3", "3"},
+        {"CADImage", "DisplayMargin", "-400", "40"},
+        {"CADImage", "DisplayMargin", "0", "0"},
+        {"CADImage", "ThumbnailWidth", "0", "480"},
+        {"CADImage", "ThumbnailHeight", "100", "500"},
+        {"CADImage", "AxisLine", "-2", "1"},
+        {"CADImage", "CursorStyle", "3", "1"},
+        {"CADImage", "TextSkipMode", "9", "2"},
+        {"CADImage", "TextSkipMode", "3", "3"},
+        {"CADImage", "SnapCoefficientOfRuler", "-3", "16"},
+        {"CADImage", "SnapCoefficientOfCursor", "-1", "8"},
+        {"LayerList", "ColumnNameWidth", "-10", "42"},
+        {"StructureList", "ListViewSort", "-9", "2"},
+        {"StructureList", "ListViewSort", "-5", "-5"},
+        {"WireTrace", "TraceLimitAreaCount", "-1", "200"},
+        {"WireTrace", "TraceLimitDistance", "0", "2000"},
     };
     for (const Case& c : cases) {
-        LoadOneKey(QString::fromLatin1(c.Section), QString::fromLatin1(c.Key), QString::fromLatin1(c.Text));
-        EXPECT_EQ(Data.get()->*c.Field, c.Expected) << c.Key << "=" << c.Text;
+        const QString section = QString::fromLatin1(c.Section);
+        const QString key = QString::fromLatin1(c.Key);
+        LoadOneKey(section, key, QString::fromLatin1(c.Text));
+        EXPECT_EQ(Saved().ReadString(section, key, QStringLiteral("missing")), QString::fromLatin1(c.Written))
+            << c.Key << "=" << c.Text;
     }
-    LoadOneKey(QStringLiteral("CADImage"), QStringLiteral("DisplayHierarchy"), QStringLiteral("70000"));
-    EXPECT_EQ(Data->DisplayHierarchy, 1023);
-    LoadOneKey(QStringLiteral("CADImage"), QStringLiteral("DisplayHierarchy"), QStringLiteral("3"));
-    EXPECT_EQ(Data->DisplayHierarchy, 3);
 }
 
 TEST(VersionInfo, ProductNameAndVersionComeFromTheBuild)

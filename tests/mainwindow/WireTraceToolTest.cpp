@@ -1,10 +1,11 @@
 // The wire-trace tool in the running program: the palette's colour goes into a trace, the erase
-// button removes the clicked net only, traced wires keep blinking after a pan, and a technology
-// file without a first-metal role is named when the tool refuses to start.
+// button removes the clicked net only, traced wires keep blinking after a pan, and a refusal to
+// start names the technology file and the reason.
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/StructureListView.h"
 #include "mainwindow/WirePalette.h"
 #include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
@@ -174,16 +175,46 @@ TEST_F(WireTraceToolTest, TracedWiresKeepBlinkingAfterAPan)
     EXPECT_EQ(shown[1], 0);
 }
 
-TEST_F(WireTraceToolTest, WithoutAFirstMetalRoleTheButtonStaysUpAndTheRoleMessageIsShown)
+// A refusal names the technology file and, on a second line, why: no first-metal role, or no
+// shape of the structure on a metal layer. The button stays up.
+TEST_F(WireTraceToolTest, ARefusalSaysWhyTheTraceCannotStart)
 {
     Open(0);
-    const QString message = MessageShownBy([this] { TurnOnWireTrace(); });
-    EXPECT_EQ(message, QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]"));
+    const QString noRole = QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]\nNo layer in use has the first-metal role (ME1).");
+    EXPECT_EQ(MessageShownBy([this] { TurnOnWireTrace(); }), noRole);
     EXPECT_FALSE(MainForm->ToolButtonWireTrace->isChecked());
     EXPECT_FALSE(MainForm->PanelHighlighter->isVisibleTo(Window()));
-    // With the role the tool starts, silently.
-    MainForm->DropFile(WriteTechnology(QStringLiteral("roles.tec"), 5));
+
+    // The role is there but TOP holds no first-metal shape: the second-metal layer has the role
+    // too, and nothing on it either.
+    GdsBuilder other;
+    other.Begin().Structure("TOP").BoxElement(Metal1 + 1, {{0, 0}, {4000, 0}, {4000, 400}, {0, 400}, {0, 0}}).EndStr();
+    other.Structure("SUB").BoxElement(Metal1, {{0, 0}, {4000, 0}, {4000, 400}, {0, 400}, {0, 0}}).EndStr();
+    other.Structure("M2").BoxElement(Metal1 + 2, {{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}).EndStr().EndLib();
+    ASSERT_TRUE(other.Save(Dir.filePath(QStringLiteral("other.gds"))));
+    auto layers = std::make_unique<TLayerTable>();
+    SetStartupLayerValues(*layers);
+    (*layers)[Metal1 - 1].Wire = 5;
+    (*layers)[Metal1 + 1].Wire = 7;
+    (*layers)[Metal1].Wire = 6;
+    const QString tec = Dir.filePath(QStringLiteral("roles.tec"));
+    SaveTechnologyFile(tec, *layers);
+    MainForm->ReplaceDataSet(0, Dir.filePath(QStringLiteral("other.gds")));
+    MainForm->DropFile(tec);
+    MainForm->StructureLists[0]->clearSelection();
+    for (int i = 0; i < MainForm->StructureLists[0]->RowCount(); ++i)
+        MainForm->StructureLists[0]->Row(i)->setSelected(MainForm->StructureLists[0]->Row(i)->text(0) == QStringLiteral("TOP"));
+    MainForm->StructureListViewClick(0);
     ASSERT_EQ(MainForm->MetalLayerIndex[0], Metal1);
+    ASSERT_EQ(MainForm->GDS2Stream[0].Structures[static_cast<size_t>(Window()->StructureIndex)].StructureName, QStringLiteral("TOP"));
+    EXPECT_EQ(MessageShownBy([this] { TurnOnWireTrace(); }),
+              QStringLiteral("Wire setting wrong. Pleanse check [roles.tec]\nThe structure TOP has no shape on a metal layer "
+                             "(ME1 layer 9, ME2 layer 11)."));
+    EXPECT_FALSE(MainForm->ToolButtonWireTrace->isChecked());
+
+    // With a first-metal shape in the structure the tool starts, silently.
+    MainForm->ReplaceDataSet(0, Dir.filePath(QStringLiteral("nets.gds")));
+    MainForm->DropFile(tec);
     EXPECT_EQ(MessageShownBy([this] { TurnOnWireTrace(); }), QString());
     EXPECT_TRUE(MainForm->ToolButtonWireTrace->isChecked());
 }

@@ -1,0 +1,107 @@
+// The cursor over layout window 0 of the running program follows the mouse after the steps that
+// take the mouse away from the picture: a double-click whose release goes to the menu of the
+// structures under the cursor, and the choice made in that menu. Input goes through the platform
+// queue, so the open menu takes the mouse as it does on screen.
+#include "layoutwindow/CADImageForm.h"
+#include "common/Color.h"
+#include "layoutdb/StructurePasses.h"
+#include "layoutwindow/CursorMarker.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/Main.h"
+#include "tests/support/GdsBuilder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// TOP: a wide box and CELL (a 100 x 100 square) placed at (2000, 0).
+GdsBuilder Layout()
+{
+    const std::vector<GdsBuilder::Point> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    GdsBuilder b;
+    b.Begin().Structure("CELL").BoundaryElement(2, square).EndStr();
+    b.Structure("TOP").SrefElement("CELL", {2000, 0});
+    b.BoundaryElement(1, {{0, 0}, {4000, 0}, {4000, 1000}, {0, 1000}, {0, 0}}).EndStr().EndLib();
+    return b;
+}
+
+class MouseTrackingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateApplicationWindows();
+        MainForm->StartDetachedProcess = [](const QString&, const QStringList&) { return true; };
+        const QString executable = Dir.filePath(QStringLiteral("quillane"));
+        const QString layout = Dir.filePath(QStringLiteral("chip.gds"));
+        ASSERT_TRUE(Layout().Save(layout));
+        MainForm->InitApplication(executable, {executable, layout});
+        MainForm->show();
+        QApplication::setActiveWindow(MainForm);
+        ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        ASSERT_GE(Window()->StructureIndex, 0);
+        MainForm->SnapGrid = 0.001;  // one database unit: the cursor stays on the mouse's pixel
+    }
+    void TearDown() override { DestroyApplicationWindows(); }
+
+    static TCADImageForm* Window() { return MainForm->CADImages[0]; }
+    static QWidget* Picture() { return Window()->PanelMainCilent; }
+    // A picture pixel in the coordinates of the main window, where the platform delivers it.
+    static QPoint OnPicture(TPoint p) { return Picture()->mapTo(MainForm, QPoint(p.X, p.Y)); }
+    static std::string PositionText() { return MainForm->StatusBarPanels[1]->text().toStdString(); }
+    static int32_t Shown(const char* name) { return StructureNameToIndex(MainForm->GDS2Stream[0], QString::fromLatin1(name)); }
+
+    // The status bar names the mouse's point, and the cursor's upright line stands in its column.
+    static void ExpectTracked(TPoint mouse)
+    {
+        const TCADImageForm& w = *Window();
+        const TPoint at = CADToCanvasPoint(w.View, w.CursorCADPoint);
+        EXPECT_LE(std::abs(at.X - mouse.X), 1);
+        EXPECT_LE(std::abs(at.Y - mouse.Y), 1);
+        EXPECT_EQ(PositionText(), CursorStatusText(w.CursorCADPoint, MainForm->GDS2Stream[0].GDSHeader.UnitSecond).toStdString());
+        int crossPixels = 0;
+        for (int y = 0; y < w.CADImage.Height(); ++y)
+            crossPixels += w.CADImage.Image().pixelColor(w.CursorPoint.X, y) == TColorToQColor(MainForm->CrossCursorColor) ? 1 : 0;
+        EXPECT_GT(crossPixels, w.CADImage.Height() * 3 / 4) << "the cursor's upright line";
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(MouseTrackingTest, TheCursorFollowsTheMouseAsSoonAsTheStructureChosenInTheDoubleClickMenuIsShown)
+{
+    QWindow* screenWindow = MainForm->windowHandle();
+    const TPoint onCell = CADToCanvasPoint(Window()->View, {2050, 50});
+    QTest::mouseMove(screenWindow, OnPicture(onCell));
+    // Press, release, press (the platform's double-click), and the release the menu takes.
+    QTest::mouseDClick(screenWindow, Qt::LeftButton, {}, OnPicture(onCell));
+    QMenu* menu = Window()->PopupMenu_StructuresUnderCursor;
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 1);
+    // The user moves onto the entry and clicks it.
+    const QPoint entry = menu->actionGeometry(menu->actions()[0]).center();
+    for (int step = 8; step >= 0; --step)
+        QTest::mouseMove(menu->windowHandle(), entry + QPoint(step, 0));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
+    ASSERT_FALSE(menu->isVisible());
+    ASSERT_EQ(Window()->StructureIndex, Shown("CELL"));
+
+    const std::string atDoubleClick = PositionText();
+    // Away from the square's edges, where nothing snaps.
+    const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
+    for (const TPoint mouse : {TPoint{w / 3, h / 2}, TPoint{w / 2, h / 2 + w / 8}}) {
+        SCOPED_TRACE(mouse.X);
+        QTest::mouseMove(screenWindow, OnPicture(mouse));
+        EXPECT_NE(PositionText(), atDoubleClick);
+        ExpectTracked(mouse);
+    }
+}
+
+}  // namespace
