@@ -59,7 +59,11 @@ void TCompareProgressPanel::ShowOver(TCADImageForm* window)
 
 void TCompareProgressPanel::SetLayerLabel(const QString& text) { LabelProgressLayerNo->setText(text); }
 
-void TCompareProgressPanel::SetLayerBar(int position) { ProgressBar1->setValue(position); }
+void TCompareProgressPanel::SetLayerBar(int position)
+{
+    ProgressBar1->setValue(position);
+    Q_EMIT LayerDone(position);
+}
 
 void TCompareProgressPanel::SetStageBar(int position) { ProgressBar2->setValue(position); }
 

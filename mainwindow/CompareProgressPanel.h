@@ -29,4 +29,8 @@ public:
     QProgressBar* ProgressBar1 = nullptr;  // 0..255: the layer
     QProgressBar* ProgressBar2 = nullptr;  // 0..90: the stage within a layer
     QToolButton* SpeedButtonInterrupt = nullptr;
+
+Q_SIGNALS:
+    // Layer slot `slot` has been compared and holds its counts.
+    void LayerDone(int slot);
 };

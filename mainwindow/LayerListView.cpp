@@ -137,6 +137,21 @@ void TLayerListView::FillRows(bool zeroCompareCounts)
     setUpdatesEnabled(true);
 }
 
+void TLayerListView::ShowCompareCounts()
+{
+    if (Data.IsSingleImage)
+        return;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = topLevelItem(i);
+        const int slot = RowSlot(row);
+        if (slot < 0 || slot >= LayerSlotCount)
+            continue;
+        const TLAYER& layer = Data.Layers[static_cast<size_t>(slot)];
+        row->setText(Compare0Column, QString::number(layer.Compare0));
+        row->setText(Compare1Column, QString::number(layer.Compare1));
+    }
+}
+
 void TLayerListView::FitNameColumn()
 {
     const QFontMetrics metrics(font());

@@ -18,6 +18,9 @@ public:
     // Rows of the layers in use in display order; with two windows the compare counts, as the
     // layers hold them or all "0".
     void FillRows(bool zeroCompareCounts);
+    // The compare counts of the rows there are, as the layers hold them now (while a compare runs,
+    // after each layer).
+    void ShowCompareCounts();
     // The name column as wide as the widest name of a layer in use + 16, when any name has a
     // width, so that no name is shortened.
     void FitNameColumn();

@@ -71,6 +71,8 @@ void TMainForm::BuildCompareMenus(QMenu* tool)
 void TMainForm::ConnectCompareButtons()
 {
     PanelProgress = new TCompareProgressPanel(this);
+    // The window stays live during a compare: the list shows each layer's counts as it is done.
+    connect(PanelProgress, &TCompareProgressPanel::LayerDone, ListViewLayer, &TLayerListView::ShowCompareCounts);
     connect(ListViewLayer, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
         const int slot = TLayerListView::RowSlot(row);
         if (!ListViewLayerDblClick(slot, ListViewLayer->viewport()->mapFromGlobal(QCursor::pos()).x()))
@@ -208,7 +210,10 @@ void TMainForm::CompareExcute()
     TCADImageForm* window = CADImages[0];
     PanelProgress->ShowOver(window);
     // The previous results go once the compare is sure to run: a refused one changes nothing.
-    window->CompareStructure(*PanelProgress, [this] { ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers); });
+    window->CompareStructure(*PanelProgress, [this] {
+        ClearCompareResults(*CADImages[0], *CADImages[1], TMainFormData::Layers);
+        ListViewLayer->ShowCompareCounts();
+    });
     PanelProgress->hide();
 
     for (const auto& [control, wasEnabled] : enabled)

@@ -302,6 +302,20 @@ TEST_F(MainCompareTest, ASearchCentresTheDifferenceAtTheClosestZoomAllowed)
     }
 }
 
+// The window is live while a compare runs, so the layer list shows each layer's counts as soon
+// as the layer is done, not the counts of before.
+TEST_F(MainCompareTest, TheLayerListShowsEachLayerWhenItIsDone)
+{
+    OpenPair(100);
+    QStringList seen;
+    QObject::connect(MainForm->PanelProgress, &TCompareProgressPanel::LayerDone, MainForm, [&](int slot) {
+        if (slot == 0)
+            seen << CountText(0, TLayerListView::Compare0Column) << CountText(0, TLayerListView::Compare1Column);
+    });
+    MainForm->CompareWithMode(0);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+}
+
 TEST_F(MainCompareTest, DuringACompareOpeningAndComparingWait)
 {
     OpenPair(100);
