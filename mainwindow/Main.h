@@ -233,6 +233,9 @@ public:
     // Each screen's work area; tests replace it.
     std::function<std::vector<QRect>()> ScreenWorkAreas;
     void PanelCADImage0Resize();
+    // Window 0's picture: what the fixed rulers and the scroll bars leave of its panel (the panel
+    // itself before the window exists).
+    QWidget* Window0Picture() const;
     void PanelLeftResize();
     void PanelMainRightResize();
     void PanelMainCilentResize();

@@ -263,7 +263,7 @@ void TMainForm::PlacePresetPanel()
         return;
     }
     // Against the inner right edge of window 0's picture, at its top.
-    QWidget* picture = CADImages[0] != nullptr ? CADImages[0]->PanelMainCilent : PanelCADImage0;
+    const QWidget* picture = Window0Picture();
     const QPoint topRight = picture->mapTo(PanelMainCilent, QPoint(picture->width(), 0));
     PanelPresetMoveTo->move(topRight.x() - PanelPresetMoveTo->width(), topRight.y());
     PanelPresetMoveTo->show();
@@ -284,9 +284,7 @@ void TMainForm::WatchMoveToAndPanels(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::Resize)
         return;
-    if (CADImages[0] != nullptr && watched == CADImages[0]->PanelMainCilent)
-        PanelCADImage0Resize();
-    else if (watched == PanelLeft)
+    if (watched == PanelLeft)
         PanelLeftResize();
     else if (watched == PanelMainRight)
         PanelMainRightResize();
@@ -298,6 +296,7 @@ void TMainForm::WatchMoveToAndPanels(QObject* watched, QEvent* event)
             TimerResizeRedraw->start();
     }
     if (CADImages[0] != nullptr && watched == CADImages[0]->PanelMainCilent) {
+        PanelCADImage0Resize();
         // The picture is made anew after this event; the welcome text follows once it is.
         if (!WelcomePending_) {
             WelcomePending_ = true;

@@ -247,10 +247,11 @@ void TMainForm::TimerRestoreBoundsTimer()
         NoteNormalBounds();
 }
 
+QWidget* TMainForm::Window0Picture() const { return CADImages[0] != nullptr ? CADImages[0]->PanelMainCilent : PanelCADImage0; }
+
 void TMainForm::PanelCADImage0Resize()
 {
-    // The size of window 0's picture, which the fixed rulers and the scroll bars leave of the panel.
-    const QWidget* picture = CADImages[0] != nullptr ? CADImages[0]->PanelMainCilent : PanelCADImage0;
+    const QWidget* picture = Window0Picture();
     SetStatusText(0, QStringLiteral("Image: %1, %2").arg(picture->width()).arg(picture->height()));
 }
 
