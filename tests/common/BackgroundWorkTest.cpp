@@ -86,18 +86,19 @@ TEST(BackgroundWork, AStopCancelsTheWorkAndItsParallelLoops)
 TEST(BackgroundWork, ARunningLoopSkipsTheIterationsLeftOnceCancelled)
 {
     SetParallelForSerial(true);  // the iterations in order on one thread
-    bool stopAsked = false;
-    QTimer::singleShot(0, [&] { stopAsked = true; });
+    // The stop is asked only once the loop runs: asked earlier, the loop would not start at all.
+    TLatch loopRunning;
     TWorkOptions options;
-    options.Stop = [&] { return stopAsked; };
+    options.Stop = [&] { return loopRunning.IsOpen(); };
     bool cancelSeen = false;
     int ran = 0;
     const TWorkEnd end = RunWhileHandlingEvents(
         [&] {
             ParallelFor(0, 99, [&](int i) {
-                if (i == 0)
+                if (i == 0) {
+                    loopRunning.Open();
                     cancelSeen = WaitUntilCancelled();
-                else
+                } else
                     ++ran;
             });
         },
