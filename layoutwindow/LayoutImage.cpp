@@ -174,7 +174,7 @@ void TLayoutImage::DrawStructureBitmapByLayer(const TRenderContext& context, boo
         ParallelFor(0, static_cast<int>(tiles.size()) - 1, [&](int k) { DrawDevidedBitmapText(context, *tiles[static_cast<size_t>(k)]); });
 }
 
-uint8_t TLayoutImage::ComposeTiles(const TMainFormData& data)
+void TLayoutImage::ComposeTiles(const TMainFormData& data)
 {
     const TCanvasBrush brush = CADImage.Brush;
     CADImage.Brush = {data.BackGroundColor, TBrushStyle::Solid, {}};
@@ -201,7 +201,6 @@ uint8_t TLayoutImage::ComposeTiles(const TMainFormData& data)
         CADImage.Font = font;
     }
     CADImage.Brush = brush;
-    return unfinished;
 }
 
 void TLayoutImage::CanvasClear(int width, int height, TColor background)

@@ -60,8 +60,8 @@ public:
     void DrawStructureBitmapByLayer(const TRenderContext& context, bool around);
     // Copies every tile that meets the picture onto it; a tile never rendered shows the
     // background instead of a stale picture. When a copied tile was not finished, the picture
-    // says so. Returns the limits reached by the copied tiles.
-    uint8_t ComposeTiles(const TMainFormData& data);
+    // says so.
+    void ComposeTiles(const TMainFormData& data);
     // A new picture of the given size filled with the background; the window shows nothing.
     void CanvasClear(int width, int height, TColor background);
 

@@ -3,6 +3,8 @@
 // range by the setting's default when it is read, so the file is written back with the default;
 // the dialogs and fields that edit a setting refuse a typed value outside the same range, and the
 // windows whose sizes are settings cannot be made smaller than their range allows.
+#include "common/Fonts.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -41,7 +43,7 @@ inline constexpr TIntegerRange ToolbarLeft{0, 32767};
 inline constexpr TIntegerRange ToolbarTop{0, 1000};
 
 // Section Font: an index into the 18 point sizes.
-inline constexpr TIntegerRange FontSizeIndex{0, 17};
+inline constexpr TIntegerRange FontSizeIndex{0, FontSizeCount - 1};
 
 // Section CADImage.
 inline constexpr TNumberRange SizeLimit{0.2, 1.0};  // the dialog's track bar, 2 to 10 tenths
@@ -50,7 +52,7 @@ inline constexpr TIntegerRange MajorGrid{1, AnyCount};
 inline constexpr TNumberRange SnapGrid{0.001, 1000.0};  // micrometres; no layout needs a coarser grid
 inline constexpr TIntegerRange PixelPerMinorGrid{1, AnyCount};
 inline constexpr TIntegerRange RulerDirection{0, 2};
-inline constexpr TNumberRange TextSkipLimitOfZoomRatio{0.0, 1.0, true};  // 0.001 / a value of at least 0.001
+inline constexpr TNumberRange TextSkipLimitOfZoomRatio{0.0, 1.0, true};  // 0.001 / the dialog's value (0.001 or more)
 inline constexpr TIntegerRange ElementCountLimit{0, AnyCount};
 inline constexpr TIntegerRange DisplayHierarchy{0, 1023};
 inline constexpr TIntegerRange DisplayMargin{0, 100};  // pixels on each side of a fitted structure

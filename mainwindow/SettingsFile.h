@@ -31,8 +31,9 @@ QString IniFileNameOf(const QString& applicationFilePath);
 QString ApplicationDirOf(const QString& applicationFilePath);
 
 // Reads the file at path (a missing file reads as empty); every missing or unreadable key, and
-// every value outside its range (SettingRanges.h), takes its default. The default shortcut tables must be loaded before: they are the keys' defaults.
-// largeToolButtons picks the default left edges of the tool-bar panels.
+// every value outside its range (SettingRanges.h), takes its default. The default shortcut tables
+// must be loaded before: they are the keys' defaults. largeToolButtons picks the default left
+// edges of the tool-bar panels.
 void LoadIniFile(TMainFormData& data, TWindowSettings& window, const QString& path, bool largeToolButtons);
 
 // Writes every key into the file at path, keeping the keys and sections it does not know.
