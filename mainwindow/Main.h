@@ -115,8 +115,9 @@ public:
 
     // Opening files.
     void ToolButtonGDSFileOpenClick();
-    // The data-slot rule for file F; recentTecFile when F comes from a recent entry.
-    void OpenDataFile(const QString& F, const std::optional<QString>& recentTecFile = std::nullopt);
+    // The data-slot rule for a file; recentTecFileName when it comes from a recent entry (or the
+    // command line names one). Both are made absolute.
+    void OpenDataFile(const QString& fileName, const std::optional<QString>& recentTecFileName = std::nullopt);
     // Opens DataFileName[ActiveDataIndex] into data set ActiveDataIndex.
     void GDSFileOpen();
     // "Replace 0" / "Replace 1" of the window-choice dialog.
