@@ -564,6 +564,9 @@ private:
     void ClampFrameIntoWorkArea();
     // `normal` (the frame's position and the client size) becomes the remembered bounds.
     void RememberBounds(const QRect& normal);
+    // The remembered bounds, with the window's frame, brought inside the work area of their
+    // screen: a restore never brings back a window that does not fit.
+    void ClampRememberedBoundsIntoWorkArea();
     void ApplyRememberedBounds();
     // Returns to the remembered bounds once the platform has set its own restored geometry.
     void RestoreRememberedBounds();

@@ -620,6 +620,33 @@ TEST_F(MemoAndMoveToWindowTest, ACaptionDoubleClickFollowsTheStateTheWindowWasIn
     }
 }
 
+// A saved size larger than the screen: the window is brought inside the work area at first
+// showing, and a caption double-click, from the normal or the maximised state, never brings back
+// the size that did not fit.
+TEST_F(MemoAndMoveToWindowTest, ASavedSizeLargerThanTheScreenIsRememberedAsClamped)
+{
+    const QSize workArea(1920, 1040);
+    for (const char* state : {"0", "2"}) {
+        SCOPED_TRACE(std::string("State=") + state);
+        DestroyApplicationWindows();
+        WriteBytes(Dir.filePath(QStringLiteral("quillane.ini")),
+                   QByteArray("[MainWindow]\r\nWidth=2500\r\nHeight=1500\r\nState=") + state + "\r\n");
+        Start(false);
+        EXPECT_LE(MainForm->MainFormWidth, workArea.width());
+        EXPECT_LE(MainForm->MainFormHeight, workArea.height());
+        for (int click = 0; click < 2; ++click) {
+            MainForm->setWindowState(MainForm->isMaximized() ? Qt::WindowNoState : Qt::WindowMaximized);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+            if (MainForm->TimerRestoreBounds->isActive())
+                SettleRestoredWindow();
+            if (!MainForm->isMaximized()) {
+                EXPECT_LE(MainForm->frameGeometry().width(), workArea.width()) << "click " << click;
+                EXPECT_LE(MainForm->frameGeometry().height(), workArea.height()) << "click " << click;
+            }
+        }
+    }
+}
+
 TEST_F(MemoAndMoveToWindowTest, PanelWidthsAreKeptOnlyWhileUnfoldedAndTwoWindowsShareTheClientArea)
 {
     MainForm->SpeedButtonLayerListVisibleClick();  // fold
