@@ -200,6 +200,8 @@ public:
     void EditMoveToKeyUp();
     void ButtonPresetMoveClick(int tag);
     void EditSnapgridKeyUp();
+    // The snap-grid field shows the grid in force.
+    void ShowSnapGrid();
     void ButtonLoadPointFileClick();
     void ButtonSavePointFileClick();
     void Action_MoveToExecute();

@@ -438,12 +438,27 @@ TEST_F(MemoAndMoveToWindowTest, SnapGridOnEnterRelease)
         const char* typed;
         double grid;
         const char* shown;
-    } cases[] = {{"0", 0.001, "0.001"}, {"-1", 0.001, "0.001"}, {"0.001", 0.001, "0.001"}, {"0.5", 0.5, "0.5"}, {"abc", 0.5, "abc"}};
+    } cases[] = {{"0", 0.001, "0.001"}, {"-1", 0.001, "0.001"}, {"0.001", 0.001, "0.001"}, {"0.5", 0.5, "0.5"},
+                 // A refused value gives way to the grid in force.
+                 {"abc", 0.5, "0.5"},   {"2000", 0.5, "0.5"}, {"1e308", 0.5, "0.5"}, {"0.75abc", 0.5, "0.5"}};
     for (const auto& c : cases) {
         MainForm->EditSnapgrid->setText(QString::fromUtf8(c.typed));
         QTest::keyRelease(MainForm->EditSnapgrid, Qt::Key_Return);
         EXPECT_EQ(MainForm->SnapGrid, c.grid) << c.typed;
         EXPECT_EQ(MainForm->EditSnapgrid->text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+
+    // Leaving the field without Enter leaves the grid, and the field shows it again.
+    QApplication::setActiveWindow(MainForm);
+    MainForm->EditSnapgrid->setFocus();
+    ASSERT_TRUE(MainForm->EditSnapgrid->hasFocus());
+    for (const char* typed : {"0.75", "abc"}) {
+        MainForm->EditSnapgrid->setText(QString::fromUtf8(typed));
+        MainForm->EditMoveToX->setFocus();
+        ASSERT_FALSE(MainForm->EditSnapgrid->hasFocus());
+        EXPECT_EQ(MainForm->SnapGrid, 0.5) << typed;
+        EXPECT_EQ(MainForm->EditSnapgrid->text(), QStringLiteral("0.5")) << typed;
+        MainForm->EditSnapgrid->setFocus();
     }
 }
 
