@@ -1,5 +1,7 @@
 #include "common/FileNameText.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 QString MinimizeFileName(const QString& FileName, const std::function<int(const QString&)>& textWidth, int MaxWidth)
@@ -24,4 +26,16 @@ QString MinimizeFileName(const QString& FileName, const std::function<int(const 
     if (textWidth(withoutRoot) <= MaxWidth)
         return withoutRoot;
     return name;
+}
+
+QString AbsoluteFilePath(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+QString RecentFileMenuCaption(const QString& FileName, const std::function<int(const QString&)>& textWidth)
+{
+    return MinimizeFileName(FileName, textWidth, 400).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

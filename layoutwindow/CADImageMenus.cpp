@@ -112,7 +112,7 @@ void TCADImageForm::PopupMenu_CADImagePopup()
         const QString& file = data.RecentFiles[static_cast<size_t>(n)];
         if (file.isEmpty())
             continue;
-        const QString caption = MinimizeFileName(file, [&](const QString& text) { return metrics.horizontalAdvance(text); }, 400);
+        const QString caption = RecentFileMenuCaption(file, [&](const QString& text) { return metrics.horizontalAdvance(text); });
         connect(recent->addAction(caption), &QAction::triggered, this, [this, n] {
             if (!BusyGuard::IsBusy())
                 Host_.OpenRecentFile(n);

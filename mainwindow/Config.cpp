@@ -2,7 +2,6 @@
 
 #include "common/Fonts.h"
 #include "common/NumberParse.h"
-#include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutwindow/CADImageForm.h"
 #include "layoutwindow/OwnedMessageBox.h"
@@ -396,7 +395,7 @@ void TConfigForm::ButtonResetClick()
     const TConfigPage page = static_cast<TConfigPage>(PageControl1->currentIndex());
     if (InitializeConfigDefaults(Main, page))
         Main.MeasureTextsInDisplayFont();
-    Main.EditSnapgrid->setText(GeneralNumberText(Main.SnapGrid));
+    Main.ShowSnapGrid();
     Main.ComboBoxDirection->setCurrentIndex(Main.Direction);
     FormShow();
 }

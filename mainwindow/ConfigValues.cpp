@@ -206,14 +206,17 @@ TConfigApplied ApplyConfigValues(TMainFormData& data, const TConfigValues& value
     data.DisplayFullInformation = values.InformationIndex == 0;
     data.MultiImageVertical = values.CompareWindowIndex == 0;
 
-    // The memo replaces the skip strings whole: an empty memo clears them.
-    data.DisplaySkipStrings = {};
-    int stored = 0;
-    for (const QString& line : values.SkipStrings) {
-        if (stored == DisplaySkipStringCount)
-            break;
-        if (!line.isEmpty())
-            data.DisplaySkipStrings[static_cast<size_t>(stored++)] = line;
+    // A memo with lines replaces the skip strings whole, so one empty line clears them; a memo
+    // without a line leaves them as they are.
+    if (!values.SkipStrings.isEmpty()) {
+        data.DisplaySkipStrings = {};
+        int stored = 0;
+        for (const QString& line : values.SkipStrings) {
+            if (stored == DisplaySkipStringCount)
+                break;
+            if (!line.isEmpty())
+                data.DisplaySkipStrings[static_cast<size_t>(stored++)] = line;
+        }
     }
     data.TextSkipMode = values.AutoSkipMode;
     const std::optional<double> typed = ParseDecimalText(values.Texts[static_cast<size_t>(TConfigField::TextSkipZoomRatio)].trimmed());

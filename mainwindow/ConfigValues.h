@@ -49,7 +49,7 @@ struct TConfigValues {
     int InformationIndex = 1;  // 0 always full, 1 simple at zooming
     int CompareWindowIndex = 0;  // 0 vertical, 1 horizontal
     int AutoSkipMode = 1;
-    QStringList SkipStrings;  // the memo's lines
+    QStringList SkipStrings;  // the memo's lines; none for an empty memo
 
     std::array<TConfigFont, FontKindCount> Fonts;
     TColor BackGround_Color = 0;

@@ -536,26 +536,37 @@ void TLayerSettingForm::FillCrossSectionList()
 void TLayerSettingForm::LoadFromMainWindow()
 {
     Loading_ = true;
+    // No row stays selected, so no layer is named.
+    ShowNoLayerSelected();
+    LoadWorkingLayers(Main, TempLayers(), TempLayersDisplayOrder);
+    LayerRows = TempLayersDisplayOrder;
+    FillLayerList();
+    FillWireList(false);
+    ShowNoCrossSectionLayerSelected();
+    FillCrossSectionList();
+    SetAllShapeColorAndPattern();
+    Loading_ = false;
+}
+
+void TLayerSettingForm::ShowNoLayerSelected()
+{
+    SelectedLayerIndex = -1;
+    EditLayerName2->hide();
     SetColorAndStyleInit();
     GroupBoxColorTag = -1;
     GroupBoxBrushStyleTag = -1;
-    // No row stays selected, so no layer is named.
     LabelLayerNumber->setText(QStringLiteral("Layer: "));
     EditLayerName->clear();
     CheckBoxVisible->setChecked(false);
-    LoadWorkingLayers(Main, TempLayers(), TempLayersDisplayOrder);
-    LayerRows = TempLayersDisplayOrder;
-    SelectedLayerIndex = -1;
-    FillLayerList();
-    FillWireList(false);
+}
+
+void TLayerSettingForm::ShowNoCrossSectionLayerSelected()
+{
     RadioGroupLayerKind[0]->setChecked(true);
     CheckBoxReverceData->setChecked(false);
     CheckBoxFlatBottom->setChecked(false);
     for (QLineEdit* edit : {EditLayerProcessOrder, EditLayerOriginY, EditLayerDepth, EditLayerSideDiffution, EditLayerDepthHeight, EditLayerTaper})
         edit->clear();
-    FillCrossSectionList();
-    SetAllShapeColorAndPattern();
-    Loading_ = false;
 }
 
 void TLayerSettingForm::SelectLayerRow(int slot)
@@ -571,8 +582,11 @@ void TLayerSettingForm::SelectLayerRow(int slot)
 void TLayerSettingForm::ListViewLayerSelectItem()
 {
     const int slot = ListViewLayer->SelectedSlot();
-    if (slot < 0)
+    if (slot < 0) {
+        // Ctrl+click took the selection away: no layer may look editable.
+        ShowNoLayerSelected();
         return;
+    }
     Loading_ = true;
     EditLayerName2->hide();
     SelectedLayerIndex = static_cast<int16_t>(slot);
@@ -717,8 +731,10 @@ void TLayerSettingForm::SetLayerKindStates(int kind)
 void TLayerSettingForm::ListViewCrossSectionSelectItem()
 {
     const int slot = ListViewCrossSection->SelectedSlot();
-    if (slot < 0)
+    if (slot < 0) {
+        ShowNoCrossSectionLayerSelected();
         return;
+    }
     Loading_ = true;
     const TLAYER& layer = TempLayers()[static_cast<size_t>(slot)];
     LabelLayerNumber->setText(QStringLiteral("Layer: %1").arg(slot + 1));

@@ -148,6 +148,10 @@ private:
     void CrossSectionFieldEnter(QLineEdit* edit);
     void LayerRowDropped(int from, int to);
     void SelectLayerRow(int slot);
+    // The controls of the first and the third page as they stand while their list has no
+    // selected row: no layer named, no swatch marked, no value shown.
+    void ShowNoLayerSelected();
+    void ShowNoCrossSectionLayerSelected();
     TColor Background() const;
 
     TMainForm& Main;

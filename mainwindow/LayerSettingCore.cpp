@@ -1,6 +1,7 @@
 #include "mainwindow/LayerSettingCore.h"
 
 #include "common/Canvas.h"
+#include "common/FileNameText.h"
 #include "common/NumberParse.h"
 #include "common/NumberText.h"
 #include "common/Numbers.h"
@@ -218,7 +219,7 @@ void LoadTechnologyFileGuarded(TMainFormData& data, const QString& fileName)
     LoadTechnologyFile(fileName, *layers);
     data.Layers = std::move(*layers);
     data.ProcessOrder.fill(0);
-    data.TecFileName = fileName;
+    data.TecFileName = AbsoluteFilePath(fileName);
 }
 
 QImage ColorSwatchImage(TColor color, TColor background, int width, int height, bool selected)

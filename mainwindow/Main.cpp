@@ -2,7 +2,6 @@
 #include "mainwindow/Main.h"
 
 #include "common/BusyGuard.h"
-#include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutwindow/CADImageForm.h"
@@ -58,7 +57,7 @@ void TMainForm::FormCreate()
     PolygonDataMemo->hide();
     PolygonDataMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     SnapGrid = 0.25;
-    EditSnapgrid->setText(GeneralNumberText(SnapGrid));
+    ShowSnapGrid();
     HighResiLayerIndex = 0;
     PolyLayerIndex.fill(0);
     MetalLayerIndex.fill(0);

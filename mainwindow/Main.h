@@ -115,8 +115,9 @@ public:
 
     // Opening files.
     void ToolButtonGDSFileOpenClick();
-    // The data-slot rule for file F; recentTecFile when F comes from a recent entry.
-    void OpenDataFile(const QString& F, const std::optional<QString>& recentTecFile = std::nullopt);
+    // The data-slot rule for a file; recentTecFileName when it comes from a recent entry (or the
+    // command line names one). Both are made absolute.
+    void OpenDataFile(const QString& fileName, const std::optional<QString>& recentTecFileName = std::nullopt);
     // Opens DataFileName[ActiveDataIndex] into data set ActiveDataIndex.
     void GDSFileOpen();
     // "Replace 0" / "Replace 1" of the window-choice dialog.
@@ -199,6 +200,8 @@ public:
     void EditMoveToKeyUp();
     void ButtonPresetMoveClick(int tag);
     void EditSnapgridKeyUp();
+    // The snap-grid field shows the grid in force.
+    void ShowSnapGrid();
     void ButtonLoadPointFileClick();
     void ButtonSavePointFileClick();
     void Action_MoveToExecute();
@@ -563,6 +566,9 @@ private:
     void ClampFrameIntoWorkArea();
     // `normal` (the frame's position and the client size) becomes the remembered bounds.
     void RememberBounds(const QRect& normal);
+    // The remembered bounds, with the window's frame, brought inside the work area of their
+    // screen: a restore never brings back a window that does not fit.
+    void ClampRememberedBoundsIntoWorkArea();
     void ApplyRememberedBounds();
     // Returns to the remembered bounds once the platform has set its own restored geometry.
     void RestoreRememberedBounds();

@@ -3,6 +3,7 @@
 #include "mainwindow/Main.h"
 
 #include "common/BusyGuard.h"
+#include "common/FileNameText.h"
 #include "layoutdb/PostLoad.h"
 #include "layoutwindow/CADImageForm.h"
 #include "layoutwindow/OwnedMessageBox.h"
@@ -91,10 +92,16 @@ void TMainForm::ToolButtonGDSFileOpenClick()
     OpenDataFile(file);
 }
 
-void TMainForm::OpenDataFile(const QString& F, const std::optional<QString>& recentTecFile)
+void TMainForm::OpenDataFile(const QString& fileName, const std::optional<QString>& recentTecFileName)
 {
     if (BusyGuard::IsBusy())
         return;
+    // Every way of opening comes here: from here on the files are named whatever the current
+    // folder, in the recent lists, the settings file and a second process alike.
+    const QString F = AbsoluteFilePath(fileName);
+    std::optional<QString> recentTecFile;
+    if (recentTecFileName)
+        recentTecFile = AbsoluteFilePath(*recentTecFileName);
     switch (ChooseDataSlot(DataFileName, IsSingleImage)) {
     case TDataSlotChoice::OpenIntoSlot0:
         ActiveDataIndex = 0;
@@ -162,9 +169,7 @@ void TMainForm::MainMenu_FileClick()
             continue;
         MainMenu_RecentFiles->setEnabled(true);
         QAction* item = RecentFilesMenuItem[static_cast<size_t>(i)];
-        // "&" would turn the next letter into a mnemonic.
-        item->setText(MinimizeFileName(file, [&](const QString& text) { return metrics.horizontalAdvance(text); }, 400)
-                          .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setText(RecentFileMenuCaption(file, [&](const QString& text) { return metrics.horizontalAdvance(text); }));
         MainMenu_RecentFiles->addAction(item);
     }
     MenuItemFollowsButton(TCommand::SnapShot, ToolButtonSnapShot);

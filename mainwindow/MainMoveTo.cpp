@@ -1,6 +1,7 @@
 // The move-to fields, the snap-grid field and the panel of 20 preset points of the main window.
 #include "mainwindow/Main.h"
 
+#include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "common/TextFile.h"
 #include "layoutwindow/CADImageForm.h"
@@ -169,12 +170,17 @@ void TMainForm::ButtonPresetMoveClick(int tag)
 void TMainForm::EditSnapgridKeyUp()
 {
     const std::optional<TSnapGridEntry> entry = ApplySnapGridText(EditSnapgrid->text());
-    if (!entry)
+    if (!entry) {
+        // A refused text would read as a grid that is not the one snapping uses.
+        ShowSnapGrid();
         return;
+    }
     SnapGrid = entry->SnapGrid;
     if (entry->FieldText)
         EditSnapgrid->setText(*entry->FieldText);
 }
+
+void TMainForm::ShowSnapGrid() { EditSnapgrid->setText(GeneralNumberText(SnapGrid)); }
 
 TPresetPoints TMainForm::PresetPoints() const
 {
@@ -280,6 +286,9 @@ void TMainForm::WatchMoveToAndPanels(QObject* watched, QEvent* event)
     if (watched == EditSnapgrid) {
         if (IsEnterRelease(event))
             EditSnapgridKeyUp();
+        // Left without Enter, the typed text is not the grid; its own context menu keeps it.
+        else if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            ShowSnapGrid();
         return;
     }
     if (event->type() != QEvent::Resize)

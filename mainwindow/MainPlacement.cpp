@@ -154,15 +154,32 @@ void TMainForm::ClampFrameIntoWorkArea()
     // A window manager frames the window only after it is shown; the frame, title bar and all,
     // is brought inside the work area again once it is known.
     FrameClampPending_ = !IsFramed(this);
-    if (ShowStateOf(windowState()) != TWindowShowState::Normal)
-        return;
-    PlaceInWorkArea(this, OuterBounds().topLeft(), ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{});
-    // The settings file keeps the size only: the window floats where it first stands, which the
-    // window manager decides.
-    if (!FrameClampPending_) {
-        MainFormLeft = x();
-        MainFormTop = y();
+    if (ShowStateOf(windowState()) == TWindowShowState::Normal) {
+        PlaceInWorkArea(this, OuterBounds().topLeft(), ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{});
+        // The settings file keeps the size only: the window floats where it first stands, which
+        // the window manager decides.
+        if (!FrameClampPending_) {
+            MainFormLeft = x();
+            MainFormTop = y();
+        }
     }
+    // What a restore brings back must fit too, also for a window that starts maximised.
+    ClampRememberedBoundsIntoWorkArea();
+}
+
+void TMainForm::ClampRememberedBoundsIntoWorkArea()
+{
+    const QMargins frame = WindowFrameMargins(this);
+    const QRect remembered(QPoint(MainFormLeft, MainFormTop), QSize(MainFormWidth, MainFormHeight).grownBy(frame));
+    const QRect area = WorkAreaForWindow(ScreenWorkAreas ? ScreenWorkAreas() : std::vector<QRect>{}, remembered);
+    if (area.isEmpty())
+        return;
+    const QRect clamped = ClampIntoWorkArea(remembered, area);
+    const QSize size = clamped.size().shrunkBy(frame).expandedTo(minimumSize());
+    MainFormLeft = clamped.x();
+    MainFormTop = clamped.y();
+    MainFormWidth = size.width();
+    MainFormHeight = size.height();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -236,6 +253,9 @@ void TMainForm::TimerRestoreBoundsTimer()
     // bounds are applied until the window stands there (a few rounds at most), then kept as the
     // normal bounds.
     const bool normal = ShowStateOf(windowState()) == TWindowShowState::Normal;
+    // A window restored from maximised has its normal frame only now, which must fit as well.
+    if (normal)
+        ClampRememberedBoundsIntoWorkArea();
     if (normal && QRect(pos(), size()) != QRect(MainFormLeft, MainFormTop, MainFormWidth, MainFormHeight) && ++RestoreRounds_ < 4) {
         ApplyRememberedBounds();
         TimerRestoreBounds->start();

@@ -2,7 +2,6 @@
 // and how the settings file's window values are applied to them and read back.
 #include "mainwindow/Main.h"
 
-#include "common/NumberText.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/LayerListView.h"
@@ -293,7 +292,7 @@ void TMainForm::ApplyWindowSettings()
         setWindowState(*state);
     PlaceToolbarPanels();
     ListViewLayer->setColumnWidth(TLayerListView::NameColumn, WindowSettings.LayerListNameColumnWidth);
-    EditSnapgrid->setText(GeneralNumberText(SnapGrid));
+    ShowSnapGrid();
     ComboBoxDirection->setCurrentIndex(Direction);
 }
 

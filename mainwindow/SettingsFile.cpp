@@ -1,5 +1,6 @@
 #include "mainwindow/SettingsFile.h"
 
+#include "common/FileNameText.h"
 #include "common/IniFile.h"
 #include "common/NumberParse.h"
 #include "common/NumberText.h"
@@ -227,13 +228,14 @@ void WriteShortcutTable(TIniFile& ini, const std::array<TShortcutKey, N>& table)
             ini.WriteString(QStringLiteral("ShortcutKey"), ShortcutKeyName(row, n), row.ShortcutKeyString[n]);
 }
 
-// A recent entry is kept at its own index only while its file exists, so gaps stay.
+// A recent entry is kept at its own index only while its file exists, so gaps stay. A relative
+// entry names a file in the current folder, and is kept absolute from then on.
 void ReadRecentFiles(const TIniFile& ini, const QString& section, std::array<QString, RecentFileCount>& files)
 {
     for (int i = 0; i < RecentFileCount; ++i) {
         const QString name = ini.ReadString(section, HistoryKey(i), QString());
         if (!name.isEmpty() && QFileInfo(name).isFile())
-            files[i] = name;
+            files[i] = AbsoluteFilePath(name);
     }
 }
 
@@ -328,7 +330,7 @@ void LoadIniFile(TMainFormData& data, TWindowSettings& window, const QString& pa
     ReadShortcutTable(ini, data.CADShortcutKeys);
     ReadShortcutTable(ini, data.CADMoveShortcutKeys);
     ReadShortcutTable(ini, data.CADWheelShortcutKeys);
-    data.TecFileDir = ini.ReadString(QStringLiteral("Technology"), QStringLiteral("FileDir"), QString());
+    data.TecFileDir = AbsoluteFilePath(ini.ReadString(QStringLiteral("Technology"), QStringLiteral("FileDir"), QString()));
     ReadRecentFiles(ini, QStringLiteral("File"), data.RecentFiles);
     ReadRecentFiles(ini, QStringLiteral("TecFile"), data.RecentTecFiles);
     int packed = 0;

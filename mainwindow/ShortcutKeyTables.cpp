@@ -49,17 +49,24 @@ void DecodeKeyRows(std::array<TShortcutKey, N>& table)
     }
 }
 
+// Alternative j of a key row as the key string of its code and flags.
+QString AlternativeKeyText(const TShortcutKey& row, int j)
+{
+    const TKeyModifiers m = ModifiersOf(row, j);
+    return EncodeShortcurKeyString(m.Shift, m.Control, m.Alt, m.Cmd, false, false, row.Key[static_cast<size_t>(j)]);
+}
+
 template <size_t N>
 void EncodeKeyRows(std::array<TShortcutKey, N>& table)
 {
     for (TShortcutKey& row : table) {
-        for (int j = 0; j < 3; ++j) {
-            const TKeyModifiers m = ModifiersOf(row, j);
-            row.ShortcutKeyString[static_cast<size_t>(j)] =
-                EncodeShortcurKeyString(m.Shift, m.Control, m.Alt, m.Cmd, false, false, row.Key[static_cast<size_t>(j)]);
-        }
+        for (int j = 0; j < 3; ++j)
+            row.ShortcutKeyString[static_cast<size_t>(j)] = AlternativeKeyText(row, j);
     }
 }
+
+// What the first alternative of a row fires on; empty when it names no key and so never fires.
+QString FiringKeyText(const TShortcutKey& row) { return row.Key[0] == 0 ? QString() : AlternativeKeyText(row, 0); }
 
 }  // namespace
 
@@ -230,11 +237,11 @@ QString FirstShortcutText(const TMainFormData& data, TCommand command)
 {
     for (size_t r = 0; r < MainShortcutCommands.size(); ++r) {
         if (MainShortcutCommands[r] == command)
-            return data.ShortcutKeys[r].ShortcutKeyString[0];
+            return FiringKeyText(data.ShortcutKeys[r]);
     }
     for (size_t r = 0; r < CADShortcutCommands.size(); ++r) {
         if (CADShortcutCommands[r] == command)
-            return data.CADShortcutKeys[r].ShortcutKeyString[0];
+            return FiringKeyText(data.CADShortcutKeys[r]);
     }
     return {};
 }

@@ -15,6 +15,7 @@ void EncodeShortcurKey(TMainFormData& data);
 // The command of each row of the main-window table.
 extern const std::array<TCommand, MainShortcutKeyCount> MainShortcutCommands;
 
-// The first key string of the row that runs `command` in the main or layout-window table, empty
-// when there is none; menus show it beside the command.
+// The first key combination of the row that runs `command` in the main or layout-window table,
+// written as the key string of the code and flags that fire it; empty when there is no such row
+// or the first alternative names no key (it never fires). Menus show it beside the command.
 QString FirstShortcutText(const TMainFormData& data, TCommand command);

@@ -83,6 +83,27 @@ TEST_F(ConfigFormTest, BadFieldIsNamedStoresNothingAndOkKeepsTheDialogOpen)
     EXPECT_EQ(MainForm->DisplaySkipStrings[0], QStringLiteral("VSS"));
 }
 
+// The skip-string memo as the user leaves it: emptied, it keeps the strings; with one empty line
+// (Enter in the emptied memo) it clears them.
+TEST_F(ConfigFormTest, AnEmptiedSkipStringMemoKeepsTheStringsAnEmptyLineClearsThem)
+{
+    MainForm->DisplaySkipStrings[0] = QStringLiteral("VDD");
+    MainForm->DisplaySkipStrings[1] = QStringLiteral("VSS");
+    Form->show();
+    ASSERT_EQ(Form->MemoDisplaySkipStrings->toPlainText(), QStringLiteral("VDD\nVSS"));
+    Form->MemoDisplaySkipStrings->selectAll();
+    QTest::keyClick(Form->MemoDisplaySkipStrings, Qt::Key_Delete);
+    ASSERT_TRUE(Form->MemoDisplaySkipStrings->toPlainText().isEmpty());
+    Form->ButtonApplyClick();
+    EXPECT_EQ(MainForm->DisplaySkipStrings[0], QStringLiteral("VDD"));
+    EXPECT_EQ(MainForm->DisplaySkipStrings[1], QStringLiteral("VSS"));
+
+    QTest::keyClick(Form->MemoDisplaySkipStrings, Qt::Key_Return);
+    Form->ButtonApplyClick();
+    EXPECT_TRUE(MainForm->DisplaySkipStrings[0].isEmpty());
+    EXPECT_TRUE(MainForm->DisplaySkipStrings[1].isEmpty());
+}
+
 TEST_F(ConfigFormTest, EnterInAFieldPressesNoButton)
 {
     Form->show();

@@ -132,7 +132,10 @@ TEST(ConfigValues, SkipStringsReplacedWholeAndCappedAt100)
     data->DisplaySkipStrings[0] = QStringLiteral("OLD");
     TConfigValues values = LoadConfigValues(*data);
     EXPECT_EQ(values.SkipStrings, QStringList{QStringLiteral("OLD")});
-    values.SkipStrings.clear();  // the user emptied the memo
+    values.SkipStrings.clear();  // a memo without a line leaves them
+    ASSERT_TRUE(std::holds_alternative<TConfigApplied>(TryApplyConfig(*data, values)));
+    EXPECT_EQ(data->DisplaySkipStrings[0], QStringLiteral("OLD"));
+    values.SkipStrings = QStringList{QString()};  // one empty line clears them
     ASSERT_TRUE(std::holds_alternative<TConfigApplied>(TryApplyConfig(*data, values)));
     EXPECT_TRUE(data->DisplaySkipStrings[0].isEmpty());
 

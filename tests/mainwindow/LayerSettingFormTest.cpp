@@ -338,6 +338,50 @@ TEST_F(LayerSettingFormTest, ReopenedAfterCancelTheDialogNamesNoLayer)
     EXPECT_TRUE(Form->EditLayerName->text().isEmpty());
 }
 
+// Ctrl+click on the selected row unselects it: the dialog then names no layer, marks no swatch
+// and shows no process values, as when it opens without a row.
+TEST_F(LayerSettingFormTest, UnselectingTheRowShowsNoLayer)
+{
+    MainForm->Layers[4].Name = QStringLiteral("POLY");
+    MainForm->Layers[4].Visible = true;
+    MainForm->Layers[4].Color = MakeTColor(204, 0, 0);
+    MainForm->Layers[4].PatternIndex = 3;
+    MainForm->Layers[4].LayerKind = 1;
+    MainForm->Layers[4].ProcessOrder = 3;
+    MainForm->SetLayers();
+    const auto ctrlClickRow = [](TLayerSettingList* list, int slot) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->RowOfSlot(slot)).center());
+    };
+    Form->OpenOnLayer(4, QPoint(100, 100));
+    ASSERT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: 5"));
+    const int colorTag = Form->GroupBoxColorTag;
+    ASSERT_GE(colorTag, 1);
+    const auto marked = [](const TImageButton* swatch) { return swatch->pixmap().toImage().pixelColor(1, 1) == QColor(Qt::red); };
+    ASSERT_TRUE(marked(Form->ImageBrushColor[static_cast<size_t>(colorTag)]));
+    ASSERT_TRUE(marked(Form->ImageBrushStyle[3]));
+
+    ctrlClickRow(Form->ListViewLayer, 4);
+    ASSERT_EQ(Form->ListViewLayer->SelectedSlot(), -1);
+    EXPECT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: "));
+    EXPECT_TRUE(Form->EditLayerName->text().isEmpty());
+    EXPECT_FALSE(Form->CheckBoxVisible->isChecked());
+    EXPECT_EQ(Form->GroupBoxColorTag, -1);
+    EXPECT_EQ(Form->GroupBoxBrushStyleTag, -1);
+    EXPECT_FALSE(marked(Form->ImageBrushColor[static_cast<size_t>(colorTag)]));
+    EXPECT_FALSE(marked(Form->ImageBrushStyle[3]));
+    EXPECT_EQ(Form->TempLayers()[4].Name, QStringLiteral("POLY"));
+
+    Form->PageControl1->setCurrentIndex(2);
+    SelectRow(Form->ListViewCrossSection, 4);
+    ASSERT_EQ(Form->EditLayerProcessOrder->text(), QStringLiteral("3"));
+    ASSERT_TRUE(Form->RadioGroupLayerKind[1]->isChecked());
+    ctrlClickRow(Form->ListViewCrossSection, 4);
+    ASSERT_EQ(Form->ListViewCrossSection->SelectedSlot(), -1);
+    EXPECT_TRUE(Form->EditLayerProcessOrder->text().isEmpty());
+    EXPECT_TRUE(Form->RadioGroupLayerKind[0]->isChecked());
+    EXPECT_EQ(Form->TempLayers()[4].ProcessOrder, 3);
+}
+
 TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)
 {
     for (TLAYER& layer : MainForm->Layers)

@@ -635,7 +635,8 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
 
 TEST_F(MainCommandsTest, MenuItemsShowTheFirstKeyOfTheirCommandAndFollowTheConfiguration)
 {
-    // Zoom In without a key and Rotate with one, from the settings file.
+    // Zoom In without a key and Rotate with one, from the settings file; Mirror to X-Axis and Fit
+    // to Screen with texts that name no key, which never fire and so are not shown.
     const QString settings = MainForm->SettingsFilePath();
     DestroyApplicationWindows();
     {
@@ -643,6 +644,8 @@ TEST_F(MainCommandsTest, MenuItemsShowTheFirstKeyOfTheirCommandAndFollowTheConfi
         ini.LoadFromFile(settings);
         ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Zoom In[1]"), QString());
         ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Rotate[1]"), QStringLiteral("R"));
+        ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Mirror to X-Axis[1]"), QStringLiteral("ctrl+m"));
+        ini.WriteString(QStringLiteral("ShortcutKey"), QStringLiteral("Fit to Screen[1]"), QStringLiteral("Shift+"));
         ini.SaveToFile(settings);
     }
     Start();
@@ -651,12 +654,12 @@ TEST_F(MainCommandsTest, MenuItemsShowTheFirstKeyOfTheirCommandAndFollowTheConfi
         const char* Start;    // with the settings above
         const char* Default;  // after the keys are initialised in the configuration dialog
     } mainItems[] = {
-        {"FileOpen(&O)...", "Ctrl+O", "Ctrl+O"}, {"Fit to Screen(&F)", "F", "F"},     {"Zoom In(&I)", "", "Ctrl+Z"},
+        {"FileOpen(&O)...", "Ctrl+O", "Ctrl+O"}, {"Fit to Screen(&F)", "", "F"},      {"Zoom In(&I)", "", "Ctrl+Z"},
         {"Zoom Out(&O)", "Shift+Z", "Shift+Z"},  {"Rotate(&R)", "R", ""},             {"Redraw(&D)", "Ctrl+R", "Ctrl+R"},
         {"Ascend Hierarchy", "Shift+B", "Shift+B"}, {"Ruler(&R)", "K", "K"},          {"Clear All Ruler(&L)", "Shift+K", "Shift+K"},
-        {"Bird's-eye View Window(&B)", "Shift+V", "Shift+V"}, {"7", "Num7", "Num7"},
+        {"Bird's-eye View Window(&B)", "Shift+V", "Shift+V"}, {"7", "Num7", "Num7"}, {"Mirror to X-Axis(&X)", "", ""},
     }, popupItems[] = {
-        {"File Open...", "Ctrl+O", "Ctrl+O"}, {"Snapshot", "Ctrl+C", "Ctrl+C"}, {"Fit to Screen", "F", "F"},
+        {"File Open...", "Ctrl+O", "Ctrl+O"}, {"Snapshot", "Ctrl+C", "Ctrl+C"}, {"Fit to Screen", "", "F"},
         {"Ruler", "K", "K"}, {"Ruler Cancel", "", ""}, {"AutoRuler", "H", "H"}, {"Clear All Ruler", "Shift+K", "Shift+K"},
         {"Redraw", "Ctrl+R", "Ctrl+R"},
     };

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -470,6 +471,69 @@ TEST_F(MainFormTest, FilesGoToTheFreeDataSetAnotherInstanceOrTheChosenWindow)
     EXPECT_EQ(MainForm->DataFileName[1], third);
     EXPECT_EQ(MainForm->RecentFiles[0], third);
     EXPECT_EQ(Started.size(), 2u);
+}
+
+// The program started in one folder with relative paths and later in another: the recent
+// entries name the same files, so they still open.
+TEST_F(MainFormTest, RelativePathsAreKeptAbsoluteForALaterStartFromAnotherFolder)
+{
+    const QString chip = Write(QStringLiteral("work/data/chip.gds"), ChipLayout());
+    const QString other = Write(QStringLiteral("work/data/other.gds"), ChipLayout());
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("work/tec")));
+    const QString tec = WriteTechnology(QStringLiteral("work/tec/chip.tec"), [](TLayerTable&) {});
+    const QString startFolder = QDir::currentPath();
+    struct TRestoreFolder {
+        QString Folder;
+        ~TRestoreFolder() { QDir::setCurrent(Folder); }
+    } restore{startFolder};
+    const auto sameFile = [](const QString& entry, const QString& file) {
+        return QFileInfo(entry).isAbsolute() && QFileInfo(entry).canonicalFilePath() == QFileInfo(file).canonicalFilePath();
+    };
+
+    ASSERT_TRUE(QDir::setCurrent(Dir.filePath(QStringLiteral("work"))));
+    Restart({QStringLiteral("data/chip.gds"), QStringLiteral("tec/chip.tec")});
+    EXPECT_TRUE(sameFile(MainForm->DataFileName[0], chip)) << qPrintable(MainForm->DataFileName[0]);
+    EXPECT_TRUE(sameFile(MainForm->TecFileName, tec)) << qPrintable(MainForm->TecFileName);
+    // A second instance gets a path that does not depend on its folder.
+    MainForm->OpenDataFile(QStringLiteral("data/other.gds"));
+    ASSERT_EQ(Started.size(), 1u);
+    ASSERT_EQ(Started[0].size(), 1);
+    EXPECT_TRUE(sameFile(Started[0][0], other)) << qPrintable(Started[0][0]);
+
+    ASSERT_TRUE(QDir::setCurrent(QDir::rootPath()));
+    Restart();
+    EXPECT_TRUE(sameFile(MainForm->RecentFiles[0], chip)) << qPrintable(MainForm->RecentFiles[0]);
+    EXPECT_TRUE(sameFile(MainForm->RecentTecFiles[0], tec)) << qPrintable(MainForm->RecentTecFiles[0]);
+    MainForm->MainMenu_FileClick();
+    EXPECT_TRUE(MainForm->MainMenu_RecentFiles->isEnabled());
+    MainForm->RecentFileMenuItemClick(0);
+    EXPECT_EQ(MainForm->StructureLists[0]->RowCount(), 3);
+    EXPECT_TRUE(sameFile(MainForm->TecFileName, tec)) << qPrintable(MainForm->TecFileName);
+
+    // Nothing is lost at the next exit either.
+    DestroyApplicationWindows();
+    TIniFile written;
+    written.LoadFromFile(Dir.filePath(QStringLiteral("quillane.ini")));
+    EXPECT_TRUE(sameFile(written.ReadString(QStringLiteral("File"), QStringLiteral("History0"), {}), chip));
+    EXPECT_TRUE(sameFile(written.ReadString(QStringLiteral("TecFile"), QStringLiteral("History0"), {}), tec));
+    Start({});
+}
+
+// An "&" in a recent file's path is shown as it stands in every recent-file menu, not taken as a
+// mnemonic.
+TEST_F(MainFormTest, RecentFileMenusShowAnAmpersandAsItStands)
+{
+    const QString file = Dir.filePath(QStringLiteral("R&D/chip&co.gds"));
+    MainForm->RecentFiles[0] = file;
+    MainForm->MainMenu_FileClick();
+    MainForm->CADImages[0]->PopupMenu_CADImagePopup();
+    const QMenu* popupRecent = MainForm->CADImages[0]->PopupMenu_CADImage->findChild<QMenu*>(QStringLiteral("CADMenu_RecentFiles"));
+    ASSERT_NE(popupRecent, nullptr);
+    for (const QMenu* menu : {static_cast<const QMenu*>(MainForm->MainMenu_RecentFiles), popupRecent}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().front()->text(), QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
 }
 
 TEST_F(MainFormTest, TheSramTestLayoutListsAllItsStructuresAndDrawsTheLargest)

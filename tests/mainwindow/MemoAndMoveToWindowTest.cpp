@@ -438,12 +438,27 @@ TEST_F(MemoAndMoveToWindowTest, SnapGridOnEnterRelease)
         const char* typed;
         double grid;
         const char* shown;
-    } cases[] = {{"0", 0.001, "0.001"}, {"-1", 0.001, "0.001"}, {"0.001", 0.001, "0.001"}, {"0.5", 0.5, "0.5"}, {"abc", 0.5, "abc"}};
+    } cases[] = {{"0", 0.001, "0.001"}, {"-1", 0.001, "0.001"}, {"0.001", 0.001, "0.001"}, {"0.5", 0.5, "0.5"},
+                 // A refused value gives way to the grid in force.
+                 {"abc", 0.5, "0.5"},   {"2000", 0.5, "0.5"}, {"1e308", 0.5, "0.5"}, {"0.75abc", 0.5, "0.5"}};
     for (const auto& c : cases) {
         MainForm->EditSnapgrid->setText(QString::fromUtf8(c.typed));
         QTest::keyRelease(MainForm->EditSnapgrid, Qt::Key_Return);
         EXPECT_EQ(MainForm->SnapGrid, c.grid) << c.typed;
         EXPECT_EQ(MainForm->EditSnapgrid->text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+
+    // Leaving the field without Enter leaves the grid, and the field shows it again.
+    QApplication::setActiveWindow(MainForm);
+    MainForm->EditSnapgrid->setFocus();
+    ASSERT_TRUE(MainForm->EditSnapgrid->hasFocus());
+    for (const char* typed : {"0.75", "abc"}) {
+        MainForm->EditSnapgrid->setText(QString::fromUtf8(typed));
+        MainForm->EditMoveToX->setFocus();
+        ASSERT_FALSE(MainForm->EditSnapgrid->hasFocus());
+        EXPECT_EQ(MainForm->SnapGrid, 0.5) << typed;
+        EXPECT_EQ(MainForm->EditSnapgrid->text(), QStringLiteral("0.5")) << typed;
+        MainForm->EditSnapgrid->setFocus();
     }
 }
 
@@ -617,6 +632,33 @@ TEST_F(MemoAndMoveToWindowTest, ACaptionDoubleClickFollowsTheStateTheWindowWasIn
         EXPECT_EQ(MainForm->windowState(), Qt::WindowNoState);
         EXPECT_EQ(QRect(MainForm->pos(), MainForm->size()), floating);
         EXPECT_EQ(remembered(), floating);
+    }
+}
+
+// A saved size larger than the screen: the window is brought inside the work area at first
+// showing, and a caption double-click, from the normal or the maximised state, never brings back
+// the size that did not fit.
+TEST_F(MemoAndMoveToWindowTest, ASavedSizeLargerThanTheScreenIsRememberedAsClamped)
+{
+    const QSize workArea(1920, 1040);
+    for (const char* state : {"0", "2"}) {
+        SCOPED_TRACE(std::string("State=") + state);
+        DestroyApplicationWindows();
+        WriteBytes(Dir.filePath(QStringLiteral("quillane.ini")),
+                   QByteArray("[MainWindow]\r\nWidth=2500\r\nHeight=1500\r\nState=") + state + "\r\n");
+        Start(false);
+        EXPECT_LE(MainForm->MainFormWidth, workArea.width());
+        EXPECT_LE(MainForm->MainFormHeight, workArea.height());
+        for (int click = 0; click < 2; ++click) {
+            MainForm->setWindowState(MainForm->isMaximized() ? Qt::WindowNoState : Qt::WindowMaximized);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+            if (MainForm->TimerRestoreBounds->isActive())
+                SettleRestoredWindow();
+            if (!MainForm->isMaximized()) {
+                EXPECT_LE(MainForm->frameGeometry().width(), workArea.width()) << "click " << click;
+                EXPECT_LE(MainForm->frameGeometry().height(), workArea.height()) << "click " << click;
+            }
+        }
     }
 }
 

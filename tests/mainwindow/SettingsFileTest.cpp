@@ -2,6 +2,7 @@
 #include "mainwindow/SettingsFile.h"
 #include "mainwindow/ShortcutKeyTables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMap>
@@ -156,6 +157,34 @@ TEST_F(SettingsFileTest, RecentFilesThatNoLongerExistLeaveGaps)
     EXPECT_EQ(ini.ReadString(QStringLiteral("File"), QStringLiteral("History5"), {}), existing);
 }
 
+// A file written with relative paths (by hand, or by an older version) is read against the
+// current folder, and what is kept is written back absolute.
+TEST_F(SettingsFileTest, RelativePathsAreReadFromTheCurrentFolderAndWrittenBackAbsolute)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("tec")));
+    QFile(Dir.filePath(QStringLiteral("data/chip.gds"))).open(QIODevice::WriteOnly);
+    QFile(Dir.filePath(QStringLiteral("tec/chip.tec"))).open(QIODevice::WriteOnly);
+    WriteFile(QStringLiteral("[Technology]\nFileDir=tec\n[File]\nHistory0=data/chip.gds\n[TecFile]\nHistory0=./tec/chip.tec\n"));
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    Load();
+    QDir::setCurrent(startFolder);
+
+    const QString folder = QDir(Dir.path()).canonicalPath();
+    const std::pair<const char*, QString> expected[] = {
+        {"Technology/FileDir", folder + QStringLiteral("/tec")},
+        {"File/History0", folder + QStringLiteral("/data/chip.gds")},
+        {"TecFile/History0", folder + QStringLiteral("/tec/chip.tec")},
+    };
+    const TIniFile ini = Saved();
+    for (const auto& [key, path] : expected) {
+        const QStringList name = QString::fromLatin1(key).split(QLatin1Char('/'));
+        EXPECT_EQ(ini.ReadString(name[0], name[1], {}), path) << key;
+    }
+    EXPECT_EQ(Data->RecentFiles[0], folder + QStringLiteral("/data/chip.gds"));
+}
+
 TEST_F(SettingsFileTest, SkipStringsArePackedToTheFront)
 {
     WriteFile(QStringLiteral("[DisplaySetting]\nSkipString2=VDD\nSkipString7=GND*\nSkipString4=\n"));
@@ -202,7 +231,7 @@ TEST_F(SettingsFileTest, KeyStringsAndPathsRoundTrip)
 {
     Data->ShortcutKeys[0].ShortcutKeyString[1] = QStringLiteral("Ctrl+\\");
     Data->CADShortcutKeys[19].ShortcutKeyString[0] = QStringLiteral("Shift+;");
-    Data->TecFileDir = QStringLiteral("C:\\tec\\");
+    Data->TecFileDir = QStringLiteral("/srv/tec\\layers\\");  // backslashes are plain characters here
     Data->DisplaySkipStrings[0] = QStringLiteral("\\");
     Data->DisplayFontName = QStringLiteral("DejaVu Sans");
     Data->SnapCursorToShape = false;
@@ -213,7 +242,7 @@ TEST_F(SettingsFileTest, KeyStringsAndPathsRoundTrip)
     EXPECT_EQ(back->ShortcutKeys[0].ShortcutKeyString[1], QStringLiteral("Ctrl+\\"));
     EXPECT_EQ(back->ShortcutKeys[21].ShortcutKeyString[1], QStringLiteral("Ctrl+;"));
     EXPECT_EQ(back->CADShortcutKeys[19].ShortcutKeyString[0], QStringLiteral("Shift+;"));
-    EXPECT_EQ(back->TecFileDir, QStringLiteral("C:\\tec\\"));
+    EXPECT_EQ(back->TecFileDir, QStringLiteral("/srv/tec\\layers\\"));
     EXPECT_EQ(back->DisplaySkipStrings[0], QStringLiteral("\\"));
     EXPECT_EQ(back->DisplayFontName, QStringLiteral("DejaVu Sans"));
     EXPECT_FALSE(back->SnapCursorToShape);
