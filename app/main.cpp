@@ -6,8 +6,14 @@
 
 #include <exception>
 
+#include <malloc.h>
+
 int main(int argc, char** argv)
 {
+    // Two malloc arenas at most: glibc gives each thread that allocates an arena of its own, each
+    // reserving 64 MB of address space, and under a limit on the address space (ulimit -v) the
+    // reserves of the parallel loops' threads would take what the analyses are counted against.
+    mallopt(M_ARENA_MAX, 2);
     TQuillaneApplication application(argc, argv);
     // The main window ends the program; the bird's-eye window may still be open then.
     application.setQuitOnLastWindowClosed(false);

@@ -106,8 +106,8 @@ TEST(CADImageAnalysisTest, CompareFillsBothWindowsAndReleasesTheFlattening)
     EXPECT_TRUE(f.Host.Windows[1]->FlatternListsEmpty());
 
     // A structure too large for the flattening budget: its message, no compare.
-    f.Host.Windows[0]->FlattenBudgetBytes = 1;
-    f.Host.Windows[1]->FlattenBudgetBytes = 1;
+    f.Host.Windows[0]->AnalysisBudgetBytes = 1;
+    f.Host.Windows[1]->AnalysisBudgetBytes = 1;
     f.Host.Data->Layers[7].Compare0 = 9;
     bool started = false;
     EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress, [&] { started = true; }), TCompareOutcome::NotRun);
