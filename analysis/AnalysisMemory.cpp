@@ -22,8 +22,8 @@ uint64_t ProcKilobytes(const QString& file, const QByteArray& name)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine();
+    // Read whole: a /proc file reports no size, so it seems to end before it is read.
+    for (const QByteArray& line : f.readAll().split('\n')) {
         if (line.startsWith(name)) {
             bool ok = false;
             const qulonglong kb = line.mid(name.size()).trimmed().split(' ').value(0).toULongLong(&ok);

@@ -128,6 +128,24 @@ TEST(CrossSectionTool, AStructureTooLargeIsRefusedWithAMessage)
     EXPECT_TRUE(f.Window->FlatternListsEmpty());
 }
 
+// Beside the region's lists the cut counts its stretches: room for the lists alone is refused.
+TEST(CrossSectionTool, TheCutCountsItsStretchesBeforeItStarts)
+{
+    TCutFixture f;
+    const TFlattenRegion region{{-100, 100}, {1100, 100}};
+    TFlatternLists lists;
+    const TFlattenOutcome alone =
+        FlatternStructure(f.Host.Data->GDS2Stream[0], f.Window->StructureIndex, uint64_t{1} << 40, lists, &region);
+    ASSERT_TRUE(alone.Made);
+    f.Window->AnalysisBudgetBytes = alone.Count.NeedBytes();
+    f.Cut(region.Begin, region.End);
+    EXPECT_TRUE(f.Host.CrossSections.empty());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_EQ(f.Host.Messages[0], QStringLiteral("Not enough memory for the cross-section cut of structure TOP: 3 shapes in 2 placed instances need "
+                                                 "1 MB; 0 MB are available."));
+    EXPECT_TRUE(f.Window->FlatternListsEmpty());
+}
+
 TEST(CrossSectionTool, ACutOverTheLimitIsRefusedWithTheNumbers)
 {
     // TOP2: 8193 boxes on layer 3 along one row, each crossed once.
