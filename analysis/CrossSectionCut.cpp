@@ -228,7 +228,8 @@ TCrossSectionCut MakeCrossSectionCut(const TGDS2Stream& stream, int32_t structur
         ~TClearOnExit() { Lists.ClearFlatternLists(); }
     } clear{lists};
     const TFlattenRegion region{B, E};
-    flatten = FlatternStructure(stream, structureIndex, budgetBytes, lists, &region);
+    // Beside the lists, a cut keeps the stretches it finds: counted as one per shape listed.
+    flatten = FlatternStructure(stream, structureIndex, budgetBytes, lists, &region, sizeof(TCrossSectionStretch));
     if (!flatten.Made) {
         TCrossSectionCut nothing;
         TPoint L, R;

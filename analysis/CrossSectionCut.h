@@ -96,7 +96,8 @@ TCrossSectionCut CrossSectionCutLists(const TGDS2Stream& stream, int32_t structu
                                       bool collectCovered = false);
 
 // Flattens what of the structure can touch the line into lists, cuts it and clears lists again
-// on every path. flatten receives the flattening's outcome (a refusal cuts nothing).
+// on every path. flatten receives the flattening's outcome (a refusal cuts nothing); the budget
+// holds the region's lists and the stretches of the cut.
 TCrossSectionCut MakeCrossSectionCut(const TGDS2Stream& stream, int32_t structureIndex, TPoint B, TPoint E,
                                      const std::array<bool, LayerSlotCount>& layerUsing, uint64_t budgetBytes, TFlatternLists& lists,
                                      TFlattenOutcome& flatten, const std::function<void()>& betweenLayers = {}, bool collectCovered = false);

@@ -6,9 +6,7 @@
 #include "layoutdb/Placement.h"
 #include "layoutdb/ReferenceGraph.h"
 
-#include <QFile>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -316,14 +314,22 @@ TFlatternElementSRef RootPlacement(int32_t structureIndex)
     return root;
 }
 
+// The lists of a flattening and what the analysis keeps per shape beside them.
+uint64_t NeedBytesWith(const TFlattenCount& count, uint64_t workingBytesPerShape)
+{
+    return AddBytes(count.NeedBytes(), TimesBytes(count.Shapes, workingBytesPerShape));
+}
+
 // Counts of a region flattening: the instances that can reach the segment, and at most the
 // shapes they hold. The count stops as soon as it passes the budget.
-TFlattenCount CountRegion(const TGDS2Stream& stream, int32_t structureIndex, const TPlacementExpander& expander, uint64_t budgetBytes)
+TFlattenCount CountRegion(const TGDS2Stream& stream, int32_t structureIndex, const TPlacementExpander& expander, uint64_t budgetBytes,
+                          uint64_t workingBytesPerShape)
 {
     TFlattenCount count;
     count.Shapes = stream.Structures[static_cast<size_t>(structureIndex)].ShapesCount;
+    const auto fits = [&] { return NeedBytesWith(count, workingBytesPerShape) <= budgetBytes; };
     std::vector<TFlatternElementSRef> stack{RootPlacement(structureIndex)};
-    while (!stack.empty() && count.NeedBytes() <= budgetBytes) {
+    while (!stack.empty() && fits()) {
         const TFlatternElementSRef parent = stack.back();
         stack.pop_back();
         if (parent.Hierarchy >= MaxPlacementDepth)
@@ -332,13 +338,34 @@ TFlattenCount CountRegion(const TGDS2Stream& stream, int32_t structureIndex, con
             ++count.Instances;
             count.Shapes = SaturatingAdd(count.Shapes, stream.Structures[static_cast<size_t>(child.StructureIndex)].ShapesCount);
             stack.push_back(child);
-            return count.NeedBytes() <= budgetBytes;
+            return fits();
         });
     }
     return count;
 }
 
-bool FitsBudget(const TFlattenCount& count, uint64_t budgetBytes) { return count.NeedBytes() <= budgetBytes; }
+// How many times each structure is placed in the flattening of root (root itself once), held at
+// the largest value.
+std::vector<int64_t> PlacementTimes(const TGDS2Stream& stream, const TChildrenFirstOrder& order, int32_t root)
+{
+    std::vector<int64_t> times(stream.Structures.size(), 0);
+    times[static_cast<size_t>(root)] = 1;
+    // Parents before children: the reverse of the children-first order.
+    for (uint32_t k = order.Position[static_cast<size_t>(root)] + 1; k-- > 0;) {
+        const int32_t index = order.Order[k];
+        const int64_t placed = times[static_cast<size_t>(index)];
+        if (placed == 0)
+            continue;
+        for (const TELEMENTSREF& ref : stream.Structures[static_cast<size_t>(index)].SRef) {
+            const int32_t c = order.FollowedStructure(index, ref);
+            if (c < 0)
+                continue;
+            const int64_t n = SaturatingMul(std::max(ref.COLROW.X, 0), std::max(ref.COLROW.Y, 0));
+            times[static_cast<size_t>(c)] = SaturatingAdd(times[static_cast<size_t>(c)], SaturatingMul(placed, n));
+        }
+    }
+    return times;
+}
 
 } // namespace
 
@@ -392,32 +419,38 @@ uint64_t TFlattenCount::NeedBytes() const
     return a > limit - b ? limit : a + b;
 }
 
-QString TFlattenOutcome::RefusalText() const
+TAnalysisMemory TFlattenOutcome::Memory(const QString& analysis, const QString& structure) const
 {
-    constexpr double mb = 1024.0 * 1024.0;
-    return QStringLiteral("The structure is too large to flatten: %1 shapes in %2 placed instances need %3 MB (limit %4 MB).")
-        .arg(Count.Shapes)
-        .arg(Count.Instances)
-        .arg(static_cast<qulonglong>(std::ceil(static_cast<double>(Count.NeedBytes()) / mb)))
-        .arg(static_cast<qulonglong>(static_cast<double>(BudgetBytes) / mb));
+    return {analysis, structure, Count.Shapes, Count.Instances, NeedBytes, BudgetBytes};
 }
 
-uint64_t FlattenMemoryBudget()
+TFlattenLayerCounts CountFlattenedLayers(const TGDS2Stream& stream, int32_t structureIndex)
 {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly)) {
-        while (!meminfo.atEnd()) {
-            const QByteArray line = meminfo.readLine();
-            if (line.startsWith("MemAvailable:")) {
-                bool ok = false;
-                const qulonglong kb = line.mid(13).trimmed().split(' ').value(0).toULongLong(&ok);
-                if (ok)
-                    return static_cast<uint64_t>(kb) * 1024 / 2;
-            }
+    TFlattenLayerCounts counts;
+    if (structureIndex < 0 || static_cast<size_t>(structureIndex) >= stream.Structures.size())
+        return counts;
+    const TChildrenFirstOrder order = ChildrenFirstOrder(stream);
+    const std::vector<int64_t> times = PlacementTimes(stream, order, structureIndex);
+    for (size_t s = 0; s < times.size(); ++s) {
+        if (times[s] == 0)
+            continue;
+        const TSTRUCTURE& structure = stream.Structures[s];
+        if (static_cast<int32_t>(s) != structureIndex)
+            counts.Total.Instances = SaturatingAdd(counts.Total.Instances, times[s]);
+        counts.Total.Shapes = SaturatingAdd(counts.Total.Shapes, SaturatingMul(times[s], int64_t{structure.ShapesCount}));
+        for (int slot = 0; slot < LayerSlotCount; ++slot) {
+            const int32_t n = structure.ShapesCountByLayer(slot);
+            if (n == 0)
+                continue;
+            int64_t points = 0;
+            for (const TELEMENTSHAPE& shape : structure.ShapesByLayer(slot))
+                points += shape.IsRectangle ? 5 : shape.Peaks;
+            const auto k = static_cast<size_t>(slot);
+            counts.Shapes[k] = SaturatingAdd(counts.Shapes[k], SaturatingMul(times[s], int64_t{n}));
+            counts.Points[k] = SaturatingAdd(counts.Points[k], SaturatingMul(times[s], points));
         }
     }
-    const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2 : 0;
+    return counts;
 }
 
 TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structureIndex)
@@ -450,7 +483,7 @@ TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structu
 }
 
 TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIndex, uint64_t budgetBytes, TFlatternLists& lists,
-                                  const TFlattenRegion* region)
+                                  const TFlattenRegion* region, uint64_t workingBytesPerShape)
 {
     TFlattenOutcome outcome;
     outcome.BudgetBytes = budgetBytes;
@@ -458,8 +491,13 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
         return outcome;
 
     const TPlacementExpander expander(stream, structureIndex, region);
-    outcome.Count = region == nullptr ? CountFlattenedStructure(stream, structureIndex) : CountRegion(stream, structureIndex, expander, budgetBytes);
-    if (!FitsBudget(outcome.Count, budgetBytes)) {
+    const auto fits = [&] {
+        outcome.NeedBytes = NeedBytesWith(outcome.Count, workingBytesPerShape);
+        return outcome.NeedBytes <= budgetBytes;
+    };
+    outcome.Count = region == nullptr ? CountFlattenedStructure(stream, structureIndex)
+                                      : CountRegion(stream, structureIndex, expander, budgetBytes, workingBytesPerShape);
+    if (!fits()) {
         outcome.Refused = true;
         return outcome;
     }
@@ -510,7 +548,7 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
         for (const int64_t c : perLayer)
             total += c;
         outcome.Count = {static_cast<int64_t>(n), total};
-        if (!FitsBudget(outcome.Count, budgetBytes)) {
+        if (!fits()) {
             outcome.Refused = true;
             return outcome;
         }
@@ -581,6 +619,7 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
         for (const int64_t c : kept)
             total += c;
         outcome.Count = {static_cast<int64_t>(n), total};
+        outcome.NeedBytes = NeedBytesWith(outcome.Count, workingBytesPerShape);
     }
     lists = std::move(made);
     outcome.Made = true;

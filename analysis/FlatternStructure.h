@@ -3,6 +3,7 @@
 // placed instance below it (each array element separately) with its accumulated placement, and
 // per layer slot a reference to every shape of the structure and of those instances. No vertex
 // is copied; a consumer places the points it needs with FlatternPlacePoint.
+#include "analysis/AnalysisMemory.h"
 #include "common/UninitialisedAllocator.h"
 #include "layoutdb/GDSConst.h"
 
@@ -86,17 +87,24 @@ struct TFlattenOutcome {
     // What was made, or what the refused flattening would have made (for a region: what it had
     // counted when it passed the budget).
     TFlattenCount Count;
+    uint64_t NeedBytes = 0;  // the lists and the working bytes per shape asked for
     uint64_t BudgetBytes = 0;
-    // "The structure is too large to flatten: ..." for a refusal.
-    QString RefusalText() const;
+    // The refusal's figures, for the analysis that asked.
+    TAnalysisMemory Memory(const QString& analysis, const QString& structure) const;
 };
-
-// Half of the memory the system reports available now: what one flattening, together with the
-// working lists of the analysis that asked for it, may take.
-uint64_t FlattenMemoryBudget();
 
 // The counts of the whole flattening of a structure (the passes' totals, in 64 bits).
 TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structureIndex);
+
+// Per layer slot, the shapes of the whole flattening of a structure and the outline points they
+// have once placed (five for a rectangle), with the instances: what the analyses size their
+// working lists from, counted without flattening.
+struct TFlattenLayerCounts {
+    TFlattenCount Total;
+    std::array<int64_t, LayerSlotCount> Shapes{};
+    std::array<int64_t, LayerSlotCount> Points{};
+};
+TFlattenLayerCounts CountFlattenedLayers(const TGDS2Stream& stream, int32_t structureIndex);
 
 // Flattens structure structureIndex of stream into lists. The instances are listed breadth
 // first (depth 1, then depth 2 ...; within a depth by parent, then by reference, arrays column
@@ -104,8 +112,10 @@ TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structu
 // then those of the instances in instance order. References are followed as the post-load
 // passes follow them, down to MaxPlacementDepth. When the lists would need more than
 // budgetBytes, nothing is allocated and lists keep what they held. An index out of range makes
-// nothing. With a region, only what can touch the region's segment is listed. Run in a work
+// nothing. With a region, only what can touch the region's segment is listed. The budget holds
+// the lists and workingBytesPerShape for each shape listed (what the analysis keeps per shape
+// beside them). Run in a work
 // off the interface thread (common/BackgroundWork.h), it stops soon after that work is cancelled,
 // leaving lists as they were.
 TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIndex, uint64_t budgetBytes, TFlatternLists& lists,
-                                  const TFlattenRegion* region = nullptr);
+                                  const TFlattenRegion* region = nullptr, uint64_t workingBytesPerShape = 0);

@@ -193,6 +193,11 @@ void PairCell(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLa
 
 // --- Booleans ---
 
+// What the polygon engine takes per outline point it is given, over the two stages: the point
+// (16 bytes), its edge record (about 140), its share of the output rings and the paths between
+// the stages.
+constexpr uint64_t BooleanBytesPerPoint = 256;
+
 using ClipperLib::cInt;
 using ClipperLib::Path;
 using ClipperLib::Paths;
@@ -392,8 +397,26 @@ int64_t CountUnpaired(const std::vector<TCompareLayerElement>& elements)
 void TCompareResultLists::ClearCompareElements()
 {
     for (auto& list : CompareElements)
-        list.clear();
+        std::vector<TCompareElement>().swap(list);
     TotalLayerCompareCount.fill(0);
+}
+
+uint64_t CompareWorkingBytes(const std::array<TFlattenLayerCounts, 2>& counts, const std::array<bool, LayerSlotCount>& compared)
+{
+    // Per shape beside its record: its outline's own block (header and rounding), its grid-cell
+    // entry and its pairing key.
+    constexpr uint64_t PerShape = sizeof(TCompareLayerElement) + 16 + 8 + sizeof(TPairKey);
+    uint64_t largest = 0;
+    for (int slot = 0; slot < LayerSlotCount; ++slot) {
+        if (!compared[static_cast<size_t>(slot)])
+            continue;
+        uint64_t layer = 0;
+        for (const TFlattenLayerCounts& c : counts)
+            layer = AddBytes(layer, AddBytes(TimesBytes(c.Shapes[static_cast<size_t>(slot)], PerShape),
+                                             TimesBytes(c.Points[static_cast<size_t>(slot)], sizeof(TPoint))));
+        largest = std::max(largest, layer);
+    }
+    return largest;
 }
 
 bool TCompareResultLists::HasDifferences() const
@@ -476,7 +499,8 @@ void PairCompareElements(std::vector<TCompareLayerElement>& window0, std::vector
 }
 
 TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
-                                    double areaThreshold, std::array<int64_t, 2>& area, const std::function<void(int)>& stage)
+                                    double areaThreshold, std::array<int64_t, 2>& area, const std::function<void(int)>& stage,
+                                    const TAnalysisMemory& budget)
 {
     const auto reach = [&](int position) {
         if (stage)
@@ -485,12 +509,26 @@ TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, 
     };
     std::array<std::vector<TCompareLayerElement>*, 2> lists{&window0, &window1};
     std::array<Paths, 2> alone;  // what each window covers with its unpaired shapes and not with its paired ones
+    std::array<Paths, 2> unpaired, paired;
+    TAnalysisMemory need = budget;
+    uint64_t points = 0;
+    for (int k = 0; k < 2; ++k) {
+        UnpairedAndNearbyPaired(*lists[static_cast<size_t>(k)], unpaired[static_cast<size_t>(k)], paired[static_cast<size_t>(k)]);
+        for (const Paths* paths : {&unpaired[static_cast<size_t>(k)], &paired[static_cast<size_t>(k)]}) {
+            need.Shapes += static_cast<int64_t>(paths->size());
+            for (const Path& path : *paths)
+                points += path.size();
+        }
+    }
+    need.NeedBytes = TimesBytes(static_cast<int64_t>(points), BooleanBytesPerPoint);
+    if (!need.Fits())
+        throw TAnalysisMemoryRefused(need);
     try {
         for (int k = 0; k < 2; ++k) {
-            Paths unpaired, paired;
-            UnpairedAndNearbyPaired(*lists[static_cast<size_t>(k)], unpaired, paired);
-            if (!Difference(unpaired, paired, alone[static_cast<size_t>(k)]))
+            if (!Difference(unpaired[static_cast<size_t>(k)], paired[static_cast<size_t>(k)], alone[static_cast<size_t>(k)]))
                 return TBooleanOutcome::Failed;
+            Paths().swap(unpaired[static_cast<size_t>(k)]);
+            Paths().swap(paired[static_cast<size_t>(k)]);
             reach(k == 0 ? 30 : 40);
         }
         std::array<ClipperLib::PolyTree, 2> only;  // what each window covers and the other does not
@@ -548,7 +586,10 @@ void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, 
     if (!skip) {
         std::array<int64_t, 2> area{};
         // A layer the polygon engine refuses keeps its unpaired shapes as they are.
-        if (CompareWithBooleans(work.Working[0], work.Working[1], areaThreshold, area, [&](int stage) { work.Stage = stage; })
+        TAnalysisMemory budget;
+        budget.Analysis = QStringLiteral("Boolean compare of layer %1").arg(figure.Slot + 1);
+        budget.AvailableBytes = request.BooleanBudgetBytes;
+        if (CompareWithBooleans(work.Working[0], work.Working[1], areaThreshold, area, [&](int stage) { work.Stage = stage; }, budget)
             == TBooleanOutcome::Done) {
             figure.Boolean = true;
             figure.Area0 = area[1];

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // Working record of one placed shape, and after the Boolean stage of one result polygon.
@@ -69,7 +70,15 @@ struct TCompareRequest {
     int32_t Mode = 0;          // 0 simple, 1 Boolean unless 1000 or more unpaired, 2 Boolean always
     double AreaThreshold = 0;  // result polygons of smaller area are not reported
     TCompareLayerSource Source;
+    // What the Booleans of one layer may take; more ends the compare with a refusal
+    // (TAnalysisMemoryRefused).
+    uint64_t BooleanBudgetBytes = std::numeric_limits<uint64_t>::max();
 };
+
+// What a compare holds at its peak beside the two flattenings, from their per-layer counts: the
+// working lists of its largest compared layer in both windows, with their pairing keys. The
+// Booleans depend on what pairs; they are counted when they are about to start.
+uint64_t CompareWorkingBytes(const std::array<TFlattenLayerCounts, 2>& counts, const std::array<bool, LayerSlotCount>& compared);
 
 enum class TCompareOutcome { NotRun, Done, Interrupted };
 
@@ -113,7 +122,9 @@ enum class TBooleanOutcome { Done, Failed };
 // Replaces both working lists by the areas each covers and the other does not; holes are spliced
 // into the polygon that holds them. Area[k] gets the net area of window k's new list. stage
 // receives the stage bar's position (30 to 80) after each step; in a cancelled work the next
-// step is not begun (common/BackgroundWork.h).
+// step is not begun (common/BackgroundWork.h). Before the polygon engine starts, what it will
+// take is counted from the outlines it gets; beyond budget.AvailableBytes the Booleans are
+// refused (TAnalysisMemoryRefused with budget's Analysis and the figures).
 TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
                                     double areaThreshold, std::array<int64_t, 2>& area,
-                                    const std::function<void(int)>& stage = {});
+                                    const std::function<void(int)>& stage = {}, const TAnalysisMemory& budget = {});

@@ -2,25 +2,39 @@
 
 #include "layoutdb/CADFunctions.h"
 
+#include <algorithm>
+#include <iterator>
+
 TArrayPoint BoxOutline(TPoint min, TPoint max)
 {
     return {{min.X, min.Y}, {max.X, min.Y}, {max.X, max.Y}, {min.X, max.Y}, {min.X, min.Y}};
 }
 
-void PlaceShapeOutline(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape, const TFlatternElementSRef* instance,
-                       TPlacedOutline& out)
+size_t PlacedOutlinePoints(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape)
+{
+    return shape.IsRectangle ? 5 : owner.XY(shape).size();
+}
+
+void PlaceShapeOutline(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape, const TFlatternElementSRef* instance, TPoint& pointMin,
+                       TPoint& pointMax, TPoint* xy)
 {
     auto place = [instance](TPoint p) { return instance ? FlatternPlacePoint(*instance, p) : p; };
     const TPoint a = place(shape.PointMin);
     const TPoint b = place(shape.PointMax);
-    out.PointMin = MinPoint(a, b);
-    out.PointMax = MaxPoint(a, b);
+    pointMin = MinPoint(a, b);
+    pointMax = MaxPoint(a, b);
     if (shape.IsRectangle) {
-        out.XY = BoxOutline(out.PointMin, out.PointMax);
+        const TPoint corners[5] = {pointMin, {pointMax.X, pointMin.Y}, pointMax, {pointMin.X, pointMax.Y}, pointMin};
+        std::copy(std::begin(corners), std::end(corners), xy);
         return;
     }
-    const std::span<const TPoint> xy = owner.XY(shape);
-    out.XY.resize(xy.size());
-    for (size_t i = 0; i < xy.size(); ++i)
-        out.XY[i] = place(xy[i]);
+    for (const TPoint p : owner.XY(shape))
+        *xy++ = place(p);
+}
+
+void PlaceShapeOutline(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape, const TFlatternElementSRef* instance,
+                       TPlacedOutline& out)
+{
+    out.XY.resize(PlacedOutlinePoints(owner, shape));
+    PlaceShapeOutline(owner, shape, instance, out.PointMin, out.PointMax, out.XY.data());
 }

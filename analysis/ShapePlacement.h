@@ -13,6 +13,11 @@ struct TPlacedOutline {
 // `instance` is nullptr for a shape of the flattened structure itself.
 void PlaceShapeOutline(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape, const TFlatternElementSRef* instance,
                        TPlacedOutline& out);
+// The number of points of the placed outline.
+size_t PlacedOutlinePoints(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape);
+// The same into room of PlacedOutlinePoints points.
+void PlaceShapeOutline(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape, const TFlatternElementSRef* instance, TPoint& pointMin,
+                       TPoint& pointMax, TPoint* xy);
 
 // The instance of a flattened shape, nullptr for the flattened structure's own shapes.
 inline const TFlatternElementSRef* FlatternInstance(const TFlatternLists& lists, const TFlatternElement& element)

@@ -21,10 +21,7 @@ bool RoleVisible(const TWireTraceSettings& settings, int16_t roleIndex)
     return roleIndex > 0 && roleIndex <= LayerSlotCount && settings.Visible[static_cast<size_t>(roleIndex - 1)];
 }
 
-std::span<const TPoint> Outline(const TWireElement& e)
-{
-    return {e.XY.data(), std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max(e.Peaks, 0)))};
-}
+std::span<const TPoint> Outline(const TWireElement& e) { return e.XY(); }
 
 bool BoxHolds(const TWireElement& e, TPoint p)
 {
@@ -87,13 +84,13 @@ bool InHighResi(const TWireTraceLists& lists, TPoint p)
     bool inside = false;
     ForEachAtPoint(lists.HighResiSearch, p, [&](int32_t h) {
         const TWireElement& e = lists.HighResiElements[static_cast<size_t>(h)];
-        if (!inside && BoxHolds(e, p) && PointInPolygon(p, e.Peaks, e.XY, false))
+        if (!inside && BoxHolds(e, p) && PointInPolygon(p, e.Peaks, e.XY(), false))
             inside = true;
     });
     return inside;
 }
 
-const std::vector<TWireElement>& ElementsOf(const TWireTraceLists& lists, TWireKind kind, int role)
+const TWireElementList& ElementsOf(const TWireTraceLists& lists, TWireKind kind, int role)
 {
     return kind == TWireKind::Poly ? lists.PolyWireElements[static_cast<size_t>(role)] : lists.MetalWireElements[static_cast<size_t>(role)];
 }
@@ -158,7 +155,7 @@ template <class Skip, class OnCut, class OnElement>
 void ForEachNeighbour(const TWireTraceLists& lists, const TWireTraceSettings& settings, TWireKind kind, int role,
                       int32_t i, bool layerSwitchEnable, Skip&& skip, OnCut&& onCut, OnElement&& onElement)
 {
-    const std::vector<TWireElement>& own = ElementsOf(lists, kind, role);
+    const TWireElementList& own = ElementsOf(lists, kind, role);
     const TWireElement& front = own[static_cast<size_t>(i)];
     const TWireSearchIndex& search = SearchOf(lists, kind, role);
     auto tryCandidate = [&](int32_t j) {
@@ -194,7 +191,7 @@ void ForEachNeighbour(const TWireTraceLists& lists, const TWireTraceSettings& se
         if (!RoleVisible(settings, roles.ViaLayerIndex[static_cast<size_t>(cutRole)]))
             return;
         const std::vector<TContactElement>& cuts = lists.ViaElements[static_cast<size_t>(cutRole)];
-        const std::vector<TWireElement>& targets = ElementsOf(lists, targetKind, targetRole);
+        const TWireElementList& targets = ElementsOf(lists, targetKind, targetRole);
         const TWireSearchIndex& cutSearch = lists.ViaSearch[static_cast<size_t>(cutRole)];
         const TWireSearchIndex& targetSearch = SearchOf(lists, targetKind, targetRole);
         auto passCut = [&](int32_t c) {
@@ -233,40 +230,38 @@ void ForEachNeighbour(const TWireTraceLists& lists, const TWireTraceSettings& se
         pass(role, TWireKind::Metal, role + 1);
 }
 
-TWireElement MakeWireElement(int slot, TWireShape&& shape, bool reverseMirrored, TColor textColor, const TDevidedAreaGrid& grid)
-{
-    TWireElement e;
-    e.Layer = static_cast<int16_t>(slot + 1);
-    e.PointMin = shape.Outline.PointMin;
-    e.PointMax = shape.Outline.PointMax;
-    e.XY = std::move(shape.Outline.XY);
-    if (reverseMirrored && shape.Mirrored)
-        std::reverse(e.XY.begin(), e.XY.end());
-    e.Peaks = static_cast<int32_t>(e.XY.size());
-    e.IsRectangle = shape.IsRectangle;
-    e.Color = textColor;
-    e.DevisionXMin = static_cast<uint8_t>(grid.CellX(e.PointMin.X));
-    e.DevisionXMax = static_cast<uint8_t>(grid.CellX(e.PointMax.X));
-    e.DevisionYMin = static_cast<uint8_t>(grid.CellY(e.PointMin.Y));
-    e.DevisionYMax = static_cast<uint8_t>(grid.CellY(e.PointMax.Y));
-    return e;
-}
-
+// The elements of a role layer from its placed shapes; the shapes' outline pool becomes the list's.
 void BuildElements(int16_t roleIndex, bool reverseMirrored, TColor textColor, const TDevidedAreaGrid& grid,
-                   const TWireShapeSource& source, std::vector<TWireElement>& out)
+                   const TWireShapeSource& source, TWireElementList& out)
 {
-    out.clear();
+    out.Release();
     if (!RoleOn(roleIndex))
         return;
-    std::vector<TWireShape> shapes;
+    TWireShapes shapes;
     source(roleIndex - 1, shapes);
-    out.resize(shapes.size());
-    ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
-        out[static_cast<size_t>(i)] = MakeWireElement(roleIndex - 1, std::move(shapes[static_cast<size_t>(i)]), reverseMirrored, textColor, grid);
+    out.Points = std::move(shapes.Points);
+    out.Elements.resize(shapes.Shapes.size());
+    ParallelFor(0, static_cast<int>(shapes.Shapes.size()) - 1, [&](int i) {
+        const TWireShapes::TShape& shape = shapes.Shapes[static_cast<size_t>(i)];
+        TPoint* xy = out.Points.data() + shape.First;
+        if (reverseMirrored && shape.Mirrored)
+            std::reverse(xy, xy + shape.Count);
+        TWireElement& e = out.Elements[static_cast<size_t>(i)];
+        e.Layer = roleIndex;
+        e.PointMin = shape.PointMin;
+        e.PointMax = shape.PointMax;
+        e.XYData = shape.Count == 0 ? nullptr : xy;
+        e.Peaks = static_cast<int32_t>(shape.Count);
+        e.IsRectangle = shape.IsRectangle;
+        e.Color = textColor;
+        e.DevisionXMin = static_cast<uint8_t>(grid.CellX(e.PointMin.X));
+        e.DevisionXMax = static_cast<uint8_t>(grid.CellX(e.PointMax.X));
+        e.DevisionYMin = static_cast<uint8_t>(grid.CellY(e.PointMin.Y));
+        e.DevisionYMax = static_cast<uint8_t>(grid.CellY(e.PointMax.Y));
     });
 }
 
-void IndexElements(const std::vector<TWireElement>& elements, TDevidedAreaIndexElement& index, TDevidedAreaElementCount& counts)
+void IndexElements(const TWireElementList& elements, TDevidedAreaIndexElement& index, TDevidedAreaElementCount& counts)
 {
     for (size_t i = 0; i < elements.size(); ++i) {
         const TWireElement& e = elements[i];
@@ -309,13 +304,13 @@ struct TWaveMarker {
 
     void Element(TWireKind kind, int role, int32_t j, const TContactElement* through)
     {
-        std::vector<TWireElement>& list = kind == TWireKind::Poly ? Lists.PolyWireElements[static_cast<size_t>(role)]
-                                                                  : Lists.MetalWireElements[static_cast<size_t>(role)];
+        TWireElementList& list = kind == TWireKind::Poly ? Lists.PolyWireElements[static_cast<size_t>(role)]
+                                                         : Lists.MetalWireElements[static_cast<size_t>(role)];
         TWireElement& e = list[static_cast<size_t>(j)];
         if (std::atomic_ref<bool>(e.Traced).exchange(true))
             return;
         e.CenterWireKind = 1;
-        e.CenterWireLayerIndex = LayerIndex;
+        e.CenterWireLayerIndex = static_cast<int8_t>(LayerIndex);
         e.CenterWireIndex = Index;
         e.PositionFromCenter = Position;
         e.Color = PenColor;
@@ -333,13 +328,13 @@ struct TWaveMarker {
         if (std::atomic_ref<bool>(cut.Traced).exchange(true))
             return;
         cut.CenterWireKind = 1;
-        cut.CenterWireLayerIndex = LayerIndex;
+        cut.CenterWireLayerIndex = static_cast<int8_t>(LayerIndex);
         cut.CenterWireIndex = Index;
     }
     bool Marked(TWireKind kind, int role, int32_t j) const
     {
-        const std::vector<TWireElement>& list = kind == TWireKind::Poly ? Lists.PolyWireElements[static_cast<size_t>(role)]
-                                                                        : Lists.MetalWireElements[static_cast<size_t>(role)];
+        const TWireElementList& list = kind == TWireKind::Poly ? Lists.PolyWireElements[static_cast<size_t>(role)]
+                                                               : Lists.MetalWireElements[static_cast<size_t>(role)];
         return std::atomic_ref<bool>(const_cast<bool&>(list[static_cast<size_t>(j)].Traced)).load();
     }
 };
@@ -370,19 +365,51 @@ int TWireSearchIndex::CellY(int32_t y) const
     return static_cast<int>(std::clamp<int64_t>((y - Grid.YOrigin) / Grid.YStep, 0, Cells - 1));
 }
 
+TWireElementList::TWireElementList(const TWireElementList& other) : Elements(other.Elements), Points(other.Points)
+{
+    for (TWireElement& e : Elements)
+        if (e.XYData != nullptr)
+            e.XYData = Points.data() + (e.XYData - other.Points.data());
+}
+
+TWireElementList& TWireElementList::operator=(const TWireElementList& other)
+{
+    if (this != &other)
+        *this = TWireElementList(other);
+    return *this;
+}
+
+void TWireElementList::Release()
+{
+    std::vector<TWireElement>().swap(Elements);
+    decltype(Points)().swap(Points);
+}
+
+void TWireShapes::Add(const TWireShape& shape)
+{
+    Shapes.push_back({shape.Outline.PointMin, shape.Outline.PointMax, Points.size(), static_cast<uint32_t>(shape.Outline.XY.size()),
+                      shape.IsRectangle, shape.Mirrored, shape.WireTraceEnable});
+    Points.insert(Points.end(), shape.Outline.XY.begin(), shape.Outline.XY.end());
+}
+
 void TWireTraceLists::ClearWireTraceLists()
 {
     HighResiSearch = {};
     PolySearch = {};
     MetalSearch = {};
     ViaSearch = {};
-    HighResiElements.clear();
+    HighResiElements.Release();
     for (auto& list : PolyWireElements)
-        list.clear();
+        list.Release();
     for (auto& list : MetalWireElements)
-        list.clear();
+        list.Release();
     for (auto& list : ViaElements)
-        list.clear();
+        std::vector<TContactElement>().swap(list);
+    // Each cell's list is replaced, so that its room goes too.
+    HighResiXYIndex = {};
+    PolyWireXYIndex = {};
+    MetalWireXYIndex = {};
+    ViaXYIndex = {};
     ClearDevidedArea(HighResiXYIndex, TotalHighResiCountXY);
     for (size_t k = 0; k < PolyWireXYIndex.size(); ++k)
         ClearDevidedArea(PolyWireXYIndex[k], TotalPolyCountXY[k]);
@@ -397,9 +424,9 @@ void TWireTraceLists::ClearWireTraceLists()
     TotalMetalCount = {};
     TotalViaCount = {};
     for (auto& list : PolyWireShapes)
-        list.clear();
+        std::vector<TWireElement>().swap(list);
     for (auto& list : MetalWireShapes)
-        list.clear();
+        std::vector<TWireElement>().swap(list);
     TotalPolyShapeCount = {};
     TotalMetalShapeCount = {};
 }
@@ -411,27 +438,77 @@ bool TWireTraceLists::WireTraceListsEmpty() const
 
 bool TWireTraceLists::MetalTraced(int m) const
 {
-    const std::vector<TWireElement>& metal = MetalWireElements[static_cast<size_t>(std::clamp(m, 1, 5))];
+    const TWireElementList& metal = MetalWireElements[static_cast<size_t>(std::clamp(m, 1, 5))];
     return std::any_of(metal.begin(), metal.end(), [](const TWireElement& w) { return w.CenterWireIndex >= 0; });
 }
 
 TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists)
 {
-    return [&stream, structureIndex, &lists](int slot, std::vector<TWireShape>& out) {
-        const TFlatternElements& shapes = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
-        out.clear();
-        out.resize(shapes.size());
-        ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
-            const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
-            const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
-            const TFlatternElementSRef* instance = FlatternInstance(lists, flat);
-            TWireShape& w = out[static_cast<size_t>(i)];
-            PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, flat), shape, instance, w.Outline);
-            w.IsRectangle = shape.IsRectangle;
-            w.Mirrored = instance && instance->Mirror;
-            w.WireTraceEnable = shape.WireTraceEnable;
+    return [&stream, structureIndex, &lists](int slot, TWireShapes& out) {
+        const TFlatternElements& flat = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
+        const int last = static_cast<int>(flat.size()) - 1;
+        out.Shapes.clear();
+        out.Shapes.resize(flat.size());
+        // Sized first, then placed straight into the pool.
+        ParallelFor(0, last, [&](int i) {
+            const TFlatternElement& f = flat[static_cast<size_t>(i)];
+            const TELEMENTSHAPE& shape = *f.ShapesByLayerPointer;
+            out.Shapes[static_cast<size_t>(i)].Count =
+                static_cast<uint32_t>(PlacedOutlinePoints(FlatternShapeStructure(stream, lists, structureIndex, f), shape));
+        });
+        uint64_t points = 0;
+        for (TWireShapes::TShape& s : out.Shapes) {
+            s.First = points;
+            points += s.Count;
+        }
+        out.Points.clear();
+        out.Points.resize(points);
+        ParallelFor(0, last, [&](int i) {
+            const TFlatternElement& f = flat[static_cast<size_t>(i)];
+            const TELEMENTSHAPE& shape = *f.ShapesByLayerPointer;
+            const TFlatternElementSRef* instance = FlatternInstance(lists, f);
+            TWireShapes::TShape& s = out.Shapes[static_cast<size_t>(i)];
+            PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, f), shape, instance, s.PointMin, s.PointMax,
+                              out.Points.data() + s.First);
+            s.IsRectangle = shape.IsRectangle;
+            s.Mirrored = instance && instance->Mirror;
+            s.WireTraceEnable = shape.WireTraceEnable;
         });
     };
+}
+
+uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts& counts)
+{
+    // Per element beside its record: its grid-index entry (room grown up to twice) and about two
+    // search-index entries. Per list: its search index's cell table.
+    constexpr uint64_t IndexBytesPerElement = 16;
+    const auto cellTable = [](int64_t n) {
+        const auto cells = static_cast<uint64_t>(std::clamp<int64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(n) / 2.0)), 16, 1024));
+        return (cells * cells + 1) * sizeof(uint32_t);
+    };
+    uint64_t kept = 0, passing = 0;
+    const auto wires = [&](int16_t role) {
+        if (!RoleOn(role))
+            return;
+        const int64_t n = counts.Shapes[static_cast<size_t>(role - 1)], points = counts.Points[static_cast<size_t>(role - 1)];
+        kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TWireElement) + IndexBytesPerElement), TimesBytes(points, sizeof(TPoint))));
+        kept = AddBytes(kept, cellTable(n));
+        passing = std::max(passing, TimesBytes(n, sizeof(TWireShapes::TShape)));
+    };
+    wires(roles.HighResiLayerIndex);
+    for (const int16_t role : roles.PolyLayerIndex)
+        wires(role);
+    for (const int16_t role : roles.MetalLayerIndex)
+        wires(role);
+    for (const int16_t role : roles.ViaLayerIndex) {
+        if (!RoleOn(role))
+            continue;
+        const int64_t n = counts.Shapes[static_cast<size_t>(role - 1)], points = counts.Points[static_cast<size_t>(role - 1)];
+        kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TContactElement) + IndexBytesPerElement), cellTable(n)));
+        // A cut keeps one point of its outline: the shapes and their outlines pass through.
+        passing = std::max(passing, AddBytes(TimesBytes(n, sizeof(TWireShapes::TShape)), TimesBytes(points, sizeof(TPoint))));
+    }
+    return AddBytes(kept, passing);
 }
 
 bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint structureMin, TPoint structureMax,
@@ -454,18 +531,18 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
         const int16_t role = roles.ViaLayerIndex[static_cast<size_t>(k)];
         if (!RoleOn(role))
             continue;
-        std::vector<TWireShape> shapes;
+        TWireShapes shapes;
         source(role - 1, shapes);
         std::vector<TContactElement>& cuts = lists.ViaElements[static_cast<size_t>(k)];
-        cuts.resize(shapes.size());
-        for (size_t i = 0; i < shapes.size(); ++i) {
-            const TWireShape& shape = shapes[i];
+        cuts.resize(shapes.Shapes.size());
+        for (size_t i = 0; i < shapes.Shapes.size(); ++i) {
+            const TWireShapes::TShape& shape = shapes.Shapes[i];
             TContactElement& cut = cuts[i];
             cut.Layer = role;
             // A rectangular cut is its placed box's lower-left corner, any other its first vertex.
-            cut.XY = shape.IsRectangle || shape.Outline.XY.empty() ? shape.Outline.PointMin : shape.Outline.XY.front();
-            cut.DevisionX = grid.CellX(cut.XY.X);
-            cut.DevisionY = grid.CellY(cut.XY.Y);
+            cut.XY = shape.IsRectangle || shape.Count == 0 ? shape.PointMin : shapes.Points[shape.First];
+            cut.DevisionX = static_cast<uint8_t>(grid.CellX(cut.XY.X));
+            cut.DevisionY = static_cast<uint8_t>(grid.CellY(cut.XY.Y));
             cut.WireTraceEnable = shape.WireTraceEnable;
         }
     }
@@ -483,7 +560,7 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
         lists.TotalMetalCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.MetalWireElements[static_cast<size_t>(k)].size());
     for (int k = 0; k <= 4; ++k)
         lists.TotalViaCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.ViaElements[static_cast<size_t>(k)].size());
-    auto indexWires = [&](const std::vector<TWireElement>& elements, TWireSearchIndex& search) {
+    auto indexWires = [&](const TWireElementList& elements, TWireSearchIndex& search) {
         BuildSearchIndex(search, grid, static_cast<int64_t>(elements.size()),
                          [&](int32_t j, TPoint& min, TPoint& max) {
                              min = elements[static_cast<size_t>(j)].PointMin;
@@ -548,17 +625,17 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
     for (int m = 1; m <= 5 && traceIndex < 0; ++m) {
         if (!RoleVisible(settings, settings.Roles.MetalLayerIndex[static_cast<size_t>(m - 1)]))
             continue;
-        std::vector<TWireElement>& metal = lists.MetalWireElements[static_cast<size_t>(m)];
+        TWireElementList& metal = lists.MetalWireElements[static_cast<size_t>(m)];
         for (int32_t i : lists.MetalWireXYIndex[static_cast<size_t>(m)][static_cast<size_t>(cx)][static_cast<size_t>(cy)]) {
             TWireElement& e = metal[static_cast<size_t>(i)];
-            if (!PointInPolygon(point, e.Peaks, e.XY, e.IsRectangle))
+            if (!PointInPolygon(point, e.Peaks, e.XY(), e.IsRectangle))
                 continue;
             outcome.Hit = true;
             if (erase) {
                 const int32_t layerIndex = e.CenterWireLayerIndex, index = e.CenterWireIndex;
                 if (index < 0)
                     break;
-                auto clear = [&](std::vector<TWireElement>& list) {
+                auto clear = [&](TWireElementList& list) {
                     for (TWireElement& w : list)
                         if (SameTrace(w.CenterWireKind, w.CenterWireLayerIndex, w.CenterWireIndex, layerIndex, index)) {
                             w.CenterWireKind = w.CenterWireLayerIndex = w.CenterWireIndex = -1;
@@ -639,7 +716,7 @@ int32_t RunWireTraceWaves(TWireTraceLists& lists, const TWireTraceSettings& sett
 TWireTraceFigures CountTrace(const TWireTraceLists& lists, int32_t centerWireLayerIndex, int32_t centerWireIndex)
 {
     TWireTraceFigures figures;
-    auto countList = [&](const std::vector<TWireElement>& list, int64_t& perRole) {
+    auto countList = [&](const TWireElementList& list, int64_t& perRole) {
         for (const TWireElement& e : list)
             if (SameTrace(e.CenterWireKind, e.CenterWireLayerIndex, e.CenterWireIndex, centerWireLayerIndex, centerWireIndex)) {
                 ++perRole;

@@ -5,46 +5,78 @@
 #include "analysis/DevidedArea.h"
 #include "analysis/ShapePlacement.h"
 #include "common/Color.h"
+#include "common/UninitialisedAllocator.h"
 #include "layoutdb/GDSConst.h"
 #include "layoutdb/ViaCells.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <span>
 #include <vector>
 
-// One conducting shape. The mark fields are written by parallel wave iterations, each field whole.
+// One conducting shape. Its outline lies in the point pool of its list (TWireElementList), which
+// it points into. The mark fields are written by parallel wave iterations, each field whole.
 struct TWireElement {
-    int16_t Layer = 0;  // layer slot + 1
-    int32_t Peaks = 0;
-    TArrayPoint XY;
     TPoint PointMin;
     TPoint PointMax;
-    uint8_t DevisionXMin = 0, DevisionXMax = 0, DevisionYMin = 0, DevisionYMax = 0;
-    bool Traced = false;
-    int32_t CenterWireKind = -1;
-    int32_t CenterWireLayerIndex = -1;
+    alignas(8) TPoint CrossingPoint;  // the cut through which it was reached
+    const TPoint* XYData = nullptr;   // Peaks outline points
+    int32_t Peaks = 0;
     int32_t CenterWireIndex = -1;
     int32_t PositionFromCenter = -1;  // the wave that reached it, 0 for the start element
-    bool IsRectangle = false;
     TColor Color = 0;
+    int16_t Layer = 0;  // layer slot + 1
+    int8_t CenterWireKind = -1;
+    int8_t CenterWireLayerIndex = -1;
+    uint8_t DevisionXMin = 0, DevisionXMax = 0, DevisionYMin = 0, DevisionYMax = 0;
+    bool Traced = false;
+    bool IsRectangle = false;
     bool LayerSwitched = false;
-    alignas(8) TPoint CrossingPoint;  // the cut through which it was reached
     bool Reverced = false;
+
+    std::span<const TPoint> XY() const { return {XYData, XYData == nullptr ? 0 : static_cast<size_t>(std::max(Peaks, 0))}; }
+};
+static_assert(sizeof(TWireElement) == 64, "wire elements must stay compact");
+
+// The wire elements of one role layer, their outlines kept in one pool. A move keeps the
+// elements' outline pointers; a copy points its elements into its own pool.
+struct TWireElementList {
+    std::vector<TWireElement> Elements;
+    std::vector<TPoint, TUninitialisedAllocator<TPoint>> Points;
+
+    TWireElementList() = default;
+    TWireElementList(TWireElementList&&) noexcept = default;
+    TWireElementList& operator=(TWireElementList&&) noexcept = default;
+    TWireElementList(const TWireElementList& other);
+    TWireElementList& operator=(const TWireElementList& other);
+
+    size_t size() const { return Elements.size(); }
+    bool empty() const { return Elements.empty(); }
+    const TWireElement* data() const { return Elements.data(); }
+    TWireElement& operator[](size_t i) { return Elements[i]; }
+    const TWireElement& operator[](size_t i) const { return Elements[i]; }
+    auto begin() { return Elements.begin(); }
+    auto end() { return Elements.end(); }
+    auto begin() const { return Elements.begin(); }
+    auto end() const { return Elements.end(); }
+    // Empties the list and gives its memory back.
+    void Release();
 };
 
 // One contact or via cut, as one point.
 struct TContactElement {
-    int16_t Layer = 0;  // layer slot + 1
     TPoint XY;
-    int32_t DevisionX = 0;
-    int32_t DevisionY = 0;
-    bool Traced = false;
-    int32_t CenterWireKind = -1;
-    int32_t CenterWireLayerIndex = -1;
     int32_t CenterWireIndex = -1;
+    int16_t Layer = 0;  // layer slot + 1
+    int8_t CenterWireKind = -1;
+    int8_t CenterWireLayerIndex = -1;
+    uint8_t DevisionX = 0;
+    uint8_t DevisionY = 0;
+    bool Traced = false;
     bool WireTraceEnable = true;
 };
+static_assert(sizeof(TContactElement) == 20, "cut records must stay compact");
 
 // A finer search grid over one list, sized to the list, used to find touching candidates and
 // the cuts inside an element: per cell the elements whose box covers it; elements that would
@@ -74,9 +106,9 @@ struct TAtomicCounter {
 
 // Role numbering of the lists: poly 1..2, metal 1..5, cut 0..4 (CON, VIA1..VIA4).
 struct TWireTraceLists {
-    std::vector<TWireElement> HighResiElements;
-    std::array<std::vector<TWireElement>, 3> PolyWireElements;   // [1..2]
-    std::array<std::vector<TWireElement>, 6> MetalWireElements;  // [1..5]
+    TWireElementList HighResiElements;
+    std::array<TWireElementList, 3> PolyWireElements;   // [1..2]
+    std::array<TWireElementList, 6> MetalWireElements;  // [1..5]
     std::array<std::vector<TContactElement>, 5> ViaElements;     // [0..4]
 
     TDevidedAreaIndexElement HighResiXYIndex;
@@ -110,24 +142,47 @@ struct TWireTraceLists {
     int32_t TracePolyLayerCount = 0;
     int32_t TraceMetalLayerCount = 0;
 
+    // Empties every list and index and gives their memory back.
     void ClearWireTraceLists();
     bool WireTraceListsEmpty() const;
     // Whether some element of metal role m (1 to 5) has been reached by a trace.
     bool MetalTraced(int m) const;
 };
 
-// A shape of a role layer placed in the shown structure, as the set-up receives it.
+// A shape of a role layer placed in the shown structure.
 struct TWireShape {
     TPlacedOutline Outline;
     bool IsRectangle = false;
     bool Mirrored = false;  // from a mirrored instance
     bool WireTraceEnable = true;
 };
+// The placed shapes of one layer slot as the set-up receives them, in flattened-list order: per
+// shape its box and flags, the outlines in one pool (which becomes the element list's).
+struct TWireShapes {
+    struct TShape {
+        TPoint PointMin;
+        TPoint PointMax;
+        uint64_t First = 0;  // first outline point in Points
+        uint32_t Count = 0;
+        bool IsRectangle = false;
+        bool Mirrored = false;
+        bool WireTraceEnable = true;
+    };
+    std::vector<TShape> Shapes;
+    std::vector<TPoint, TUninitialisedAllocator<TPoint>> Points;
+
+    void Add(const TWireShape& shape);
+};
 // Fills the placed shapes of a layer slot, in flattened-list order.
-using TWireShapeSource = std::function<void(int slot, std::vector<TWireShape>& shapes)>;
+using TWireShapeSource = std::function<void(int slot, TWireShapes& shapes)>;
 
 // The placed shapes of a flattening of structure `structureIndex` of `stream`.
 TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists);
+
+// What the set-up of these roles holds at its peak beside the flattening, from the flattening's
+// per-layer counts: the element and cut lists, the outlines, the indexes and one layer's placed
+// shapes on their way in.
+uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts& counts);
 
 // Builds the lists and indexes over the structure box. False, and the lists untouched, when the
 // box has no width or no height.

@@ -6,8 +6,16 @@
 
 #include <exception>
 
+#include <malloc.h>
+
 int main(int argc, char** argv)
 {
+    // Eight malloc arenas at most: glibc gives threads that allocate at once arenas of their
+    // own, up to eight per core, each reserving 64 MB of address space; under a limit on the
+    // address space (ulimit -v) those reserves would take what the analyses are counted against.
+    // Eight keep the parallel loops' allocations as fast as without a cap (fewer double a
+    // compare's time) and reserve at most 512 MB.
+    mallopt(M_ARENA_MAX, 8);
     TQuillaneApplication application(argc, argv);
     // The main window ends the program; the bird's-eye window may still be open then.
     application.setQuitOnLastWindowClosed(false);

@@ -2,10 +2,12 @@
 // point, each over the flattened structure, with their timings and figures.
 #include "bench/BenchCommands.h"
 
+#include "analysis/AnalysisMemory.h"
 #include "analysis/FlatternStructure.h"
 #include "analysis/LayerCompare.h"
 #include "analysis/WireTrace.h"
 #include "common/BackgroundWork.h"
+#include "common/Numbers.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
@@ -75,16 +77,28 @@ int32_t ChooseStructure(const TGDS2Stream& stream, const QString& name)
     return structure;
 }
 
-// Off the interface thread, as the program flattens.
-bool Flatten(const TGDS2Stream& stream, int32_t structure, TFlatternLists& lists)
+// Off the interface thread, as the program flattens, within budgetBytes.
+bool Flatten(const TGDS2Stream& stream, int32_t structure, uint64_t budgetBytes, const QString& analysis, TFlatternLists& lists)
 {
     TFlattenOutcome outcome;
-    RunWhileHandlingEvents([&] { outcome = FlatternStructure(stream, structure, FlattenMemoryBudget(), lists); });
+    RunWhileHandlingEvents([&] { outcome = FlatternStructure(stream, structure, budgetBytes, lists); });
     if (outcome.Refused)
-        std::fprintf(stderr, "error: %s\n", qPrintable(outcome.RefusalText()));
+        std::fprintf(stderr, "error: %s\n", qPrintable(outcome.Memory(analysis, stream.Structures[static_cast<size_t>(structure)].StructureName).RefusalText()));
     else if (!outcome.Made)
         std::fprintf(stderr, "error: structure %d cannot be flattened\n", structure);
     return outcome.Made;
+}
+
+// Prints what the analysis counted and the budget; false after printing the refusal.
+bool Admit(const TAnalysisMemory& memory)
+{
+    std::printf("need_mb %.1f\n", static_cast<double>(memory.NeedBytes) / (1024.0 * 1024.0));
+    std::printf("budget_mb %.1f\n", static_cast<double>(memory.AvailableBytes) / (1024.0 * 1024.0));
+    if (memory.Fits())
+        return true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "refused: %s\n", qPrintable(memory.RefusalText()));
+    return false;
 }
 
 constexpr const char* CompareUsage =
@@ -194,35 +208,58 @@ int BenchCompare(const QStringList& arguments)
     std::optional<TStallMeter> meter;
     if (stall)
         meter.emplace();
+    // Counted first, as the program does.
+    std::array<TFlattenLayerCounts, 2> counts;
+    for (int k = 0; k < 2; ++k)
+        counts[static_cast<size_t>(k)] = CountFlattenedLayers(streams[static_cast<size_t>(k)], structures[static_cast<size_t>(k)]);
+    TLayerTable layers;
+    SetStartupLayerValues(layers);
+    std::array<bool, LayerSlotCount> compared{};
+    for (int slot = 0; slot < LayerSlotCount; ++slot) {
+        layers[static_cast<size_t>(slot)].DataUsing = counts[0].Shapes[static_cast<size_t>(slot)] > 0 || counts[1].Shapes[static_cast<size_t>(slot)] > 0;
+        compared[static_cast<size_t>(slot)] = layers[static_cast<size_t>(slot)].DataUsing && layers[static_cast<size_t>(slot)].CompareEnable;
+    }
+    const uint64_t workingBytes = CompareWorkingBytes(counts, compared);
+    const TAnalysisMemory memory{QStringLiteral("compare"), {}, SaturatingAdd(counts[0].Total.Shapes, counts[1].Total.Shapes),
+                                 SaturatingAdd(counts[0].Total.Instances, counts[1].Total.Instances),
+                                 AddBytes(AddBytes(counts[0].Total.NeedBytes(), counts[1].Total.NeedBytes()), workingBytes), AnalysisMemoryBudget()};
+    if (!Admit(memory))
+        return 1;
     QElapsedTimer timer;
     timer.start();
     std::array<TFlatternLists, 2> flat;
-    if (!Flatten(streams[1], structures[1], flat[1]) || !Flatten(streams[0], structures[0], flat[0]))
-        return 1;
-    std::printf("flatten_ms %.1f\n", Milliseconds(timer));
-
-    TLayerTable layers;
-    SetStartupLayerValues(layers);
-    for (int slot = 0; slot < LayerSlotCount; ++slot)
-        layers[static_cast<size_t>(slot)].DataUsing = !flat[0].FlatternShapesByLayer[static_cast<size_t>(slot)].empty()
-            || !flat[1].FlatternShapesByLayer[static_cast<size_t>(slot)].empty();
     TCompareRequest request;
-    for (int k = 0; k < 2; ++k) {
-        const TSTRUCTURE& s = streams[static_cast<size_t>(k)].Structures[static_cast<size_t>(structures[static_cast<size_t>(k)])];
-        request.StructureMin[static_cast<size_t>(k)] = s.PointMin;
-        request.StructureMax[static_cast<size_t>(k)] = s.PointMax;
-    }
-    request.Mode = mode;
-    request.AreaThreshold = CompareAreaThreshold(snapGrid, streams[0].GDSHeader.UnitSecond);
-    request.Source = [&](int window, int slot, std::vector<TCompareLayerElement>& elements) {
-        LayerCompareInit(streams[static_cast<size_t>(window)], structures[static_cast<size_t>(window)], flat[static_cast<size_t>(window)], slot, elements);
-    };
-    auto results = std::make_unique<std::array<TCompareResultLists, 2>>();
+    bool flattened = false;
+    TCompareOutcome outcome = TCompareOutcome::NotRun;
     std::vector<TLayerCompareFigures> figures;
-    TEventPassProgress progress;
-    timer.restart();
-    const TCompareOutcome outcome = CompareLayers(request, layers, progress, (*results)[0], (*results)[1], &figures);
-    const double compareMs = Milliseconds(timer);
+    auto results = std::make_unique<std::array<TCompareResultLists, 2>>();
+    double compareMs = 0;
+    const QString failure = RunWithinMemory(memory, [&] {
+        if (!Flatten(streams[1], structures[1], memory.AvailableBytes - counts[0].Total.NeedBytes() - workingBytes, memory.Analysis, flat[1])
+            || !Flatten(streams[0], structures[0], memory.AvailableBytes - counts[1].Total.NeedBytes() - workingBytes, memory.Analysis, flat[0]))
+            return;
+        flattened = true;
+        std::printf("flatten_ms %.1f\n", Milliseconds(timer));
+        request.BooleanBudgetBytes = memory.AvailableBytes - memory.NeedBytes;
+        for (int k = 0; k < 2; ++k) {
+            const TSTRUCTURE& s = streams[static_cast<size_t>(k)].Structures[static_cast<size_t>(structures[static_cast<size_t>(k)])];
+            request.StructureMin[static_cast<size_t>(k)] = s.PointMin;
+            request.StructureMax[static_cast<size_t>(k)] = s.PointMax;
+        }
+        request.Mode = mode;
+        request.AreaThreshold = CompareAreaThreshold(snapGrid, streams[0].GDSHeader.UnitSecond);
+        request.Source = [&](int window, int slot, std::vector<TCompareLayerElement>& elements) {
+            LayerCompareInit(streams[static_cast<size_t>(window)], structures[static_cast<size_t>(window)], flat[static_cast<size_t>(window)], slot, elements);
+        };
+        TEventPassProgress progress;
+        timer.restart();
+        outcome = CompareLayers(request, layers, progress, (*results)[0], (*results)[1], &figures);
+        compareMs = Milliseconds(timer);
+    });
+    if (!failure.isEmpty())
+        return Fail(failure);
+    if (!flattened)
+        return 1;
     const double stallMs = meter ? meter->MaxLateMs() : 0.0;
     if (outcome == TCompareOutcome::NotRun)
         return Fail(QStringLiteral("a structure is smaller than 10 database units on an axis"));
@@ -271,21 +308,33 @@ int BenchTrace(const QStringList& arguments)
     std::optional<TStallMeter> meter;
     if (stall)
         meter.emplace();
+    // Counted first, as the program does.
+    const TFlattenLayerCounts counts = CountFlattenedLayers(*stream, structure);
+    const uint64_t setUpBytes = WireTraceSetUpBytes(roles, counts);
+    const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(structure)];
+    const TAnalysisMemory memory{QStringLiteral("wire trace set-up"), s.StructureName, counts.Total.Shapes, counts.Total.Instances,
+                                 AddBytes(counts.Total.NeedBytes(), setUpBytes), AnalysisMemoryBudget()};
+    if (!Admit(memory))
+        return 1;
     QElapsedTimer timer;
     timer.start();
     auto lists = std::make_unique<TWireTraceLists>();
-    {
+    bool built = false, flattened = false;
+    const QString failure = RunWithinMemory(memory, [&] {
         TFlatternLists flat;
-        if (!Flatten(*stream, structure, flat))
-            return 1;
-        const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(structure)];
-        bool built = false;
+        if (!Flatten(*stream, structure, memory.AvailableBytes - setUpBytes, memory.Analysis, flat))
+            return;
+        flattened = true;
         RunWhileHandlingEvents([&] {
             built = BuildWireTraceLists(*lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, structure, flat));
         });
-        if (!built)
-            return Fail(QStringLiteral("the structure has no width or no height"));
-    }
+    });
+    if (!failure.isEmpty())
+        return Fail(failure);
+    if (!flattened)
+        return 1;
+    if (!built)
+        return Fail(QStringLiteral("the structure has no width or no height"));
     std::printf("setup_ms %.1f\n", Milliseconds(timer));
 
     TWireTraceSettings settings;

@@ -122,7 +122,7 @@ int BenchCut(const QStringList& arguments)
         if (step > 0 && processOrder[static_cast<size_t>(step - 1)] == 0)
             processOrder[static_cast<size_t>(step - 1)] = static_cast<int16_t>(slot + 1);
     }
-    const uint64_t budget = FlattenMemoryBudget();
+    const uint64_t budget = AnalysisMemoryBudget();
 
     QElapsedTimer timer;
     timer.start();

@@ -94,7 +94,7 @@ int BenchFlatten(const QStringList& arguments)
     const int32_t structure = LoadBenchStructure(args, stream);
     if (structure < 0)
         return 1;
-    const uint64_t budget = budgetMb >= 0 ? static_cast<uint64_t>(budgetMb * 1024.0 * 1024.0) : FlattenMemoryBudget();
+    const uint64_t budget = budgetMb >= 0 ? static_cast<uint64_t>(budgetMb * 1024.0 * 1024.0) : AnalysisMemoryBudget();
 
     TFlatternLists lists;
     QElapsedTimer timer;

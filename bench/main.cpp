@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 
+#include <malloc.h>
+
 namespace {
 struct Command {
     const char* Name;
@@ -34,6 +36,8 @@ const Command Commands[] = {
 
 int main(int argc, char** argv)
 {
+    // Malloc arenas capped as the program caps them (app/main.cpp).
+    mallopt(M_ARENA_MAX, 8);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a runtime folder Qt warns on standard error, which is reserved for our error line.

@@ -3,6 +3,7 @@
 #include "layoutwindow/CADImageForm.h"
 
 #include "common/BusyGuard.h"
+#include "common/Numbers.h"
 #include "layoutdb/ViaCells.h"
 
 #include <QApplication>
@@ -68,30 +69,63 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress, cons
         for (TCADImageForm* w : windows)
             w->ClearFlatternLists();
     };
-    // The interrupt button works from the flattening on; an interrupted flattening compares nothing.
-    TWorkOptions options;
-    options.Stop = [&progress] { return progress.Interrupted(); };
-    options.UserInput = true;
-    if (!FlatternStructureInit(1, 1, shown[1], options) || !FlatternStructureInit(0, 0, shown[0], options)) {
-        release();
-        return progress.Interrupted() ? TCompareOutcome::Interrupted : TCompareOutcome::NotRun;
-    }
+
+    // Both flattenings and the working lists of the largest compared layer, counted first.
+    std::array<TFlattenLayerCounts, 2> counts;
+    for (int k = 0; k < 2; ++k)
+        counts[static_cast<size_t>(k)] = CountFlattenedLayers(data.GDS2Stream[static_cast<size_t>(k)], shown[static_cast<size_t>(k)]);
+    std::array<bool, LayerSlotCount> compared{};
+    for (int slot = 0; slot < LayerSlotCount; ++slot)
+        compared[static_cast<size_t>(slot)] = data.Layers[static_cast<size_t>(slot)].CompareEnable && data.Layers[static_cast<size_t>(slot)].DataUsing;
+    const std::array<uint64_t, 2> flattenBytes{counts[0].Total.NeedBytes(), counts[1].Total.NeedBytes()};
+    const uint64_t workingBytes = CompareWorkingBytes(counts, compared);
+    TAnalysisMemory memory;
+    memory.Analysis = QStringLiteral("compare");
+    memory.Structure = QStringLiteral("%1 and %2").arg(data.GDS2Stream[0].Structures[static_cast<size_t>(shown[0])].StructureName,
+                                                       data.GDS2Stream[1].Structures[static_cast<size_t>(shown[1])].StructureName);
+    memory.Shapes = SaturatingAdd(counts[0].Total.Shapes, counts[1].Total.Shapes);
+    memory.Instances = SaturatingAdd(counts[0].Total.Instances, counts[1].Total.Instances);
+    memory.NeedBytes = AddBytes(AddBytes(flattenBytes[0], flattenBytes[1]), workingBytes);
+    memory.AvailableBytes = AnalysisBudget();
+
     request.Mode = data.CompareBooleanMode;
     request.AreaThreshold = CompareAreaThreshold(data.SnapGrid, unit0);
     request.Source = [&](int window, int slot, std::vector<TCompareLayerElement>& elements) {
         LayerCompareInit(data.GDS2Stream[static_cast<size_t>(window)], shown[static_cast<size_t>(window)], *windows[static_cast<size_t>(window)], slot,
                          elements);
     };
+    request.BooleanBudgetBytes = memory.Fits() ? memory.AvailableBytes - memory.NeedBytes : 0;
     TCompareOutcome outcome = TCompareOutcome::NotRun;
-    try {
+    bool started = false;
+    const bool ran = RunAnalysis(memory, [&] {
+        // The interrupt button works from the flattening on; an interrupted flattening compares
+        // nothing. Each flattening may take what the other and the working lists leave (the
+        // need fits, so that is at least its own).
+        TWorkOptions options;
+        options.Stop = [&progress] { return progress.Interrupted(); };
+        options.UserInput = true;
+        for (int k : {1, 0}) {
+            const uint64_t others = AddBytes(flattenBytes[static_cast<size_t>(1 - k)], workingBytes);
+            if (!FlatternStructureInit(k, k, shown[static_cast<size_t>(k)], options, memory.AvailableBytes - others,
+                                       memory.Analysis)) {
+                outcome = progress.Interrupted() ? TCompareOutcome::Interrupted : TCompareOutcome::NotRun;
+                return;
+            }
+        }
+        started = true;
         if (beforeLayers)
             beforeLayers();
         outcome = CompareLayers(request, data.Layers, progress, *this, *other);
-    } catch (...) {
-        release();
-        throw;
-    }
+    });
     release();
+    if (!ran) {
+        // Nothing of a compare that ran out of memory is kept.
+        if (started) {
+            ClearCompareResults(*this, *other, data.Layers);
+            return TCompareOutcome::NotRun;
+        }
+        return outcome;
+    }
     if (HasDifferences())
         Host().StartBlinkTimer();
     return outcome;
@@ -110,27 +144,36 @@ bool TCADImageForm::WireTraceInit()
         return false;
     const BusyGuard busy;
     const TAnalysisCursor cursor(*this);
-    if (!FlatternStructureInit(DataIndex, ImageIndex, StructureIndex))
-        return false;
     const TWireRoles roles = WireRolesOf(data);
     const TColor textColor = data.TextColor;
     const int32_t structure = StructureIndex;
-    // Made off the interface thread, taken over here.
-    TWireTraceLists made;
-    bool built = false;
-    const TWorkEnd end = RunWhileHandlingEvents([&] {
-        built = BuildWireTraceLists(made, roles, s.PointMin, s.PointMax, textColor, WireShapesFromFlattern(stream, structure, *this));
+    // The flattening and the lists made from it, counted first.
+    const TFlattenLayerCounts counts = CountFlattenedLayers(stream, structure);
+    const uint64_t setUpBytes = WireTraceSetUpBytes(roles, counts);
+    const TAnalysisMemory memory{QStringLiteral("wire trace set-up"), s.StructureName, counts.Total.Shapes, counts.Total.Instances,
+                                 AddBytes(counts.Total.NeedBytes(), setUpBytes), AnalysisBudget()};
+    bool made = false;
+    RunAnalysis(memory, [&] {
+        if (!FlatternStructureInit(DataIndex, ImageIndex, structure, {}, memory.AvailableBytes - setUpBytes,
+                                   memory.Analysis))
+            return;
+        // Made off the interface thread, taken over here.
+        TWireTraceLists lists;
+        bool built = false;
+        const TWorkEnd end = RunWhileHandlingEvents([&] {
+            built = BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, textColor, WireShapesFromFlattern(stream, structure, *this));
+        });
+        ClearFlatternLists();
+        // Without a single metal element there is nothing a click could start from.
+        if (end == TWorkEnd::Stopped || !built || lists.WireTraceListsEmpty())
+            return;
+        static_cast<TWireTraceLists&>(*this) = std::move(lists);
+        made = true;
     });
     ClearFlatternLists();
-    if (end == TWorkEnd::Stopped || !built)
-        return false;
-    // Without a single metal element there is nothing a click could start from.
-    if (made.WireTraceListsEmpty()) {
+    if (!made)
         ClearWireTraceLists();
-        return false;
-    }
-    static_cast<TWireTraceLists&>(*this) = std::move(made);
-    return true;
+    return made;
 }
 
 void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)

@@ -65,12 +65,22 @@ void TCADImageForm::MakeCrossSectionElements()
     std::array<bool, LayerSlotCount> layerUsing{};
     for (int slot = 0; slot < LayerSlotCount; ++slot)
         layerUsing[static_cast<size_t>(slot)] = Host().Layers()[static_cast<size_t>(slot)].DataUsing;
-    const uint64_t budget = FlattenBudgetBytes != 0 ? FlattenBudgetBytes : FlattenMemoryBudget();
+    // The region's flattening counts what the cut will hold; a refusal or a failure says so.
+    TAnalysisMemory memory{QStringLiteral("cross-section cut"), stream.Structures[static_cast<size_t>(StructureIndex)].StructureName, 0, 0, 0,
+                           AnalysisBudget()};
+    TCrossSectionCut cut;
     TFlattenOutcome flatten;
-    const TCrossSectionCut cut = MakeCrossSectionCut(stream, StructureIndex, CrossSectionLine.BeginPoint, CrossSectionLine.EndPoint, layerUsing,
-                                                     budget, *this, flatten, [] { QCoreApplication::processEvents(); });
+    const bool ran = RunAnalysis(memory, [&] {
+        cut = MakeCrossSectionCut(stream, StructureIndex, CrossSectionLine.BeginPoint, CrossSectionLine.EndPoint, layerUsing, memory.AvailableBytes,
+                                  *this, flatten, [&] {
+                                      memory = flatten.Memory(memory.Analysis, memory.Structure);
+                                      QCoreApplication::processEvents();
+                                  });
+    });
+    if (!ran)
+        return;
     if (flatten.Refused) {
-        Host().ShowMessageBox(flatten.RefusalText());
+        Host().ShowMessageBox(flatten.Memory(memory.Analysis, memory.Structure).RefusalText());
         return;
     }
     if (cut.OverLimit()) {

@@ -96,12 +96,20 @@ public:
     // are made off the interface thread, which repaints meanwhile; user input waits.
     bool WireTraceInit();
     // Flattens structure StructureIndex of data set DataIndex into the flattened lists of layout
-    // window ImageIndex (replacing what they held). A structure whose lists would pass the memory
-    // budget is refused with a message box and the lists stay as they were. Returns whether the
-    // lists were made. The flattening runs off the interface thread, which handles its events
-    // meanwhile as options say (the caller holds the busy guard); a stop leaves the lists alone.
-    bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex, const TWorkOptions& options = {});
-    uint64_t FlattenBudgetBytes = 0;  // the memory budget of a flattening; 0: FlattenMemoryBudget()
+    // window ImageIndex (replacing what they held). A structure whose lists would pass
+    // budgetBytes (0: the analysis budget) is refused with a message box naming the analysis
+    // and the lists stay as they were. Returns whether the lists were made. The flattening runs
+    // off the interface thread, which handles its events meanwhile as options say (the caller
+    // holds the busy guard); a stop leaves the lists alone.
+    bool FlatternStructureInit(int DataIndex, int ImageIndex, int32_t StructureIndex, const TWorkOptions& options = {},
+                               uint64_t budgetBytes = 0, const QString& analysis = QStringLiteral("flattening"));
+    // The memory an analysis of this window may take: AnalysisBudgetBytes, or when it is 0
+    // AnalysisMemoryBudget().
+    uint64_t AnalysisBudget() const;
+    uint64_t AnalysisBudgetBytes = 0;
+    // Runs an analysis whose counted need is `memory`: refused with its figures when they pass
+    // the budget; ended with a message when memory runs out inside it. False in both cases.
+    bool RunAnalysis(const TAnalysisMemory& memory, const std::function<void()>& analysis);
 
     // Measuring: rulers, snapping, the cursor marker, the automatic ruler and polygon data. Pixels
     // are those of the picture, given by the mouse event.

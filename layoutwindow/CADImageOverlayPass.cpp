@@ -92,7 +92,7 @@ void TCADImageForm::DrawTraceOverlays()
     const TMainFormData& data = Host_.MainFormData();
     const TLayerTable& layers = Host_.Layers();
     const bool shapes = data.DrawTraceWireAfterBoolean;
-    auto firstOf = [](const std::vector<TWireElement>& list, int32_t count) {
+    auto firstOf = [](const auto& list, int32_t count) {
         return std::span<const TWireElement>(list.data(), std::min<size_t>(list.size(), static_cast<size_t>(std::max(count, 0))));
     };
     // PLY1, then ME1 to ME5; the pen changes only when the trace colour does.

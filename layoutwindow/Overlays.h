@@ -95,7 +95,7 @@ void ViewBox(const TViewGeometry& view, TPoint& boxMin, TPoint& boxMax);
 // Traced wires of one role, drawn in list order: entries not traced (CenterWireIndex < 0) or
 // outside the view box are skipped; phase 0 outlines in each entry's Color (the pen changes only
 // when the colour does; lastColor carries it between roles), phase 1 in the layer's colour.
-// TWire needs PointMin, PointMax, IsRectangle, XY, Peaks, CenterWireIndex, Color.
+// TWire needs PointMin, PointMax, IsRectangle, XY() (its outline), CenterWireIndex, Color.
 template <class TWire>
 void DrawTraceRoleWires(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, int layerNumber, std::span<const TWire> wires,
                         int blinkPhase, TColor& lastColor)
@@ -117,7 +117,7 @@ void DrawTraceRoleWires(TCanvas& canvas, const TViewGeometry& view, const TLayer
             const TPoint b = CADToCanvasPoint(view, wire.PointMax);
             outline = {{a.X, a.Y}, {b.X, a.Y}, {b.X, b.Y}, {a.X, b.Y}};
         } else {
-            outline = MapPoints(view, std::span<const TPoint>(wire.XY.data(), std::min<size_t>(wire.XY.size(), static_cast<size_t>(std::max<int>(wire.Peaks, 0)))));
+            outline = MapPoints(view, wire.XY());
         }
         if (blinkPhase == 0 && wire.Color != lastColor) {
             SetPenAndBrush(canvas, wire.Color, TBrushStyle::Clear);

@@ -297,8 +297,9 @@ TEST(FlatternStructure, RefusesBeyondTheBudgetWithoutTouchingThePreviousLists)
     EXPECT_FALSE(refused.Made);
     EXPECT_EQ(refused.Count.Instances, 32);
     EXPECT_EQ(PlacedShapes(lists), before);
-    EXPECT_EQ(refused.RefusalText(),
-              QStringLiteral("The structure is too large to flatten: %1 shapes in 32 placed instances need 1 MB (limit 0 MB).").arg(need.Shapes));
+    EXPECT_EQ(refused.Memory(QStringLiteral("flattening"), QStringLiteral("TOP")).RefusalText(),
+              QStringLiteral("Not enough memory for the flattening of structure TOP: %1 shapes in 32 placed instances need 1 MB; 0 MB are available.")
+                  .arg(need.Shapes));
 
     const TFlattenOutcome made = FlatternStructure(stream, StructureIndexNamed(stream, "TOP"), need.NeedBytes(), lists);
     EXPECT_TRUE(made.Made);
@@ -319,12 +320,12 @@ TEST(FlatternStructure, CountsBeyondSixtyFourBitsSaturateAndAreRefused)
     TGDS2Stream stream;
     ASSERT_TRUE(LoadAnalysisFixture(b.Bytes(), stream));
     TFlatternLists lists;
-    const TFlattenOutcome o = FlatternStructure(stream, StructureIndexNamed(stream, "L3"), FlattenMemoryBudget(), lists);
+    const TFlattenOutcome o = FlatternStructure(stream, StructureIndexNamed(stream, "L3"), AnalysisMemoryBudget(), lists);
     EXPECT_TRUE(o.Refused);
     EXPECT_EQ(o.Count.Instances, std::numeric_limits<int64_t>::max());
     EXPECT_EQ(o.Count.NeedBytes(), std::numeric_limits<uint64_t>::max());
     EXPECT_TRUE(lists.FlatternListsEmpty());
-    EXPECT_GT(FlattenMemoryBudget(), 0u);
+    EXPECT_GT(AnalysisMemoryBudget(), 0u);
 }
 
 TEST(FlatternStructure, RegionListsHoldExactlyTheShapesWhoseBoxMeetsTheSegment)

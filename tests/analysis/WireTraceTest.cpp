@@ -53,10 +53,11 @@ struct TraceFixture {
     }
     void Build()
     {
-        ASSERT_TRUE(BuildWireTraceLists(Lists, Settings.Roles, Min, Max, Settings.TextColor, [this](int slot, std::vector<TWireShape>& out) {
+        ASSERT_TRUE(BuildWireTraceLists(Lists, Settings.Roles, Min, Max, Settings.TextColor, [this](int slot, TWireShapes& out) {
             const auto it = Shapes.find(static_cast<int16_t>(slot + 1));
             if (it != Shapes.end())
-                out = it->second;
+                for (const TWireShape& shape : it->second)
+                    out.Add(shape);
         }));
     }
     TWireTraceOutcome Click(TPoint p, bool erase = false, TColor color = 0x0000FF)
@@ -64,7 +65,7 @@ struct TraceFixture {
         return WireTraceStart(Lists, Settings, p, erase, color);
     }
     // Wave of each metal-1, metal-2 and poly element, -1 when not reached.
-    std::vector<int32_t> Waves(const std::vector<TWireElement>& list) const
+    std::vector<int32_t> Waves(const TWireElementList& list) const
     {
         std::vector<int32_t> waves;
         for (const TWireElement& e : list)
@@ -111,8 +112,9 @@ TEST(WireTraceTest, SetUpOutlinesCutsAndGuards)
     f.Shapes[CON] = {Cut(4, 4), Cut(8, 4, false), PolygonShape({{30, 31}, {40, 31}, {30, 41}})};
     f.Build();
     // Metal of a mirrored instance runs the other way round; the high-resistance list keeps it.
-    EXPECT_EQ(f.Lists.MetalWireElements[1][0].XY, (TArrayPoint{{0, 0}, {0, 20}, {10, 20}, {10, 0}, {0, 0}}));
-    EXPECT_EQ(f.Lists.HighResiElements[0].XY, BoxOutline({0, 0}, {10, 20}));
+    const auto outline = [](const TWireElement& e) { return TArrayPoint(e.XY().begin(), e.XY().end()); };
+    EXPECT_EQ(outline(f.Lists.MetalWireElements[1][0]), (TArrayPoint{{0, 0}, {0, 20}, {10, 20}, {10, 0}, {0, 0}}));
+    EXPECT_EQ(outline(f.Lists.HighResiElements[0]), BoxOutline({0, 0}, {10, 20}));
     // Cuts: a rectangle by its lower-left corner, a polygon by its first vertex; only enabled
     // cuts are indexed.
     ASSERT_EQ(f.Lists.ViaElements[0].size(), 3u);
@@ -122,7 +124,7 @@ TEST(WireTraceTest, SetUpOutlinesCutsAndGuards)
 
     // No width: nothing built. A box narrower than 16 units still has cells.
     TWireTraceLists lists;
-    EXPECT_FALSE(BuildWireTraceLists(lists, f.Settings.Roles, {0, 0}, {0, 50}, 0, [](int, std::vector<TWireShape>&) {}));
+    EXPECT_FALSE(BuildWireTraceLists(lists, f.Settings.Roles, {0, 0}, {0, 50}, 0, [](int, TWireShapes&) {}));
     TraceFixture narrow;
     narrow.Max = {5, 5};
     narrow.Shapes[ME1] = {RectShape(0, 0, 5, 2), RectShape(0, 2, 5, 5)};

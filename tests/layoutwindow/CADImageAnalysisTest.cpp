@@ -6,6 +6,8 @@
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
 #include "tests/layoutwindow/AnalysisHost.h"
+#include "common/ParallelFor.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
 
@@ -36,6 +38,17 @@ QByteArray Layout(double metres = 1e-9, int32_t shift = 0)
     return b.Bytes();
 }
 
+// TOP places CELL, a first-metal box, on a side x side lattice.
+QByteArray Lattice(uint16_t side)
+{
+    GdsBuilder b;
+    b.Begin().Structure("CELL").BoxElement(8, {{0, 0}, {50, 0}, {50, 20}, {0, 20}, {0, 0}}).EndStr();
+    b.Structure("TOP").ArefElement("CELL", side, side, {0, 0}, {100 * side, 0}, {0, 100 * side}).EndStr().EndLib();
+    return b.Bytes();
+}
+
+constexpr uint64_t MB = 1024 * 1024;
+
 struct TAnalysisFixture {
     TAnalysisHost Host;
 
@@ -50,9 +63,28 @@ struct TAnalysisFixture {
         window = std::make_unique<TCADImageForm>(Host, slot);
         window->PanelMainCilent->setFixedSize(400, 300);
         window->resize(440, 340);
-        window->StructureIndex = 0;
+        window->StructureIndex = StructureNameToIndex(stream, QStringLiteral("TOP"));
     }
 };
+
+// Runs an analysis while the address space may grow by only `bytes` (as under `ulimit -v`), its
+// budget letting it start: an allocation inside it fails. Loops run on the calling thread, so
+// that no new thread needs a stack meanwhile.
+template <class Analysis>
+void RunUnderAddressLimit(uint64_t bytes, std::initializer_list<TCADImageForm*> windows, Analysis&& analysis)
+{
+    for (TCADImageForm* w : windows)
+        w->AnalysisBudgetBytes = uint64_t{1} << 40;
+    SetParallelForSerial(true);
+    {
+        const TAddressSpaceLimit limit(bytes);
+        ASSERT_TRUE(limit.Applied());
+        analysis();
+    }
+    SetParallelForSerial(false);
+    for (TCADImageForm* w : windows)
+        w->AnalysisBudgetBytes = 0;
+}
 
 // The trace layout in window 0 with its wire roles, shown whole.
 TCADImageForm& ShowTraceLayout(TAnalysisFixture& f)
@@ -106,8 +138,8 @@ TEST(CADImageAnalysisTest, CompareFillsBothWindowsAndReleasesTheFlattening)
     EXPECT_TRUE(f.Host.Windows[1]->FlatternListsEmpty());
 
     // A structure too large for the flattening budget: its message, no compare.
-    f.Host.Windows[0]->FlattenBudgetBytes = 1;
-    f.Host.Windows[1]->FlattenBudgetBytes = 1;
+    f.Host.Windows[0]->AnalysisBudgetBytes = 1;
+    f.Host.Windows[1]->AnalysisBudgetBytes = 1;
     f.Host.Data->Layers[7].Compare0 = 9;
     bool started = false;
     EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress, [&] { started = true; }), TCompareOutcome::NotRun);
@@ -199,4 +231,92 @@ TEST(CADImageAnalysisTest, WireTraceToolClickStartsTheTrace)
     ASSERT_EQ(window.MetalWireElements[1].size(), 2u);
     EXPECT_TRUE(window.MetalWireElements[1][0].Traced);
     EXPECT_TRUE(window.MetalWireElements[1][1].Traced);
+}
+
+// The set-up counts the lists it makes beside the flattening: room for the flattening alone is
+// not enough, and nothing is made.
+TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedUpFrontWithItsFigures)
+{
+    TAnalysisFixture f;
+    TCADImageForm& window = ShowTraceLayout(f);
+    window.AnalysisBudgetBytes = CountFlattenedStructure(f.Host.Data->GDS2Stream[0], window.StructureIndex).NeedBytes() + 1;
+    EXPECT_FALSE(window.WireTraceInit());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the wire trace set-up of structure TOP: 4 shapes need 1 MB; 0 MB")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_TRUE(window.WireTraceListsEmpty());
+    EXPECT_TRUE(window.FlatternListsEmpty());
+    window.AnalysisBudgetBytes = 0;
+    EXPECT_TRUE(window.WireTraceInit());
+    EXPECT_EQ(f.Host.Messages.size(), 1);
+}
+
+// The compare counts both flattenings and the working lists of its largest layer.
+TEST(CADImageAnalysisTest, TheCompareIsRefusedUpFrontWithItsFigures)
+{
+    TAnalysisFixture f;
+    f.Load(0, Layout());
+    f.Load(1, Layout(1e-9, 1));
+    f.Host.Data->CompareBooleanMode = 0;
+    f.Host.Data->Layers[7].Compare0 = 9;
+    const uint64_t flattenings = 2 * CountFlattenedStructure(f.Host.Data->GDS2Stream[0], 0).NeedBytes();
+    f.Host.Windows[0]->AnalysisBudgetBytes = flattenings + 1;
+    TSilentCompareProgress progress;
+    bool started = false;
+    EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress, [&] { started = true; }), TCompareOutcome::NotRun);
+    EXPECT_FALSE(started);
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the compare of structure TOP and TOP: 8 shapes need 1 MB; 0 MB")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_EQ(f.Host.Data->Layers[7].Compare0, 9);
+    f.Host.Windows[0]->AnalysisBudgetBytes = 0;
+    EXPECT_EQ(f.Host.Windows[0]->CompareStructure(progress), TCompareOutcome::Done);
+    EXPECT_EQ(f.Host.Windows[0]->TotalLayerCompareCount[7], 1);
+}
+
+// An allocation that fails inside the set-up ends it with a message in words; nothing of it is
+// kept and the window goes on: with the memory back the same set-up is made.
+TEST(CADImageAnalysisTest, MemoryRunningOutInTheTraceSetUpEndsItWithAMessage)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    TAnalysisFixture f;
+    f.Load(0, Lattice(500));
+    f.Host.Data->MetalLayerIndex[0] = 8;
+    TCADImageForm& window = *f.Host.Windows[0];
+    bool made = true;
+    RunUnderAddressLimit(24 * MB, {&window}, [&] { made = window.WireTraceInit(); });
+    EXPECT_FALSE(made);
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("There was not enough memory for the wire trace set-up of structure TOP (")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_TRUE(window.WireTraceListsEmpty());
+    EXPECT_TRUE(window.FlatternListsEmpty());
+    EXPECT_FALSE(BusyGuard::IsBusy());
+    EXPECT_TRUE(window.WireTraceInit());
+    EXPECT_EQ(window.MetalWireElements[1].size(), 250000u);
+}
+
+TEST(CADImageAnalysisTest, MemoryRunningOutInACompareEndsItWithAMessage)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    TAnalysisFixture f;
+    f.Load(0, Lattice(500));
+    f.Load(1, Lattice(500));
+    f.Host.Data->CompareBooleanMode = 0;
+    TCADImageForm& window = *f.Host.Windows[0];
+    TSilentCompareProgress progress;
+    TCompareOutcome outcome = TCompareOutcome::Done;
+    RunUnderAddressLimit(16 * MB, {&window, f.Host.Windows[1].get()}, [&] { outcome = window.CompareStructure(progress); });
+    EXPECT_EQ(outcome, TCompareOutcome::NotRun);
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("There was not enough memory for the compare of structure TOP and TOP (")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_TRUE(window.FlatternListsEmpty());
+    EXPECT_TRUE(f.Host.Windows[1]->FlatternListsEmpty());
+    EXPECT_FALSE(window.HasDifferences());
+    EXPECT_FALSE(BusyGuard::IsBusy());
+    EXPECT_EQ(window.CompareStructure(progress), TCompareOutcome::Done);
+    EXPECT_EQ(f.Host.Data->Layers[7].Compare0, 0);  // the same layout: nothing differs
 }

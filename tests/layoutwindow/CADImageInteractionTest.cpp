@@ -744,7 +744,7 @@ TEST(CADImageInteraction, RecompositionDrawsTracedWiresAndDifferences)
     wire.PointMax = {300, 200};
     wire.CenterWireIndex = 0;
     wire.Color = 0x00FF00;
-    f.Window->MetalWireElements[1] = {wire};
+    f.Window->MetalWireElements[1].Elements = {wire};
     f.Window->TotalMetalCount[1] = 1;
     TCompareElement difference;
     difference.Peaks = 4;

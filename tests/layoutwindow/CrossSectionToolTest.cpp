@@ -112,19 +112,37 @@ TEST(CrossSectionTool, ABusyCutStartsNoSecondCut)
 TEST(CrossSectionTool, AStructureTooLargeIsRefusedWithAMessage)
 {
     TCutFixture f;
-    f.Window->FlattenBudgetBytes = 1;
+    f.Window->AnalysisBudgetBytes = 1;
     f.Cut({-100, 100}, {1100, 100});
     EXPECT_TRUE(f.Host.CrossSections.empty());
     ASSERT_EQ(f.Host.Messages.size(), 1);
-    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("The structure is too large to flatten: ")));
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the cross-section cut of structure TOP: ")));
 
     // The entry point of the other analyses: the target window's lists, or a refusal.
     EXPECT_FALSE(f.Window->FlatternStructureInit(0, 1, f.Window->StructureIndex));
     EXPECT_EQ(f.Host.Messages.size(), 2);
     EXPECT_TRUE(f.Other->FlatternListsEmpty());
-    f.Window->FlattenBudgetBytes = 0;
+    f.Window->AnalysisBudgetBytes = 0;
     EXPECT_TRUE(f.Window->FlatternStructureInit(0, 1, f.Window->StructureIndex));
     EXPECT_EQ(f.Other->FlatternElementSRef.size(), 2u);
+    EXPECT_TRUE(f.Window->FlatternListsEmpty());
+}
+
+// Beside the region's lists the cut counts its stretches: room for the lists alone is refused.
+TEST(CrossSectionTool, TheCutCountsItsStretchesBeforeItStarts)
+{
+    TCutFixture f;
+    const TFlattenRegion region{{-100, 100}, {1100, 100}};
+    TFlatternLists lists;
+    const TFlattenOutcome alone =
+        FlatternStructure(f.Host.Data->GDS2Stream[0], f.Window->StructureIndex, uint64_t{1} << 40, lists, &region);
+    ASSERT_TRUE(alone.Made);
+    f.Window->AnalysisBudgetBytes = alone.Count.NeedBytes();
+    f.Cut(region.Begin, region.End);
+    EXPECT_TRUE(f.Host.CrossSections.empty());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_EQ(f.Host.Messages[0], QStringLiteral("Not enough memory for the cross-section cut of structure TOP: 3 shapes in 2 placed instances need "
+                                                 "1 MB; 0 MB are available."));
     EXPECT_TRUE(f.Window->FlatternListsEmpty());
 }
 

@@ -16,10 +16,10 @@ TViewGeometry OnePixelPerUnit() { return FittedView({0, 0}, {400, 300}, 400, 300
 struct TWire {
     TPoint PointMin, PointMax;
     bool IsRectangle = true;
-    std::vector<TPoint> XY;
-    int Peaks = 0;
+    std::vector<TPoint> Outline;
     int CenterWireIndex = 0;
     TColor Color = 0;
+    std::span<const TPoint> XY() const { return Outline; }
 };
 
 struct TDifference {

@@ -519,3 +519,25 @@ TEST_F(MainCompareTest, TheSearchDialogClosesWhenItsResultsGo)
     EXPECT_TRUE(MainForm->ListViewLayerDblClick(0, 10000));
     EXPECT_FALSE(dialog->isVisible());
 }
+
+// Results that go give their memory back: on a new structure selection and on the mode switch.
+TEST_F(MainCompareTest, ClearedResultsGiveTheirMemoryBack)
+{
+    const auto room = [] {
+        size_t bytes = 0;
+        for (int w = 0; w < 2; ++w)
+            for (const auto& list : MainForm->CADImages[static_cast<size_t>(w)]->CompareElements)
+                bytes += list.capacity();
+        return bytes;
+    };
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    ASSERT_GT(room(), 0u);
+    MainForm->SelectAndDrawStructure();
+    EXPECT_EQ(room(), 0u);
+
+    MainForm->CompareWithMode(0);
+    ASSERT_GT(room(), 0u);
+    SwitchMode();
+    EXPECT_EQ(room(), 0u);
+}

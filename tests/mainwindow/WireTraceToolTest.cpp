@@ -218,3 +218,30 @@ TEST_F(WireTraceToolTest, ARefusalSaysWhyTheTraceCannotStart)
     EXPECT_EQ(MessageShownBy([this] { TurnOnWireTrace(); }), QString());
     EXPECT_TRUE(MainForm->ToolButtonWireTrace->isChecked());
 }
+
+// Turning the tool off, and choosing a structure, give the lists' memory back.
+TEST_F(WireTraceToolTest, ClearedListsGiveTheirMemoryBack)
+{
+    Open(5);
+    const auto room = [this] {
+        const TCADImageForm& w = *Window();
+        size_t bytes = w.MetalWireElements[1].Elements.capacity() + w.MetalWireElements[1].Points.capacity()
+            + w.MetalSearch[1].Entries.capacity() + w.MetalSearch[1].CellStart.capacity();
+        for (const auto& column : w.MetalWireXYIndex[1])
+            for (const auto& cell : column)
+                bytes += cell.capacity();
+        return bytes;
+    };
+    TurnOnWireTrace();
+    ASSERT_EQ(Window()->MetalWireElements[1].size(), 2u);
+    ASSERT_GT(room(), 0u);
+    MainForm->ToolButtonWireTrace->setChecked(false);
+    Q_EMIT MainForm->ToolButtonWireTrace->clicked(false);
+    EXPECT_EQ(room(), 0u);
+
+    TurnOnWireTrace();
+    ASSERT_GT(room(), 0u);
+    MainForm->StructureListViewClick(0);
+    EXPECT_FALSE(MainForm->ToolButtonWireTrace->isChecked());
+    EXPECT_EQ(room(), 0u);
+}
