@@ -195,7 +195,8 @@ public:
     void EndPressReleasedElsewhere(bool left, bool right);
     void UpdateCursorSelection();
     void TimerCADImageDrawTimer();
-    // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it.
+    // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it, not
+    // snapped.
     void DrawDraggingImage(int X, int Y, TPoint CADPoint);
     // Keys and wheel.
     // A press is recorded; its key's release runs the rows of the press's modifiers once. A
@@ -228,7 +229,9 @@ public:
     int ActiveMemoAt(int X, int Y);
     bool MemoClick(TPoint p, int X, int Y);
     void MoveMemo(int memoIndex, TPoint p);
-    void SnapCursor();
+    // The cursor snapped to the shapes near the mouse pixel (the grid point under it stays the
+    // cursor when nothing is within reach).
+    void SnapCursor(TPoint mouse);
     void DrawRubberBand(int X, int Y);
     void DrawDraggingRulers(int X, int Y, TPoint CADPoint);
     int RulerIndexAt(TPoint c);

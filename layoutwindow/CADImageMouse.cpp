@@ -106,10 +106,10 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     if (MouseLeftDragging || MouseRightDragging) {
         if (left && !right && ImageScrollEnable && MoveTargetMemoIndex < 0) {
             CursorSolidLayer = -1;
-            DrawDraggingImage(X, Y, CursorCADPoint);
+            DrawDraggingImage(X, Y, CanvasToCADPoint(View, {X, Y}));
         }
     } else {
-        SnapCursor();
+        SnapCursor({X, Y});
         CADImageRefresh();
         DrawCursorMarker();
         DrawRubberBand(X, Y);
@@ -200,7 +200,7 @@ void TCADImageForm::CADImageMouseUp(Qt::MouseButton button, int X, int Y)
                 if (!done && data.SnapCursorToShape) {
                     CursorSolidLayer = -1;
                     DrawStructure(StructureIndex);
-                    SnapCursor();
+                    SnapCursor({X, Y});
                     DrawCursorMarker();
                 }
             }
@@ -353,18 +353,18 @@ void TCADImageForm::ClearMouseDrags()
     RulerStore.RulerMode = false;
 }
 
-void TCADImageForm::SnapCursor()
+void TCADImageForm::SnapCursor(TPoint mouse)
 {
     if (!Host_.MainFormData().SnapCursorToShape)
         return;
     TSnapPoint snapped;
     if (Host_.ToolIsOn(TTool::Ruler)) {
-        snapped = SnapRulerPoint(CanvasCusor);
+        snapped = SnapRulerPoint(mouse);
     } else {
         for (TTool tool : {TTool::AutoRuler, TTool::CrossSection, TTool::WireTrace, TTool::PolygonData})
             if (Host_.ToolIsOn(tool))
                 return;
-        snapped = SnapCursorPoint(CanvasCusor);
+        snapped = SnapCursorPoint(mouse);
     }
     CursorCADPoint = snapped.Point;
     CursorLayer = snapped.Layer;
