@@ -1014,12 +1014,16 @@ TEST(CADImageInteraction, AutomaticRulerAndPolygonDataClicks)
              EXPECT_TRUE(f.Window->PolygonDataElements[0].Using);
              EXPECT_EQ(f.Host.ClipboardText, PolygonDataClipboardText(f.Host.Data->PolygonDataText));
              EXPECT_FALSE(f.Window->RulerStore.RulerUsing);
+             // The picked box is filled at once, before the mouse moves again.
+             const TPoint inside = CADToCanvasPoint(f.Window->View, {250, 450});
+             EXPECT_EQ(f.Window->CADImage.Pixel(inside.X, inside.Y), f.Host.Data->DragLineColor);
          }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Tool));
         TInteractionFixture f;
         f.Host.LayerRow = 1;
+        f.Host.Data->DragLineColor = 0x3366CC;
         f.Host.Tools[static_cast<size_t>(c.Tool)] = true;
         // The box's edges inside the picture, not on its border.
         f.Window->View.DisplayPointMin = {-100, -60};
