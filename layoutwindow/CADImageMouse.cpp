@@ -97,8 +97,13 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     const double unit = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
     CursorCADPoint = SnapPointToGrid(CanvasToCADPoint(View, {X, Y}), unit, data.SnapGrid);
     CanvasCusor = CursorPoint = CADToCanvasPoint(View, CursorCADPoint);
-    if (!Host_.IsGDSMemoFormVisible())
+    if (!Host_.IsGDSMemoFormVisible()) {
+        // Keys go to the active window: another window of the program (the bird's-eye window
+        // as it opens) may hold the keyboard while the mouse is back over this picture.
+        if (!PanelMainCilent->isActiveWindow())
+            PanelMainCilent->window()->activateWindow();
         PanelMainCilent->setFocus();
+    }
     Host_.SelectShownStructureRow(DataIndex, StructureIndex);
     // The cut line's moving end goes to the cursor before the picture is recomposed: the
     // composition draws the line, and one drawn at the end's last place would stay on it.

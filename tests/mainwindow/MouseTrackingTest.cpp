@@ -9,6 +9,7 @@
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/Main.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/KeyStrokes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +73,13 @@ protected:
         EXPECT_GT(crossPixels, w.CADImage.Height() * 3 / 4) << "the cursor's upright line";
     }
 
+    // Keys as the platform sends them: to the focused widget of the active window.
+    static void ShiftV()
+    {
+        SendKeys(QApplication::focusWidget(), {Down(Qt::Key_Shift, Qt::ShiftModifier), Down(Qt::Key_V, Qt::ShiftModifier),
+                                               Up(Qt::Key_V, Qt::ShiftModifier), Up(Qt::Key_Shift)});
+    }
+
     QTemporaryDir Dir;
 };
 
@@ -102,6 +110,25 @@ TEST_F(MouseTrackingTest, TheCursorFollowsTheMouseAsSoonAsTheStructureChosenInTh
         EXPECT_NE(PositionText(), atDoubleClick);
         ExpectTracked(mouse);
     }
+}
+
+TEST_F(MouseTrackingTest, MainWindowKeysReachTheMainWindowAsSoonAsTheMouseIsBackFromTheBirdseyeWindow)
+{
+    QWindow* screenWindow = MainForm->windowHandle();
+    const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
+    QTest::mouseMove(screenWindow, OnPicture({w / 2, h / 2}));
+    ShiftV();
+    TCADImageForm* birdseye = MainForm->CADImages[2];
+    ASSERT_TRUE(birdseye->isVisible());
+    QCoreApplication::processEvents();  // the platform's activation comes through the event loop
+    ASSERT_TRUE(birdseye->isActiveWindow()) << "the bird's-eye window takes the keyboard";
+    // The mouse comes back onto the main window's picture.
+    for (const TPoint mouse : {TPoint{w / 4, h / 4}, TPoint{w / 4 + 5, h / 4 + 5}})
+        QTest::mouseMove(screenWindow, OnPicture(mouse));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MainForm->isActiveWindow());
+    ShiftV();
+    EXPECT_FALSE(birdseye->isVisible()) << "Shift+V closes the bird's-eye window";
 }
 
 }  // namespace
