@@ -346,6 +346,12 @@ void TCADImageForm::EndPressReleasedElsewhere(bool left, bool right)
             w->DragDiffPoint = {};
         }
         Host_.UpdateBlinkTimer();
+        // The layer under the press, shown solid while the button was held, shows as usual again.
+        if (CursorSolidLayer >= 0) {
+            TimerCADImageDraw->stop();
+            CursorSolidLayer = -1;
+            DrawStructure(StructureIndex);
+        }
     }
     if (MouseRightDragging && !right)
         MouseRightDragging = false;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,19 @@ protected:
         EXPECT_GT(crossPixels, w.CADImage.Height() * 3 / 4) << "the cursor's upright line";
     }
 
+    // The share of the picture pixels in rect (structure coordinates) drawn in a layer's colour:
+    // 1 where the layer is drawn solid, none inside its outline otherwise.
+    static double LayerColourShare(TPoint min, TPoint max, int slot)
+    {
+        const TCADImageForm& w = *Window();
+        const TPoint a = CADToCanvasPoint(w.View, min), b = CADToCanvasPoint(w.View, max);
+        const QRgb colour = TColorToQRgb(MainForm->Layers[static_cast<size_t>(slot)].Color);
+        int inColour = 0, all = 0;
+        for (int y = std::min(a.Y, b.Y); y <= std::max(a.Y, b.Y); ++y)
+            for (int x = std::min(a.X, b.X); x <= std::max(a.X, b.X); ++x, ++all)
+                inColour += (w.CADImage.Image().pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+        return all == 0 ? 0.0 : static_cast<double>(inColour) / all;
+    }
     // Keys as the platform sends them: to the focused widget of the active window.
     static void ShiftV()
     {
@@ -129,6 +143,33 @@ TEST_F(MouseTrackingTest, MainWindowKeysReachTheMainWindowAsSoonAsTheMouseIsBack
     EXPECT_TRUE(MainForm->isActiveWindow());
     ShiftV();
     EXPECT_FALSE(birdseye->isVisible()) << "Shift+V closes the bird's-eye window";
+}
+
+TEST_F(MouseTrackingTest, TheLayerUnderThePressIsNotLeftSolidAfterSteppingInThroughTheDoubleClickMenu)
+{
+    QWindow* screenWindow = MainForm->windowHandle();
+    // Just inside the left edge of CELL's square: the cursor snaps to that edge of layer 2.
+    const TPoint onEdge = CADToCanvasPoint(Window()->View, {2010, 50});
+    QTest::mouseMove(screenWindow, OnPicture(onEdge));
+    ASSERT_EQ(Window()->CursorLayer, 1);
+    QTest::mouseDClick(screenWindow, Qt::LeftButton, {}, OnPicture(onEdge));
+    QMenu* menu = Window()->PopupMenu_StructuresUnderCursor;
+    ASSERT_TRUE(menu->isVisible());
+    // The press of the double-click shows the layer solid a moment later, the menu still open.
+    ASSERT_TRUE(Window()->TimerCADImageDraw->isActive());
+    Window()->TimerCADImageDrawTimer();
+    ASSERT_GT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.9);
+    const QPoint entry = menu->actionGeometry(menu->actions()[0]).center();
+    QTest::mouseMove(menu->windowHandle(), entry);
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
+    ASSERT_EQ(Window()->StructureIndex, Shown("CELL"));
+
+    const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
+    QTest::mouseMove(screenWindow, OnPicture({w / 3, h / 2}));
+    EXPECT_LT(LayerColourShare({20, 20}, {80, 80}, 1), 0.1) << "stepped in";
+    Window()->AscendHierarchy();
+    ASSERT_EQ(Window()->StructureIndex, Shown("TOP"));
+    EXPECT_LT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.1) << "back up";
 }
 
 }  // namespace
