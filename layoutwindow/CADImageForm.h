@@ -190,8 +190,8 @@ public:
     void CADImageMouseMove(Qt::MouseButtons held, int X, int Y);
     void CADImageMouseUp(Qt::MouseButton button, int X, int Y);
     void CADImageDblClick(int X, int Y);
-    // A press whose release went elsewhere (held: the buttons down at a move) ends as its release
-    // would have ended it.
+    // A press whose release went elsewhere (held: the buttons down now) ends as its release would
+    // have ended it: at the next move, or as the menu that took the release closes.
     void EndPressReleasedElsewhere(bool left, bool right);
     void UpdateCursorSelection();
     void TimerCADImageDrawTimer();

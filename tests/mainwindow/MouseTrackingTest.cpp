@@ -1,7 +1,8 @@
-// The cursor over layout window 0 of the running program follows the mouse after the steps that
-// take the mouse away from the picture: a double-click whose release goes to the menu of the
-// structures under the cursor, and the choice made in that menu. Input goes through the platform
-// queue, so the open menu takes the mouse as it does on screen.
+// Layout window 0 of the running program after the steps that take the mouse or the keyboard away
+// from its picture: the cursor follows the mouse, and the layer under the press is no longer solid,
+// once a double-click's release went to the menu of the structures under the cursor; the main
+// window's keys work once the mouse is back from the bird's-eye window. Input goes through the
+// platform queue, so the open menu takes the mouse as it does on screen.
 #include "layoutwindow/CADImageForm.h"
 #include "common/Color.h"
 #include "layoutdb/StructurePasses.h"
@@ -21,6 +22,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -145,31 +148,51 @@ TEST_F(MouseTrackingTest, MainWindowKeysReachTheMainWindowAsSoonAsTheMouseIsBack
     EXPECT_FALSE(birdseye->isVisible()) << "Shift+V closes the bird's-eye window";
 }
 
-TEST_F(MouseTrackingTest, TheLayerUnderThePressIsNotLeftSolidAfterSteppingInThroughTheDoubleClickMenu)
+TEST_F(MouseTrackingTest, TheLayerUnderThePressIsNotLeftSolidOnceTheDoubleClickMenuTookTheRelease)
 {
     QWindow* screenWindow = MainForm->windowHandle();
-    // Just inside the left edge of CELL's square: the cursor snaps to that edge of layer 2.
-    const TPoint onEdge = CADToCanvasPoint(Window()->View, {2010, 50});
-    QTest::mouseMove(screenWindow, OnPicture(onEdge));
-    ASSERT_EQ(Window()->CursorLayer, 1);
-    QTest::mouseDClick(screenWindow, Qt::LeftButton, {}, OnPicture(onEdge));
     QMenu* menu = Window()->PopupMenu_StructuresUnderCursor;
-    ASSERT_TRUE(menu->isVisible());
-    // The press of the double-click shows the layer solid a moment later, the menu still open.
-    ASSERT_TRUE(Window()->TimerCADImageDraw->isActive());
-    Window()->TimerCADImageDrawTimer();
-    ASSERT_GT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.9);
-    const QPoint entry = menu->actionGeometry(menu->actions()[0]).center();
-    QTest::mouseMove(menu->windowHandle(), entry);
-    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
-    ASSERT_EQ(Window()->StructureIndex, Shown("CELL"));
-
-    const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
-    QTest::mouseMove(screenWindow, OnPicture({w / 3, h / 2}));
-    EXPECT_LT(LayerColourShare({20, 20}, {80, 80}, 1), 0.1) << "stepped in";
-    Window()->AscendHierarchy();
-    ASSERT_EQ(Window()->StructureIndex, Shown("TOP"));
-    EXPECT_LT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.1) << "back up";
+    struct TEnding {
+        const char* Name;
+        std::function<void()> Close;
+        const char* Shown;
+        TPoint SquareMin, SquareMax;  // inside CELL's square, in the shown structure
+    };
+    const TEnding endings[] = {
+        {"the structure chosen",
+         [menu] {
+             const QPoint entry = menu->actionGeometry(menu->actions()[0]).center();
+             QTest::mouseMove(menu->windowHandle(), entry);
+             QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
+         },
+         "CELL", {20, 20}, {80, 80}},
+        {"the menu closed with Escape", [menu] { QTest::keyClick(menu, Qt::Key_Escape); }, "TOP", {2020, 20}, {2080, 80}},
+    };
+    for (const TEnding& e : endings) {
+        SCOPED_TRACE(e.Name);
+        // Just inside the left edge of CELL's square: the cursor snaps to that edge of layer 2.
+        const TPoint onEdge = CADToCanvasPoint(Window()->View, {2010, 50});
+        QTest::mouseMove(screenWindow, OnPicture(onEdge));
+        ASSERT_EQ(Window()->CursorLayer, 1);
+        QTest::mouseDClick(screenWindow, Qt::LeftButton, {}, OnPicture(onEdge));
+        ASSERT_TRUE(menu->isVisible());
+        // The press of the double-click shows the layer solid a moment later, the menu still open.
+        ASSERT_TRUE(Window()->TimerCADImageDraw->isActive());
+        Window()->TimerCADImageDrawTimer();
+        ASSERT_GT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.9);
+        e.Close();
+        ASSERT_FALSE(menu->isVisible());
+        ASSERT_EQ(Window()->StructureIndex, Shown(e.Shown));
+        EXPECT_LT(LayerColourShare(e.SquareMin, e.SquareMax, 1), 0.1) << "as the menu closes";
+        EXPECT_FALSE(Window()->TimerCADImageDraw->isActive());
+        const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
+        QTest::mouseMove(screenWindow, OnPicture({w / 3, h / 2}));
+        EXPECT_LT(LayerColourShare(e.SquareMin, e.SquareMax, 1), 0.1) << "after a move";
+        if (Window()->StructureIndex != Shown("TOP")) {
+            Window()->AscendHierarchy();
+            EXPECT_LT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.1) << "back up";
+        }
+    }
 }
 
 }  // namespace
