@@ -4,6 +4,8 @@
 
 #include <QCursor>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -101,6 +103,11 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
     connect(ScrollBarCADImageH, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageHChange(); });
     connect(ScrollBarCADImageV, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageVChange(); });
     BuildInteraction();
+    // The menu of a double-click takes the release of the press that opened it.
+    connect(PopupMenu_StructuresUnderCursor, &QMenu::aboutToHide, this, [this] {
+        const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+        EndPressReleasedElsewhere(held.testFlag(Qt::LeftButton), held.testFlag(Qt::RightButton));
+    });
     CanvasClear();
 }
 

@@ -198,12 +198,13 @@ public:
     void CADImageMouseMove(Qt::MouseButtons held, int X, int Y);
     void CADImageMouseUp(Qt::MouseButton button, int X, int Y);
     void CADImageDblClick(int X, int Y);
-    // A press whose release went elsewhere (held: the buttons down at a move) ends as its release
-    // would have ended it.
+    // A press whose release went elsewhere (held: the buttons down now) ends as its release would
+    // have ended it: at the next move, or as the menu that took the release closes.
     void EndPressReleasedElsewhere(bool left, bool right);
     void UpdateCursorSelection();
     void TimerCADImageDrawTimer();
-    // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it.
+    // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it, not
+    // snapped.
     void DrawDraggingImage(int X, int Y, TPoint CADPoint);
     // Keys and wheel.
     // A press is recorded; its key's release runs the rows of the press's modifiers once. A
@@ -236,7 +237,9 @@ public:
     int ActiveMemoAt(int X, int Y);
     bool MemoClick(TPoint p, int X, int Y);
     void MoveMemo(int memoIndex, TPoint p);
-    void SnapCursor();
+    // The cursor snapped to the shapes near the mouse pixel (the grid point under it stays the
+    // cursor when nothing is within reach).
+    void SnapCursor(TPoint mouse);
     void DrawRubberBand(int X, int Y);
     void DrawDraggingRulers(int X, int Y, TPoint CADPoint);
     int RulerIndexAt(TPoint c);

@@ -244,6 +244,9 @@ void TCADImageForm::GetPolygonData(TPoint pixel)
         AddPolygonDataElement(PolygonDataElements, hit.Layer, static_cast<int32_t>(hit.Vertices.size()), hit.Vertices);
     Host_.PolygonDataTextChanged();
     Host_.SetClipboardText(PolygonDataClipboardText(data.PolygonDataText));
+    // The polygons picked show filled at once; the recomposition wipes the marker, drawn again.
+    CADImageRefresh();
+    DrawCursorMarker();
 }
 
 void TCADImageForm::DrawRulerOverlays(bool fullComposition)

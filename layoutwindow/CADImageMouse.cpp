@@ -97,8 +97,13 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     const double unit = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
     CursorCADPoint = SnapPointToGrid(CanvasToCADPoint(View, {X, Y}), unit, data.SnapGrid);
     CanvasCusor = CursorPoint = CADToCanvasPoint(View, CursorCADPoint);
-    if (!Host_.IsGDSMemoFormVisible())
+    if (!Host_.IsGDSMemoFormVisible()) {
+        // Keys go to the active window: another window of the program (the bird's-eye window
+        // as it opens) may hold the keyboard while the mouse is back over this picture.
+        if (!PanelMainCilent->isActiveWindow())
+            PanelMainCilent->window()->activateWindow();
         PanelMainCilent->setFocus();
+    }
     Host_.SelectShownStructureRow(DataIndex, StructureIndex);
     // The cut line's moving end goes to the cursor before the picture is recomposed: the
     // composition draws the line, and one drawn at the end's last place would stay on it.
@@ -106,10 +111,10 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     if (MouseLeftDragging || MouseRightDragging) {
         if (left && !right && ImageScrollEnable && MoveTargetMemoIndex < 0) {
             CursorSolidLayer = -1;
-            DrawDraggingImage(X, Y, CursorCADPoint);
+            DrawDraggingImage(X, Y, CanvasToCADPoint(View, {X, Y}));
         }
     } else {
-        SnapCursor();
+        SnapCursor({X, Y});
         CADImageRefresh();
         DrawCursorMarker();
         DrawRubberBand(X, Y);
@@ -200,7 +205,7 @@ void TCADImageForm::CADImageMouseUp(Qt::MouseButton button, int X, int Y)
                 if (!done && data.SnapCursorToShape) {
                     CursorSolidLayer = -1;
                     DrawStructure(StructureIndex);
-                    SnapCursor();
+                    SnapCursor({X, Y});
                     DrawCursorMarker();
                 }
             }
@@ -341,6 +346,12 @@ void TCADImageForm::EndPressReleasedElsewhere(bool left, bool right)
             w->DragDiffPoint = {};
         }
         Host_.UpdateBlinkTimer();
+        // The layer under the press, shown solid while the button was held, shows as usual again.
+        if (CursorSolidLayer >= 0) {
+            TimerCADImageDraw->stop();
+            CursorSolidLayer = -1;
+            DrawStructure(StructureIndex);
+        }
     }
     if (MouseRightDragging && !right)
         MouseRightDragging = false;
@@ -353,18 +364,18 @@ void TCADImageForm::ClearMouseDrags()
     RulerStore.RulerMode = false;
 }
 
-void TCADImageForm::SnapCursor()
+void TCADImageForm::SnapCursor(TPoint mouse)
 {
     if (!Host_.MainFormData().SnapCursorToShape)
         return;
     TSnapPoint snapped;
     if (Host_.ToolIsOn(TTool::Ruler)) {
-        snapped = SnapRulerPoint(CanvasCusor);
+        snapped = SnapRulerPoint(mouse);
     } else {
         for (TTool tool : {TTool::AutoRuler, TTool::CrossSection, TTool::WireTrace, TTool::PolygonData})
             if (Host_.ToolIsOn(tool))
                 return;
-        snapped = SnapCursorPoint(CanvasCusor);
+        snapped = SnapCursorPoint(mouse);
     }
     CursorCADPoint = snapped.Point;
     CursorLayer = snapped.Layer;

@@ -24,7 +24,7 @@ void TCADImageForm::DrawDraggingRulers(int X, int Y, TPoint CADPoint)
         TPoint end = CADPoint;
         int16_t layer = CursorLayer;
         if (data.SnapCursorToShape) {
-            const TSnapPoint snapped = SnapRulerPoint(CADToCanvasPoint(View, CADPoint));
+            const TSnapPoint snapped = SnapRulerPoint({X, Y});
             end = snapped.Point;
             layer = snapped.Layer;
         }
@@ -62,7 +62,7 @@ void TCADImageForm::ToolClick(TTool tool, TPoint p, int X, int Y)
             TPoint point = p;
             int16_t layer = -1;
             if (Host_.MainFormData().SnapCursorToShape) {
-                const TSnapPoint snapped = SnapRulerPoint(CADToCanvasPoint(View, p));
+                const TSnapPoint snapped = SnapRulerPoint({X, Y});
                 point = snapped.Point;
                 layer = snapped.Layer;
             }

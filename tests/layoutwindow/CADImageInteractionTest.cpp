@@ -40,14 +40,26 @@ QByteArray TopWithCell()
     return b.Bytes();
 }
 
+// TOP: two 250 x 1000 boxes on layer 5 whose upright edges (x = 1120, 1370, 1620, 1870) lie 120
+// to 130 units from the nearest point of a 0.25 um or a 1 um grid.
+QByteArray BoxesBetweenGridPoints()
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    for (int32_t left : {1120, 1620})
+        b.BoundaryElement(5, {{left, 1000}, {left + 250, 1000}, {left + 250, 2000}, {left, 2000}, {left, 1000}});
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
 struct TInteractionFixture {
     TFakeHost Host;
     std::unique_ptr<TCADImageForm> Window;
     int32_t Top = -1;
 
-    explicit TInteractionFixture(int imageIndex = 0)
+    explicit TInteractionFixture(int imageIndex = 0, const QByteArray& layout = TopWithCell())
     {
-        Load(Host.Data->GDS2Stream[0], TopWithCell());
+        Load(Host.Data->GDS2Stream[0], layout);
         Host.Data->AxisLineMode = 0;
         Host.Data->IsDrawGrid = false;
         Host.Data->DisplayMargin = 0;
@@ -64,11 +76,20 @@ struct TInteractionFixture {
         Window->PanelMainCilent->setFocus();
         Fit();
     }
-    void Fit()
+    void Fit() { ShowView({0, 0}, {1000, 600}); }
+    // Shows the structure rectangle min..max, turned and mirrored as given.
+    void ShowView(TPoint min, TPoint max, int angle = 0, bool mirror = false)
     {
-        Window->View.DisplayPointMin = {0, 0};
-        Window->View.DisplayPointMax = {1000, 600};
+        Window->View.RotationAngle = angle;
+        Window->View.MirrorMode = mirror;
+        Window->View.DisplayPointMin = min;
+        Window->View.DisplayPointMax = max;
         Window->DrawStructure(Top);
+    }
+    QPoint Pixel(TPoint structurePoint) const
+    {
+        const TPoint p = CADToCanvasPoint(Window->View, structurePoint);
+        return {p.X, p.Y};
     }
     void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint p, Qt::KeyboardModifiers mods = {})
     {
@@ -123,6 +144,17 @@ struct TInteractionFixture {
             Row(data.CADWheelShortcutKeys, row, 0, wheel[row]);
     }
 };
+
+// A stored ruler between two upright edges of one layer slot, along a row of the structure.
+void ExpectLevelRuler(const TRuler& ruler, int32_t beginX, int32_t endX, int16_t layer)
+{
+    ASSERT_TRUE(ruler.Using);
+    EXPECT_EQ(ruler.BeginPoint.X, beginX);
+    EXPECT_EQ(ruler.EndPoint.X, endX);
+    EXPECT_EQ(ruler.BeginPoint.Y, ruler.EndPoint.Y);
+    EXPECT_EQ(ruler.BeginPointLayer, layer);
+    EXPECT_EQ(ruler.EndPointLayer, layer);
+}
 
 }  // namespace
 
@@ -860,18 +892,100 @@ TEST(CADImageInteraction, RulerMadeByTwoClicksSnapsBothEnds)
     EXPECT_EQ(f.Window->RulerStore.RubberBand.EndPoint.X, 800) << "the rubber band follows the snapped cursor";
     f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, second);
     f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, second);
-    const TRuler& ruler = f.Window->RulerStore.Rulers[0];
     EXPECT_FALSE(f.Window->RulerStore.RulerMode);
-    ASSERT_TRUE(ruler.Using);
-    EXPECT_EQ(ruler.BeginPoint.X, 600);
-    EXPECT_EQ(ruler.EndPoint.X, 800);
-    EXPECT_EQ(ruler.BeginPoint.Y, ruler.EndPoint.Y);
-    EXPECT_EQ(ruler.BeginPointLayer, 1);
-    EXPECT_EQ(ruler.EndPointLayer, 1);
+    ExpectLevelRuler(f.Window->RulerStore.Rulers[0], 600, 800, 1);
     EXPECT_FALSE(f.Window->RulerStore.Rulers[1].Using);
     // The next move recomposes with the stored ruler, and it can be cleared.
     f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {200, 200});
     EXPECT_TRUE(f.Host.ClearRulerEnabled);
+}
+
+TEST(CADImageInteraction, CursorAndRulerSnapToTheEdgeUnderTheMouseBetweenGridPoints)
+{
+    // About 0.12 pixels per unit: a grid step of 0.25 um spans 30 pixels, the cursor's reach
+    // (8 x the size limit) about 5 and the ruler's about 10, so an edge under the mouse lies out
+    // of reach of the grid points around it.
+    struct TCase {
+        const char* Name;
+        double Grid;
+        int Angle;
+        bool Mirror;
+        bool Ruler;
+    };
+    const TCase cases[] = {
+        {"cursor, 0.25 um grid", 0.25, 0, false, false},
+        {"cursor, fine grid", 0.001, 0, false, false},
+        {"cursor, 1 um grid, turned", 1.0, 90, false, false},
+        {"cursor, mirrored", 0.25, 0, true, false},
+        {"cursor, mirrored and turned", 0.25, 270, true, false},
+        {"ruler, 0.25 um grid", 0.25, 0, false, true},
+        {"ruler, 1 um grid, turned", 1.0, 180, false, true},
+        {"ruler, fine grid, mirrored and turned", 0.001, 90, true, true},
+    };
+    constexpr int32_t row = 1400;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInteractionFixture f(0, BoxesBetweenGridPoints());
+        f.Host.Data->SnapCursorToShape = true;
+        f.Host.Data->SnapGrid = c.Grid;
+        f.Host.Tools[static_cast<size_t>(TTool::Ruler)] = c.Ruler;
+        f.ShowView({500, 400}, {2500, 2400}, c.Angle, c.Mirror);
+        const auto at = [&](int32_t x) { return f.Pixel({x, row}); };
+        const auto click = [&](QPoint p) {
+            f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, p);
+            f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, p);
+        };
+        if (!c.Ruler) {
+            for (int32_t edge : {1120, 1370, 1620, 1870}) {
+                SCOPED_TRACE(edge);
+                f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at(edge));
+                EXPECT_EQ(f.Window->CursorCADPoint.X, edge);
+                EXPECT_EQ(f.Window->CursorLayer, 4);  // the slot of layer 5
+                // A click redraws and snaps again at the mouse.
+                click(at(edge));
+                EXPECT_EQ(f.Window->CursorCADPoint.X, edge);
+            }
+            continue;
+        }
+        const TRulerStore& store = f.Window->RulerStore;
+        f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at(1120));
+        click(at(1120));
+        ASSERT_TRUE(store.RulerMode);
+        EXPECT_EQ(store.RubberBand.BeginPoint.X, 1120);
+        f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at(1370));
+        EXPECT_EQ(store.RubberBand.EndPoint.X, 1370) << "the rubber band";
+        // A pan from the middle of the other box: its preview takes the rubber band's end to the
+        // edge under the mouse as well.
+        const QPoint away = at(1745);
+        f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, away);
+        ASSERT_NE(store.RubberBand.EndPoint.X, 1370);
+        f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, away);
+        f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at(1370));
+        EXPECT_EQ(store.RubberBand.EndPoint.X, 1370) << "the rubber band in the pan preview";
+        f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at(1370));
+        ASSERT_TRUE(store.RulerMode);
+        f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at(1370));  // the view has moved
+        click(at(1370));
+        ExpectLevelRuler(store.Rulers[0], 1120, 1370, 4);
+        EXPECT_DOUBLE_EQ(store.Rulers[0].RulerLength, 0.25);
+    }
+}
+
+TEST(CADImageInteraction, WithoutShapeSnapThePanPreviewEndsTheRubberBandOnTheMousePoint)
+{
+    TInteractionFixture f(0, BoxesBetweenGridPoints());
+    f.Host.Data->SnapGrid = 0.25;
+    f.Host.Data->Direction = 0;  // any angle: the end stays where it is put
+    f.Host.Tools[static_cast<size_t>(TTool::Ruler)] = true;
+    f.ShowView({500, 400}, {2500, 2400});
+    const QPoint begin = f.Pixel({1120, 1400}), end = f.Pixel({1370, 1400});
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, begin);
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, begin);
+    f.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, begin);
+    ASSERT_EQ(f.Window->RulerStore.RubberBand.BeginPoint, (TPoint{1000, 1500})) << "the grid point";
+    f.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, begin);
+    f.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end);
+    EXPECT_EQ(f.Window->RulerStore.RubberBand.EndPoint, CanvasToCADPoint(f.Window->View, {end.x(), end.y()}));
 }
 
 TEST(CADImageInteraction, AutomaticRulerAndPolygonDataClicks)
@@ -900,12 +1014,16 @@ TEST(CADImageInteraction, AutomaticRulerAndPolygonDataClicks)
              EXPECT_TRUE(f.Window->PolygonDataElements[0].Using);
              EXPECT_EQ(f.Host.ClipboardText, PolygonDataClipboardText(f.Host.Data->PolygonDataText));
              EXPECT_FALSE(f.Window->RulerStore.RulerUsing);
+             // The picked box is filled at once, before the mouse moves again.
+             const TPoint inside = CADToCanvasPoint(f.Window->View, {250, 450});
+             EXPECT_EQ(f.Window->CADImage.Pixel(inside.X, inside.Y), f.Host.Data->DragLineColor);
          }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Tool));
         TInteractionFixture f;
         f.Host.LayerRow = 1;
+        f.Host.Data->DragLineColor = 0x3366CC;
         f.Host.Tools[static_cast<size_t>(c.Tool)] = true;
         // The box's edges inside the picture, not on its border.
         f.Window->View.DisplayPointMin = {-100, -60};

@@ -1,7 +1,8 @@
-// The cursor over layout window 0 of the running program follows the mouse after the steps that
-// take the mouse away from the picture: a double-click whose release goes to the menu of the
-// structures under the cursor, and the choice made in that menu. Input goes through the platform
-// queue, so the open menu takes the mouse as it does on screen.
+// Layout window 0 of the running program after the steps that take the mouse or the keyboard away
+// from its picture: the cursor follows the mouse, and the layer under the press is no longer solid,
+// once a double-click's release went to the menu of the structures under the cursor; the main
+// window's keys work once the mouse is back from the bird's-eye window. Input goes through the
+// platform queue, so the open menu takes the mouse as it does on screen.
 #include "layoutwindow/CADImageForm.h"
 #include "common/Color.h"
 #include "layoutdb/StructurePasses.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/Main.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/KeyStrokes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +18,12 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -72,6 +77,26 @@ protected:
         EXPECT_GT(crossPixels, w.CADImage.Height() * 3 / 4) << "the cursor's upright line";
     }
 
+    // The share of the picture pixels in rect (structure coordinates) drawn in a layer's colour:
+    // 1 where the layer is drawn solid, none inside its outline otherwise.
+    static double LayerColourShare(TPoint min, TPoint max, int slot)
+    {
+        const TCADImageForm& w = *Window();
+        const TPoint a = CADToCanvasPoint(w.View, min), b = CADToCanvasPoint(w.View, max);
+        const QRgb colour = TColorToQRgb(MainForm->Layers[static_cast<size_t>(slot)].Color);
+        int inColour = 0, all = 0;
+        for (int y = std::min(a.Y, b.Y); y <= std::max(a.Y, b.Y); ++y)
+            for (int x = std::min(a.X, b.X); x <= std::max(a.X, b.X); ++x, ++all)
+                inColour += (w.CADImage.Image().pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+        return all == 0 ? 0.0 : static_cast<double>(inColour) / all;
+    }
+    // Keys as the platform sends them: to the focused widget of the active window.
+    static void ShiftV()
+    {
+        SendKeys(QApplication::focusWidget(), {Down(Qt::Key_Shift, Qt::ShiftModifier), Down(Qt::Key_V, Qt::ShiftModifier),
+                                               Up(Qt::Key_V, Qt::ShiftModifier), Up(Qt::Key_Shift)});
+    }
+
     QTemporaryDir Dir;
 };
 
@@ -101,6 +126,72 @@ TEST_F(MouseTrackingTest, TheCursorFollowsTheMouseAsSoonAsTheStructureChosenInTh
         QTest::mouseMove(screenWindow, OnPicture(mouse));
         EXPECT_NE(PositionText(), atDoubleClick);
         ExpectTracked(mouse);
+    }
+}
+
+TEST_F(MouseTrackingTest, MainWindowKeysReachTheMainWindowAsSoonAsTheMouseIsBackFromTheBirdseyeWindow)
+{
+    QWindow* screenWindow = MainForm->windowHandle();
+    const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
+    QTest::mouseMove(screenWindow, OnPicture({w / 2, h / 2}));
+    ShiftV();
+    TCADImageForm* birdseye = MainForm->CADImages[2];
+    ASSERT_TRUE(birdseye->isVisible());
+    QCoreApplication::processEvents();  // the platform's activation comes through the event loop
+    ASSERT_TRUE(birdseye->isActiveWindow()) << "the bird's-eye window takes the keyboard";
+    // The mouse comes back onto the main window's picture.
+    for (const TPoint mouse : {TPoint{w / 4, h / 4}, TPoint{w / 4 + 5, h / 4 + 5}})
+        QTest::mouseMove(screenWindow, OnPicture(mouse));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MainForm->isActiveWindow());
+    ShiftV();
+    EXPECT_FALSE(birdseye->isVisible()) << "Shift+V closes the bird's-eye window";
+}
+
+TEST_F(MouseTrackingTest, TheLayerUnderThePressIsNotLeftSolidOnceTheDoubleClickMenuTookTheRelease)
+{
+    QWindow* screenWindow = MainForm->windowHandle();
+    QMenu* menu = Window()->PopupMenu_StructuresUnderCursor;
+    struct TEnding {
+        const char* Name;
+        std::function<void()> Close;
+        const char* Shown;
+        TPoint SquareMin, SquareMax;  // inside CELL's square, in the shown structure
+    };
+    const TEnding endings[] = {
+        {"the structure chosen",
+         [menu] {
+             const QPoint entry = menu->actionGeometry(menu->actions()[0]).center();
+             QTest::mouseMove(menu->windowHandle(), entry);
+             QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
+         },
+         "CELL", {20, 20}, {80, 80}},
+        {"the menu closed with Escape", [menu] { QTest::keyClick(menu, Qt::Key_Escape); }, "TOP", {2020, 20}, {2080, 80}},
+    };
+    for (const TEnding& e : endings) {
+        SCOPED_TRACE(e.Name);
+        // Just inside the left edge of CELL's square: the cursor snaps to that edge of layer 2.
+        const TPoint onEdge = CADToCanvasPoint(Window()->View, {2010, 50});
+        QTest::mouseMove(screenWindow, OnPicture(onEdge));
+        ASSERT_EQ(Window()->CursorLayer, 1);
+        QTest::mouseDClick(screenWindow, Qt::LeftButton, {}, OnPicture(onEdge));
+        ASSERT_TRUE(menu->isVisible());
+        // The press of the double-click shows the layer solid a moment later, the menu still open.
+        ASSERT_TRUE(Window()->TimerCADImageDraw->isActive());
+        Window()->TimerCADImageDrawTimer();
+        ASSERT_GT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.9);
+        e.Close();
+        ASSERT_FALSE(menu->isVisible());
+        ASSERT_EQ(Window()->StructureIndex, Shown(e.Shown));
+        EXPECT_LT(LayerColourShare(e.SquareMin, e.SquareMax, 1), 0.1) << "as the menu closes";
+        EXPECT_FALSE(Window()->TimerCADImageDraw->isActive());
+        const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
+        QTest::mouseMove(screenWindow, OnPicture({w / 3, h / 2}));
+        EXPECT_LT(LayerColourShare(e.SquareMin, e.SquareMax, 1), 0.1) << "after a move";
+        if (Window()->StructureIndex != Shown("TOP")) {
+            Window()->AscendHierarchy();
+            EXPECT_LT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.1) << "back up";
+        }
     }
 }
 
