@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -103,6 +104,11 @@ QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void(
     } catch (const std::bad_alloc&) {
         return memory.FailureText();
     } catch (const std::length_error&) {
+        return memory.FailureText();
+    } catch (const std::system_error& e) {
+        // A thread whose stack finds no room: the address space ran out as surely as for a list.
+        if (e.code() != std::errc::resource_unavailable_try_again && e.code() != std::errc::not_enough_memory)
+            throw;
         return memory.FailureText();
     }
     return {};

@@ -46,8 +46,9 @@ public:
 };
 
 // Runs an analysis. An allocation that fails in it (std::bad_alloc, a budget refused midway,
-// std::length_error from a list past its size) ends it: the exception is not passed on, what the
-// analysis made is released by the unwinding, and the text for the user is returned (the
-// refusal's own figures when it was one, else those `memory` holds then: an analysis that counts
-// on its way updates them). Empty when it ran to its end.
+// std::length_error from a list past its size, a thread that finds no room for its stack) ends
+// it: the exception is not passed on, what the analysis made is released by the unwinding, and
+// the text for the user is returned (the refusal's own figures when it was one, else those
+// `memory` holds then: an analysis that counts on its way updates them). Empty when it ran to
+// its end.
 QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void()>& analysis);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -48,6 +49,9 @@ TEST(AnalysisMemory, AFailedAllocationEndsTheAnalysisWithItsFigures)
     EXPECT_EQ(RunWithinMemory(memory, [] {}), QString());
     EXPECT_EQ(RunWithinMemory(memory, [] { throw std::bad_alloc(); }), failure);
     EXPECT_EQ(RunWithinMemory(memory, [] { throw std::length_error("vector"); }), failure);
+    // A work thread that could not start for want of address space.
+    EXPECT_EQ(RunWithinMemory(memory, [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }), failure);
+    EXPECT_THROW(RunWithinMemory(memory, [] { throw std::system_error(std::make_error_code(std::errc::invalid_argument)); }), std::system_error);
     // A step refused midway gives its own figures.
     TAnalysisMemory booleans{QStringLiteral("Boolean compare of layer 8"), {}, 5000, 0, 20 * MB, 10 * MB};
     EXPECT_EQ(RunWithinMemory(memory, [&] { throw TAnalysisMemoryRefused(booleans); }),
