@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
 
 namespace {
@@ -488,15 +489,16 @@ void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const T
     // so that the old and the new are never held at once.
     elements.clear();
     if (shapes.size() > elements.Elements.capacity())
-        std::vector<TCompareLayerElement>().swap(elements.Elements);
+        decltype(elements.Elements)().swap(elements.Elements);
     elements.Elements.resize(shapes.size());
-    // Sized first: a rectangle keeps no points, any other shape its vertices.
+    // Boxes first, and the points each shape keeps: a rectangle none, any other shape its vertices.
     ParallelFor(0, last, [&](int i) {
         const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
         const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
-        TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        TCompareLayerElement& e = *::new (&elements[static_cast<size_t>(i)]) TCompareLayerElement;
         e.IsRectangle = shape.IsRectangle;
         e.Peaks = static_cast<int32_t>(PlacedOutlinePoints(FlatternShapeStructure(stream, lists, structureIndex, flat), shape));
+        PlaceShapeBox(shape, FlatternInstance(lists, flat), e.PointMin, e.PointMax);
     });
     size_t points = 0;
     for (const TCompareLayerElement& e : elements)
@@ -511,16 +513,14 @@ void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const T
         e.XYData = elements.Points.data() + points;
         points += static_cast<size_t>(e.Peaks);
     }
-    // Then placed straight into the pool.
+    // Then the vertices, placed straight into the pool.
     ParallelFor(0, last, [&](int i) {
+        const TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        if (e.XYData == nullptr)
+            return;
         const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
-        const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
-        const TFlatternElementSRef* instance = FlatternInstance(lists, flat);
-        TCompareLayerElement& e = elements[static_cast<size_t>(i)];
-        PlaceShapeBox(shape, instance, e.PointMin, e.PointMax);
-        if (e.XYData != nullptr)
-            PlaceShapeVertices(FlatternShapeStructure(stream, lists, structureIndex, flat), shape, instance,
-                               const_cast<TPoint*>(e.XYData));  // the list's own pool
+        PlaceShapeVertices(FlatternShapeStructure(stream, lists, structureIndex, flat), *flat.ShapesByLayerPointer,
+                           FlatternInstance(lists, flat), const_cast<TPoint*>(e.XYData));  // the list's own pool
     });
 }
 

@@ -60,8 +60,9 @@ struct TCompareLayerElement {
 };
 static_assert(sizeof(TCompareLayerElement) == 40, "working records must stay compact");
 
-// The working list of one window's layer, outlines in one pool.
-using TCompareLayerElementList = TOutlinePoolList<TCompareLayerElement>;
+// The working list of one window's layer, outlines in one pool. LayerCompareInit sizes it and
+// constructs its elements in parallel.
+using TCompareLayerElementList = TOutlinePoolList<TCompareLayerElement, TUnconstructedAllocator<TCompareLayerElement>>;
 
 // Appends a working element: a rectangle with its box alone, any other shape with its outline.
 void AddCompareElement(TCompareLayerElementList& list, TPoint pointMin, TPoint pointMax, std::span<const TPoint> xy, bool isRectangle);

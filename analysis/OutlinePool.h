@@ -12,10 +12,11 @@
 using TOutlinePoints = std::vector<TPoint, TUninitialisedAllocator<TPoint>>;
 
 // TElement has a member `const TPoint* XYData`. A move keeps the elements' pointers; a copy points
-// its elements into its own pool; an append that moves the pool takes them along.
-template <class TElement>
+// its elements into its own pool; an append that moves the pool takes them along. TAllocator is
+// the elements' (see common/UninitialisedAllocator.h).
+template <class TElement, class TAllocator = std::allocator<TElement>>
 struct TOutlinePoolList {
-    std::vector<TElement> Elements;
+    std::vector<TElement, TAllocator> Elements;
     TOutlinePoints Points;
 
     TOutlinePoolList() = default;
@@ -68,7 +69,7 @@ struct TOutlinePoolList {
     // Empties the list and gives its memory back.
     void Release()
     {
-        std::vector<TElement>().swap(Elements);
+        decltype(Elements)().swap(Elements);
         TOutlinePoints().swap(Points);
     }
 
