@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
-#include <tuple>
 
 namespace {
 
@@ -88,68 +88,82 @@ uint64_t PointsHash(std::span<const TPoint> points)
     return h;
 }
 
-// Hash of the canonical outline; a rectangle with area hashes its four corners directly.
-uint64_t OutlineHash(const TCompareLayerElement& e)
+// Hash of the box and the canonical outline: identical shapes hash alike. A rectangle with area
+// hashes its four corners directly (they are its canonical outline).
+uint64_t ShapeHash(const TCompareLayerElement& e)
 {
+    const TPoint box[2] = {e.PointMin, e.PointMax};
+    uint64_t outline = 0;
     if (e.IsRectangle && e.PointMin.X < e.PointMax.X && e.PointMin.Y < e.PointMax.Y) {
         const TPoint corners[4] = {e.PointMin, {e.PointMin.X, e.PointMax.Y}, e.PointMax, {e.PointMax.X, e.PointMin.Y}};
-        return PointsHash(corners);
+        outline = PointsHash(corners);
+    } else {
+        const TCompareOutline xy = e.XY();
+        outline = PointsHash(CanonicalOutline(xy));
     }
-    const TArrayPoint canonical = CanonicalOutline(std::span<const TPoint>(e.XY.data(), std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max(e.Peaks, 0)))));
-    return PointsHash(canonical);
-}
-
-std::span<const TPoint> Outline(const TCompareLayerElement& e)
-{
-    return {e.XY.data(), std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max(e.Peaks, 0)))};
+    return MixHash(PointsHash(box), outline);
 }
 
 bool SameShape(const TCompareLayerElement& a, const TCompareLayerElement& b)
 {
-    if (a.Peaks <= 0 || b.Peaks <= 0)
+    if (a.Peaks <= 0 || b.Peaks <= 0 || a.PointMin != b.PointMin || a.PointMax != b.PointMax)
         return false;
     if (a.IsRectangle && b.IsRectangle)
-        return true;  // equal boxes
-    return SameOutline(Outline(a), Outline(b));
+        return true;
+    const TCompareOutline xa = a.XY(), xb = b.XY();
+    return SameOutline(xa, xb);
 }
 
 // --- Pairing ---
 
+// A shape's place in the pairing order of its cell: identical shapes have equal hashes.
 struct TPairKey {
-    TPoint Min;
-    TPoint Max;
     uint64_t Hash = 0;
     int32_t Index = 0;
-    auto Tie() const { return std::tie(Min.X, Min.Y, Max.X, Max.Y, Hash); }
+    friend bool operator<(const TPairKey& a, const TPairKey& b) { return a.Hash != b.Hash ? a.Hash < b.Hash : a.Index < b.Index; }
 };
 
-std::vector<std::vector<int32_t>> IndicesByCell(const std::vector<TCompareLayerElement>& elements)
+// The element indices of each grid cell in increasing order, the cells one after another
+// (counted first, so that each index takes four bytes).
+struct TCellIndex {
+    std::vector<uint32_t> Start;  // cell c (column x 16 + row) holds Entries[Start[c] .. Start[c + 1])
+    std::vector<int32_t> Entries;
+
+    std::span<const int32_t> Cell(size_t c) const { return {Entries.data() + Start[c], Start[c + 1] - Start[c]}; }
+};
+
+TCellIndex IndicesByCell(const TCompareLayerElementList& elements)
 {
-    std::vector<std::vector<int32_t>> cells(DevidedAreaCells * DevidedAreaCells);
-    for (size_t i = 0; i < elements.size(); ++i) {
-        const TCompareLayerElement& e = elements[i];
-        cells[static_cast<size_t>(e.DevisionXMin) * DevidedAreaCells + e.DevisionYMin].push_back(static_cast<int32_t>(i));
-    }
-    return cells;
+    constexpr size_t Cells = DevidedAreaCells * DevidedAreaCells;
+    const auto cellOf = [](const TCompareLayerElement& e) { return static_cast<size_t>(e.DevisionXMin) * DevidedAreaCells + e.DevisionYMin; };
+    TCellIndex index;
+    index.Start.assign(Cells + 1, 0);
+    for (const TCompareLayerElement& e : elements)
+        ++index.Start[cellOf(e) + 1];
+    for (size_t c = 0; c < Cells; ++c)
+        index.Start[c + 1] += index.Start[c];
+    index.Entries.resize(elements.size());
+    std::vector<uint32_t> fill(index.Start.begin(), index.Start.end() - 1);
+    for (size_t i = 0; i < elements.size(); ++i)
+        index.Entries[fill[cellOf(elements[i])]++] = static_cast<int32_t>(i);
+    return index;
 }
 
-std::vector<TPairKey> SortedKeys(const std::vector<TCompareLayerElement>& elements, const std::vector<int32_t>& indices)
+std::vector<TPairKey> SortedKeys(const TCompareLayerElementList& elements, std::span<const int32_t> indices)
 {
     std::vector<TPairKey> keys;
     keys.reserve(indices.size());
     for (int32_t i : indices) {
         const TCompareLayerElement& e = elements[static_cast<size_t>(i)];
         if (e.Peaks > 0)
-            keys.push_back({e.PointMin, e.PointMax, OutlineHash(e), i});
+            keys.push_back({ShapeHash(e), i});
     }
-    std::sort(keys.begin(), keys.end(), [](const TPairKey& a, const TPairKey& b) {
-        return a.Tie() != b.Tie() ? a.Tie() < b.Tie() : a.Index < b.Index;
-    });
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 
-void PairCell(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
-              const std::vector<int32_t>& cell0, const std::vector<int32_t>& cell1)
+void PairCell(TCompareLayerElementList& window0, TCompareLayerElementList& window1, std::span<const int32_t> cell0,
+              std::span<const int32_t> cell1)
 {
     if (cell0.empty() || cell1.empty())
         return;
@@ -157,20 +171,20 @@ void PairCell(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLa
     const std::vector<TPairKey> keys1 = SortedKeys(window1, cell1);
     size_t i0 = 0, i1 = 0;
     while (i0 < keys0.size() && i1 < keys1.size()) {
-        if (keys0[i0].Tie() < keys1[i1].Tie()) {
+        if (keys0[i0].Hash < keys1[i1].Hash) {
             ++i0;
             continue;
         }
-        if (keys1[i1].Tie() < keys0[i0].Tie()) {
+        if (keys1[i1].Hash < keys0[i0].Hash) {
             ++i1;
             continue;
         }
         size_t end0 = i0, end1 = i1;
-        while (end0 < keys0.size() && keys0[end0].Tie() == keys0[i0].Tie())
+        while (end0 < keys0.size() && keys0[end0].Hash == keys0[i0].Hash)
             ++end0;
-        while (end1 < keys1.size() && keys1[end1].Tie() == keys1[i1].Tie())
+        while (end1 < keys1.size() && keys1[end1].Hash == keys1[i1].Hash)
             ++end1;
-        // Within a run of equal keys, each shape of window 1 in index order takes the first
+        // Within a run of equal hashes, each shape of window 1 in index order takes the first
         // unpaired identical shape of window 0 in index order.
         size_t first = i0;
         for (size_t a = i1; a < end1; ++a) {
@@ -205,7 +219,7 @@ using ClipperLib::Paths;
 Path ToPath(const TCompareLayerElement& e)
 {
     Path path;
-    const std::span<const TPoint> xy = Outline(e);
+    const TCompareOutline xy = e.XY();
     path.reserve(xy.size());
     for (TPoint p : xy)
         path.emplace_back(static_cast<cInt>(p.X), static_cast<cInt>(p.Y));
@@ -236,7 +250,7 @@ bool BoxesMeet(const TCompareLayerElement& a, const TCompareLayerElement& b)
 // Paths of the unpaired elements, and of the paired ones whose boxes meet an unpaired box: the
 // only paired shapes that can take area away from the unpaired ones. Paired shapes whose test
 // would be long are kept, which never changes the difference.
-void UnpairedAndNearbyPaired(const std::vector<TCompareLayerElement>& elements, Paths& unpaired, Paths& paired)
+void UnpairedAndNearbyPaired(const TCompareLayerElementList& elements, Paths& unpaired, Paths& paired)
 {
     std::vector<int32_t> loose;
     TPoint min{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
@@ -326,7 +340,7 @@ TArrayPoint ClosedRing(const Path& path)
 
 // One working element per outer ring of the tree, with the holes it directly holds spliced in.
 // Returns the net area (outer rings less holes) of the whole tree.
-int64_t ElementsFromTree(const ClipperLib::PolyTree& tree, double areaThreshold, std::vector<TCompareLayerElement>& out)
+int64_t ElementsFromTree(const ClipperLib::PolyTree& tree, double areaThreshold, TCompareLayerElementList& out)
 {
     out.clear();
     Int128 net = 0;
@@ -350,44 +364,44 @@ int64_t ElementsFromTree(const ClipperLib::PolyTree& tree, double areaThreshold,
             continue;
         const Int128 outerArea = DoubleArea(node->Contour);
         net += outerArea < 0 ? -outerArea : outerArea;
-        TCompareLayerElement e;
-        e.XY = ClosedRing(node->Contour);
+        TArrayPoint ring = ClosedRing(node->Contour);
         for (const ClipperLib::PolyNode* hole : node->Childs) {
             const Int128 holeArea = DoubleArea(hole->Contour);
             net -= holeArea < 0 ? -holeArea : holeArea;
-            e.XY = MergeHoleToPolygon(e.XY, ClosedRing(hole->Contour));
+            ring = MergeHoleToPolygon(ring, ClosedRing(hole->Contour));
         }
-        e.Peaks = static_cast<int32_t>(e.XY.size());
-        e.PointMin = e.PointMax = e.XY.front();
-        for (TPoint p : e.XY) {
+        TCompareLayerElement e;
+        e.Peaks = static_cast<int32_t>(ring.size());
+        e.PointMin = e.PointMax = ring.front();
+        for (TPoint p : ring) {
             e.PointMin = MinPoint(e.PointMin, p);
             e.PointMax = MaxPoint(e.PointMax, p);
         }
         const double area = std::fabs(static_cast<double>(outerArea)) / 2.0;
-        e.Area = static_cast<int64_t>(area);
         e.SameElementFound = area < areaThreshold;
-        out.push_back(std::move(e));
+        out.Add(e, ring);
     }
     net /= 2;
     return net > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(net);
 }
 
-void Report(const std::vector<TCompareLayerElement>& from, std::vector<TCompareElement>& to)
+void Report(const TCompareLayerElementList& from, std::vector<TCompareElement>& to)
 {
     to.clear();
     for (const TCompareLayerElement& e : from) {
         if (e.SameElementFound || e.Reverced)
             continue;
         TCompareElement r;
+        const TCompareOutline xy = e.XY();
         r.Peaks = e.Peaks;
-        r.XY = e.XY;
+        r.XY.assign(xy.begin(), xy.end());
         r.PointMin = e.PointMin;
         r.PointMax = e.PointMax;
         to.push_back(std::move(r));
     }
 }
 
-int64_t CountUnpaired(const std::vector<TCompareLayerElement>& elements)
+int64_t CountUnpaired(const TCompareLayerElementList& elements)
 {
     return std::count_if(elements.begin(), elements.end(), [](const TCompareLayerElement& e) { return !e.SameElementFound; });
 }
@@ -403,20 +417,25 @@ void TCompareResultLists::ClearCompareElements()
 
 uint64_t CompareWorkingBytes(const std::array<TFlattenLayerCounts, 2>& counts, const std::array<bool, LayerSlotCount>& compared)
 {
-    // Per shape beside its record: its outline's own block (header and rounding), its grid-cell
-    // entry and its pairing key.
-    constexpr uint64_t PerShape = sizeof(TCompareLayerElement) + 16 + 8 + sizeof(TPairKey);
-    uint64_t largest = 0;
-    for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        if (!compared[static_cast<size_t>(slot)])
-            continue;
-        uint64_t layer = 0;
-        for (const TFlattenLayerCounts& c : counts)
-            layer = AddBytes(layer, AddBytes(TimesBytes(c.Shapes[static_cast<size_t>(slot)], PerShape),
-                                             TimesBytes(c.Points[static_cast<size_t>(slot)], sizeof(TPoint))));
-        largest = std::max(largest, layer);
+    // Per shape beside its record: its grid-cell entry and its pairing key (the Boolean stage's
+    // flag per shape comes after them). A window's list keeps its room from layer to layer, so
+    // it holds the most shapes of any compared layer and the most pooled points of any, which
+    // may be two layers.
+    constexpr uint64_t PerShape = sizeof(TCompareLayerElement) + sizeof(int32_t) + sizeof(TPairKey);
+    uint64_t bytes = 0;
+    for (const TFlattenLayerCounts& c : counts) {
+        int64_t shapes = 0, points = 0;
+        for (int slot = 0; slot < LayerSlotCount; ++slot) {
+            const auto k = static_cast<size_t>(slot);
+            if (!compared[k])
+                continue;
+            shapes = std::max(shapes, c.Shapes[k]);
+            // A rectangle keeps no points.
+            points = std::max(points, c.Points[k] - SaturatingMul(c.Rectangles[k], int64_t{BoxOutlinePoints}));
+        }
+        bytes = AddBytes(bytes, AddBytes(TimesBytes(shapes, PerShape), TimesBytes(points, sizeof(TPoint))));
     }
-    return largest;
+    return bytes;
 }
 
 bool TCompareResultLists::HasDifferences() const
@@ -451,27 +470,61 @@ bool CompareBoxesLargeEnough(TPoint min0, TPoint max0, TPoint min1, TPoint max1)
     return large(min0, max0) && large(min1, max1);
 }
 
+void AddCompareElement(TCompareLayerElementList& list, TPoint pointMin, TPoint pointMax, std::span<const TPoint> xy, bool isRectangle)
+{
+    TCompareLayerElement e;
+    e.PointMin = pointMin;
+    e.PointMax = pointMax;
+    e.IsRectangle = isRectangle;
+    e.Peaks = static_cast<int32_t>(isRectangle ? BoxOutlinePoints : xy.size());
+    list.Add(e, isRectangle ? std::span<const TPoint>() : xy);
+}
+
 void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, int slot,
-                      std::vector<TCompareLayerElement>& elements)
+                      TCompareLayerElementList& elements)
 {
     const TFlatternElements& shapes = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
+    const int last = static_cast<int>(shapes.size()) - 1;
+    // The list keeps its room from the last layer; room that has to grow is given back first,
+    // so that the old and the new are never held at once.
     elements.clear();
-    elements.resize(shapes.size());
-    ParallelFor(0, static_cast<int>(shapes.size()) - 1, [&](int i) {
+    if (shapes.size() > elements.Elements.capacity())
+        decltype(elements.Elements)().swap(elements.Elements);
+    elements.Elements.resize(shapes.size());
+    // Boxes first, and the points each shape keeps: a rectangle none, any other shape its vertices.
+    ParallelFor(0, last, [&](int i) {
         const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
         const TELEMENTSHAPE& shape = *flat.ShapesByLayerPointer;
-        TPlacedOutline placed;
-        PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, flat), shape, FlatternInstance(lists, flat), placed);
-        TCompareLayerElement& e = elements[static_cast<size_t>(i)];
-        e.PointMin = placed.PointMin;
-        e.PointMax = placed.PointMax;
-        e.XY = std::move(placed.XY);
-        e.Peaks = static_cast<int32_t>(e.XY.size());
+        TCompareLayerElement& e = *::new (&elements[static_cast<size_t>(i)]) TCompareLayerElement;
         e.IsRectangle = shape.IsRectangle;
+        e.Peaks = static_cast<int32_t>(PlacedOutlinePoints(FlatternShapeStructure(stream, lists, structureIndex, flat), shape));
+        PlaceShapeBox(shape, FlatternInstance(lists, flat), e.PointMin, e.PointMax);
+    });
+    size_t points = 0;
+    for (const TCompareLayerElement& e : elements)
+        points += e.IsRectangle ? 0 : static_cast<size_t>(e.Peaks);
+    if (points > elements.Points.capacity())
+        TOutlinePoints().swap(elements.Points);
+    elements.Points.resize(points);
+    points = 0;
+    for (TCompareLayerElement& e : elements) {
+        if (e.IsRectangle || e.Peaks == 0)
+            continue;
+        e.XYData = elements.Points.data() + points;
+        points += static_cast<size_t>(e.Peaks);
+    }
+    // Then the vertices, placed straight into the pool.
+    ParallelFor(0, last, [&](int i) {
+        const TCompareLayerElement& e = elements[static_cast<size_t>(i)];
+        if (e.XYData == nullptr)
+            return;
+        const TFlatternElement& flat = shapes[static_cast<size_t>(i)];
+        PlaceShapeVertices(FlatternShapeStructure(stream, lists, structureIndex, flat), *flat.ShapesByLayerPointer,
+                           FlatternInstance(lists, flat), const_cast<TPoint*>(e.XYData));  // the list's own pool
     });
 }
 
-void FileCompareElements(std::vector<TCompareLayerElement>& elements, const TDevidedAreaGrid& grid)
+void FileCompareElements(TCompareLayerElementList& elements, const TDevidedAreaGrid& grid)
 {
     ParallelFor(0, static_cast<int>(elements.size()) - 1, [&](int i) {
         TCompareLayerElement& e = elements[static_cast<size_t>(i)];
@@ -488,17 +541,17 @@ bool SameOutline(std::span<const TPoint> a, std::span<const TPoint> b)
     return ca.size() >= 3 && ca == CanonicalOutline(b);
 }
 
-void PairCompareElements(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1)
+void PairCompareElements(TCompareLayerElementList& window0, TCompareLayerElementList& window1)
 {
-    const auto cells0 = IndicesByCell(window0);
-    const auto cells1 = IndicesByCell(window1);
+    const TCellIndex cells0 = IndicesByCell(window0);
+    const TCellIndex cells1 = IndicesByCell(window1);
     // Identical shapes share the cell of their lower-left corner, so cells pair independently.
     ParallelFor(0, DevidedAreaCells * DevidedAreaCells - 1, [&](int cell) {
-        PairCell(window0, window1, cells0[static_cast<size_t>(cell)], cells1[static_cast<size_t>(cell)]);
+        PairCell(window0, window1, cells0.Cell(static_cast<size_t>(cell)), cells1.Cell(static_cast<size_t>(cell)));
     });
 }
 
-TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
+TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1,
                                     double areaThreshold, std::array<int64_t, 2>& area, const std::function<void(int)>& stage,
                                     const TAnalysisMemory& budget)
 {
@@ -507,7 +560,7 @@ TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, 
             stage(position);
         ThrowIfWorkCancelled();
     };
-    std::array<std::vector<TCompareLayerElement>*, 2> lists{&window0, &window1};
+    std::array<TCompareLayerElementList*, 2> lists{&window0, &window1};
     std::array<Paths, 2> alone;  // what each window covers with its unpaired shapes and not with its paired ones
     std::array<Paths, 2> unpaired, paired;
     TAnalysisMemory need = budget;
@@ -553,7 +606,7 @@ namespace {
 // interrupted layer can run on to its end after the compare has gone on; only the loop over the
 // layers, on the interface thread, reports it.
 struct TLayerCompareWork {
-    std::array<std::vector<TCompareLayerElement>, 2> Working;
+    std::array<TCompareLayerElementList, 2> Working;
     std::array<std::vector<TCompareElement>, 2> Shown;  // what windows 0 and 1 are to show
     TLayerCompareFigures Figure;
     std::atomic<int> Stage{0};  // 0..90, the stage bar
@@ -566,13 +619,13 @@ void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, 
     const int32_t mode = request.Mode;
     const double areaThreshold = request.AreaThreshold;
     for (int window : {1, 0}) {
-        std::vector<TCompareLayerElement>& list = work.Working[static_cast<size_t>(window)];
+        TCompareLayerElementList& list = work.Working[static_cast<size_t>(window)];
         list.clear();
         request.Source(window, work.Figure.Slot, list);
         ThrowIfWorkCancelled();
     }
     DetachWork();
-    for (std::vector<TCompareLayerElement>& list : work.Working)
+    for (TCompareLayerElementList& list : work.Working)
         FileCompareElements(list, grid);
     work.Stage = 10;
     PairCompareElements(work.Working[0], work.Working[1]);
@@ -602,7 +655,7 @@ void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, 
     // the interface thread.
     Report(work.Working[1], work.Shown[0]);
     Report(work.Working[0], work.Shown[1]);
-    for (std::vector<TCompareLayerElement>& list : work.Working)
+    for (TCompareLayerElementList& list : work.Working)
         list.clear();
 }
 
@@ -619,7 +672,7 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
                                                          MaxPoint(request.StructureMax[0], request.StructureMax[1]));
     // The working lists keep their room from layer to layer (the work of an interrupted layer
     // keeps them).
-    std::array<std::vector<TCompareLayerElement>, 2> room;
+    std::array<TCompareLayerElementList, 2> room;
     bool interrupted = false;
     for (int slot = 0; slot < LayerSlotCount && !interrupted; ++slot) {
         TLAYER& layer = layers[static_cast<size_t>(slot)];

@@ -6,26 +6,66 @@
 #include "analysis/CompareProgress.h"
 #include "analysis/DevidedArea.h"
 #include "analysis/FlatternStructure.h"
+#include "analysis/OutlinePool.h"
+#include "analysis/ShapePlacement.h"
 #include "layoutdb/GDSConst.h"
 #include "layoutdb/LayerTable.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
+#include <span>
 #include <vector>
 
-// Working record of one placed shape, and after the Boolean stage of one result polygon.
+// The outline of a working element as it is read: its points in its list's pool, or a
+// rectangle's five box corners (BoxCorners), made here. Its points live as long as it does.
+class TCompareOutline {
+public:
+    TCompareOutline(const TPoint* points, int32_t count)
+        : Pooled_(points), Count_(points == nullptr ? 0 : static_cast<size_t>(std::max(count, 0)))
+    {
+    }
+    TCompareOutline(TPoint min, TPoint max) : Box_(BoxCorners(min, max)), Count_(Box_.size()) {}
+
+    const TPoint* begin() const { return Pooled_ != nullptr ? Pooled_ : Box_.data(); }
+    const TPoint* end() const { return begin() + Count_; }
+    size_t size() const { return Count_; }
+    bool empty() const { return Count_ == 0; }
+    const TPoint& operator[](size_t i) const { return begin()[i]; }
+    operator std::span<const TPoint>() const& { return {begin(), Count_}; }
+    operator std::span<const TPoint>() const&& = delete;  // would outlive a rectangle's corners
+
+private:
+    std::array<TPoint, BoxOutlinePoints> Box_{};
+    const TPoint* Pooled_ = nullptr;
+    size_t Count_ = 0;
+};
+
+// Working record of one placed shape, and after the Boolean stage of one result polygon. Its
+// outline lies in the point pool of its list (TCompareLayerElementList); a rectangle keeps no
+// points: its box is its outline.
 struct TCompareLayerElement {
-    int32_t Peaks = 0;
-    TArrayPoint XY;  // closed outline in the shown structure's coordinates
     TPoint PointMin;
     TPoint PointMax;
-    int64_t Area = 0;
+    const TPoint* XYData = nullptr;  // the pooled outline, nullptr for a rectangle
+    int32_t Peaks = 0;               // outline points (five for a rectangle)
     uint8_t DevisionXMin = 0, DevisionXMax = 0, DevisionYMin = 0, DevisionYMax = 0;
     bool IsRectangle = false;
     bool SameElementFound = false;  // paired; for a result polygon: too small to report
     bool Reverced = false;          // a hole
+
+    // The closed outline in the shown structure's coordinates.
+    TCompareOutline XY() const { return IsRectangle ? TCompareOutline(PointMin, PointMax) : TCompareOutline(XYData, Peaks); }
 };
+static_assert(sizeof(TCompareLayerElement) == 40, "working records must stay compact");
+
+// The working list of one window's layer, outlines in one pool. LayerCompareInit sizes it and
+// constructs its elements in parallel.
+using TCompareLayerElementList = TOutlinePoolList<TCompareLayerElement, TUnconstructedAllocator<TCompareLayerElement>>;
+
+// Appends a working element: a rectangle with its box alone, any other shape with its outline.
+void AddCompareElement(TCompareLayerElementList& list, TPoint pointMin, TPoint pointMax, std::span<const TPoint> xy, bool isRectangle);
 
 // One reported difference polygon.
 struct TCompareElement {
@@ -62,7 +102,7 @@ struct TLayerCompareFigures {
 
 // Fills the working list of window (0 or 1) for a layer slot with the placed shapes of its
 // flattened structure, boxes and outlines set, in flattened-list order.
-using TCompareLayerSource = std::function<void(int window, int slot, std::vector<TCompareLayerElement>& elements)>;
+using TCompareLayerSource = std::function<void(int window, int slot, TCompareLayerElementList& elements)>;
 
 struct TCompareRequest {
     std::array<TPoint, 2> StructureMin;  // boxes of the structures shown in windows 0 and 1
@@ -76,8 +116,9 @@ struct TCompareRequest {
 };
 
 // What a compare holds at its peak beside the two flattenings, from their per-layer counts: the
-// working lists of its largest compared layer in both windows, with their pairing keys. The
-// Booleans depend on what pairs; they are counted when they are about to start.
+// working lists of both windows, each with room for the most shapes and the most pooled points of
+// any compared layer, with their grid-cell entries and pairing keys. The Booleans depend on what
+// pairs; they are counted when they are about to start.
 uint64_t CompareWorkingBytes(const std::array<TFlattenLayerCounts, 2>& counts, const std::array<bool, LayerSlotCount>& compared);
 
 enum class TCompareOutcome { NotRun, Done, Interrupted };
@@ -102,12 +143,12 @@ bool CompareBoxesLargeEnough(TPoint min0, TPoint max0, TPoint min1, TPoint max1)
 // The working list of one layer slot from a flattening of structure `structureIndex` of `stream`:
 // each flattened shape placed, in list order.
 void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, int slot,
-                      std::vector<TCompareLayerElement>& elements);
+                      TCompareLayerElementList& elements);
 
 // --- The stages, each usable alone. ---
 
 // Sets the grid cells of each element's box.
-void FileCompareElements(std::vector<TCompareLayerElement>& elements, const TDevidedAreaGrid& grid);
+void FileCompareElements(TCompareLayerElementList& elements, const TDevidedAreaGrid& grid);
 
 // Whether two outlines are the same vertex cycle, in either direction, once repeated and collinear
 // points are dropped (a rectangle is its four corners).
@@ -115,7 +156,7 @@ bool SameOutline(std::span<const TPoint> a, std::span<const TPoint> b);
 
 // Pairs identical shapes of the two windows (equal boxes and outlines). Each shape of window 1 in
 // cell order pairs with the first unpaired identical shape of window 0. Sets SameElementFound.
-void PairCompareElements(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1);
+void PairCompareElements(TCompareLayerElementList& window0, TCompareLayerElementList& window1);
 
 enum class TBooleanOutcome { Done, Failed };
 
@@ -125,6 +166,6 @@ enum class TBooleanOutcome { Done, Failed };
 // step is not begun (common/BackgroundWork.h). Before the polygon engine starts, what it will
 // take is counted from the outlines it gets; beyond budget.AvailableBytes the Booleans are
 // refused (TAnalysisMemoryRefused with budget's Analysis and the figures).
-TBooleanOutcome CompareWithBooleans(std::vector<TCompareLayerElement>& window0, std::vector<TCompareLayerElement>& window1,
+TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1,
                                     double areaThreshold, std::array<int64_t, 2>& area,
                                     const std::function<void(int)>& stage = {}, const TAnalysisMemory& budget = {});

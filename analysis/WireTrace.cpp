@@ -365,26 +365,6 @@ int TWireSearchIndex::CellY(int32_t y) const
     return static_cast<int>(std::clamp<int64_t>((y - Grid.YOrigin) / Grid.YStep, 0, Cells - 1));
 }
 
-TWireElementList::TWireElementList(const TWireElementList& other) : Elements(other.Elements), Points(other.Points)
-{
-    for (TWireElement& e : Elements)
-        if (e.XYData != nullptr)
-            e.XYData = Points.data() + (e.XYData - other.Points.data());
-}
-
-TWireElementList& TWireElementList::operator=(const TWireElementList& other)
-{
-    if (this != &other)
-        *this = TWireElementList(other);
-    return *this;
-}
-
-void TWireElementList::Release()
-{
-    std::vector<TWireElement>().swap(Elements);
-    decltype(Points)().swap(Points);
-}
-
 void TWireShapes::Add(const TWireShape& shape)
 {
     Shapes.push_back({shape.Outline.PointMin, shape.Outline.PointMax, Points.size(), static_cast<uint32_t>(shape.Outline.XY.size()),

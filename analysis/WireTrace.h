@@ -3,9 +3,9 @@
 // via cuts between them, each list with a 16 x 16 grid index; a click on metal then marks, wave by
 // wave, every element joined to it on its layer and through cuts to the layers below and above.
 #include "analysis/DevidedArea.h"
+#include "analysis/OutlinePool.h"
 #include "analysis/ShapePlacement.h"
 #include "common/Color.h"
-#include "common/UninitialisedAllocator.h"
 #include "layoutdb/GDSConst.h"
 #include "layoutdb/ViaCells.h"
 
@@ -39,30 +39,8 @@ struct TWireElement {
 };
 static_assert(sizeof(TWireElement) == 64, "wire elements must stay compact");
 
-// The wire elements of one role layer, their outlines kept in one pool. A move keeps the
-// elements' outline pointers; a copy points its elements into its own pool.
-struct TWireElementList {
-    std::vector<TWireElement> Elements;
-    std::vector<TPoint, TUninitialisedAllocator<TPoint>> Points;
-
-    TWireElementList() = default;
-    TWireElementList(TWireElementList&&) noexcept = default;
-    TWireElementList& operator=(TWireElementList&&) noexcept = default;
-    TWireElementList(const TWireElementList& other);
-    TWireElementList& operator=(const TWireElementList& other);
-
-    size_t size() const { return Elements.size(); }
-    bool empty() const { return Elements.empty(); }
-    const TWireElement* data() const { return Elements.data(); }
-    TWireElement& operator[](size_t i) { return Elements[i]; }
-    const TWireElement& operator[](size_t i) const { return Elements[i]; }
-    auto begin() { return Elements.begin(); }
-    auto end() { return Elements.end(); }
-    auto begin() const { return Elements.begin(); }
-    auto end() const { return Elements.end(); }
-    // Empties the list and gives its memory back.
-    void Release();
-};
+// The wire elements of one role layer, their outlines kept in one pool.
+using TWireElementList = TOutlinePoolList<TWireElement>;
 
 // One contact or via cut, as one point.
 struct TContactElement {
@@ -169,7 +147,7 @@ struct TWireShapes {
         bool WireTraceEnable = true;
     };
     std::vector<TShape> Shapes;
-    std::vector<TPoint, TUninitialisedAllocator<TPoint>> Points;
+    TOutlinePoints Points;
 
     void Add(const TWireShape& shape);
 };

@@ -248,7 +248,7 @@ int BenchCompare(const QStringList& arguments)
         }
         request.Mode = mode;
         request.AreaThreshold = CompareAreaThreshold(snapGrid, streams[0].GDSHeader.UnitSecond);
-        request.Source = [&](int window, int slot, std::vector<TCompareLayerElement>& elements) {
+        request.Source = [&](int window, int slot, TCompareLayerElementList& elements) {
             LayerCompareInit(streams[static_cast<size_t>(window)], structures[static_cast<size_t>(window)], flat[static_cast<size_t>(window)], slot, elements);
         };
         TEventPassProgress progress;

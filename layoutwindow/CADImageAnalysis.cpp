@@ -90,7 +90,7 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress, cons
 
     request.Mode = data.CompareBooleanMode;
     request.AreaThreshold = CompareAreaThreshold(data.SnapGrid, unit0);
-    request.Source = [&](int window, int slot, std::vector<TCompareLayerElement>& elements) {
+    request.Source = [&](int window, int slot, TCompareLayerElementList& elements) {
         LayerCompareInit(data.GDS2Stream[static_cast<size_t>(window)], shown[static_cast<size_t>(window)], *windows[static_cast<size_t>(window)], slot,
                          elements);
     };

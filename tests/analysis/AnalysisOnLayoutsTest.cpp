@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -57,7 +58,7 @@ struct TwoLayouts {
             request.StructureMax[k] = Streams[k]->Structures[static_cast<size_t>(Top[k])].PointMax;
         }
         request.Mode = mode;
-        request.Source = [this](int window, int slot, std::vector<TCompareLayerElement>& elements) {
+        request.Source = [this](int window, int slot, TCompareLayerElementList& elements) {
             const auto w = static_cast<size_t>(window);
             LayerCompareInit(*Streams[w], Top[w], Flat[w], slot, elements);
         };
@@ -103,6 +104,146 @@ TEST(CompareOnLayouts, PlacedShapesPairAndAMovedPlacementShowsItsStrips)
     EXPECT_EQ(notched->Unpaired0, 1);
     EXPECT_EQ(notched->Area0, 180);
     EXPECT_EQ(notched->Area1, 180);
+}
+
+namespace {
+
+// CELL holds on layer 1 a rectangle, a triangle, a second rectangle and a notched polygon (on
+// layer 2 only when `withLayer1` is off: a frame over the same area); TOP places it as it is and
+// at (1000, 2000) mirrored and turned by 90 degrees, which takes (x, y) to (y + 1000, x + 2000).
+QByteArray MixedCell(bool withLayer1)
+{
+    GdsBuilder b;
+    b.Begin().Structure("CELL");
+    if (withLayer1) {
+        b.BoundaryElement(1, {{0, 0}, {100, 0}, {100, 40}, {0, 40}, {0, 0}});
+        b.BoundaryElement(1, {{0, 100}, {50, 100}, {0, 150}, {0, 100}});
+        b.BoxElement(1, {{200, 0}, {230, 0}, {230, 90}, {200, 90}, {200, 0}});
+        b.BoundaryElement(1, {{300, 0}, {360, 0}, {360, 60}, {340, 60}, {340, 50}, {320, 50}, {320, 60}, {300, 60}, {300, 0}});
+    } else {
+        b.BoundaryElement(2, {{0, 0}, {400, 0}, {400, 200}, {0, 200}, {0, 0}});
+    }
+    b.EndStr();
+    b.Structure("TOP");
+    b.SrefElement("CELL", {0, 0});
+    b.SrefElement("CELL", {1000, 2000}, 90, 0x8000);
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
+// Outlines in a fixed order, for comparing lists whose order is not the point.
+std::vector<TArrayPoint> Sorted(std::vector<TArrayPoint> outlines)
+{
+    const auto pointLess = [](TPoint p, TPoint q) { return p.X != q.X ? p.X < q.X : p.Y < q.Y; };
+    std::sort(outlines.begin(), outlines.end(), [&](const TArrayPoint& a, const TArrayPoint& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), pointLess);
+    });
+    return outlines;
+}
+
+} // namespace
+
+// Each reported shape has its own outline: a rectangle the five corners of its placed box, any
+// other shape its vertices placed by its instance; after the Booleans each result polygon too.
+TEST(CompareOnLayouts, ReportedShapesHaveTheirOwnPlacedOutlines)
+{
+    const std::vector<TArrayPoint> placed = {
+        BoxOutline({0, 0}, {100, 40}),
+        {{0, 100}, {50, 100}, {0, 150}, {0, 100}},
+        BoxOutline({200, 0}, {230, 90}),
+        {{300, 0}, {360, 0}, {360, 60}, {340, 60}, {340, 50}, {320, 50}, {320, 60}, {300, 60}, {300, 0}},
+        BoxOutline({1000, 2000}, {1040, 2100}),
+        {{1100, 2000}, {1100, 2050}, {1150, 2000}, {1100, 2000}},
+        BoxOutline({1000, 2200}, {1090, 2230}),
+        {{1000, 2300}, {1000, 2360}, {1060, 2360}, {1060, 2340}, {1050, 2340}, {1050, 2320}, {1060, 2320}, {1060, 2300}, {1000, 2300}},
+    };
+    TwoLayouts f;
+    f.Load(MixedCell(true), MixedCell(false), "TOP");
+
+    // Simple compare: window 1 shows data set 0's shapes as they are.
+    ASSERT_EQ(f.Compare(0), TCompareOutcome::Done);
+    std::vector<TArrayPoint> shownOutlines;
+    for (const TCompareElement& e : f.Results[1].CompareElements[0]) {
+        EXPECT_EQ(e.Peaks, static_cast<int32_t>(e.XY.size()));
+        shownOutlines.push_back(e.XY);
+    }
+    EXPECT_EQ(Sorted(shownOutlines), Sorted(placed));
+
+    // Boolean compare: the shapes do not touch, so each is one result polygon of the same outline.
+    ASSERT_EQ(f.Compare(2), TCompareOutcome::Done);
+    const std::vector<TCompareElement>& shown = f.Results[1].CompareElements[0];
+    ASSERT_EQ(shown.size(), placed.size());
+    for (const TCompareElement& e : shown) {
+        EXPECT_EQ(e.Peaks, static_cast<int32_t>(e.XY.size()));
+        EXPECT_EQ(std::count_if(placed.begin(), placed.end(), [&](const TArrayPoint& p) { return SameOutline(p, e.XY); }), 1);
+    }
+}
+
+// A rectangle keeps no outline of its own in the compare; it still pairs with the same outline
+// written as a boundary with a point on an edge, placed as it is and turned.
+TEST(CompareOnLayouts, ARectanglePairsWithABoundaryOfTheSameOutline)
+{
+    auto layout = [](bool boundary) {
+        GdsBuilder b;
+        b.Begin().Structure("CELL");
+        if (boundary)
+            b.BoundaryElement(1, {{0, 0}, {60, 0}, {100, 0}, {100, 40}, {0, 40}, {0, 0}});
+        else
+            b.BoxElement(1, {{0, 0}, {100, 0}, {100, 40}, {0, 40}, {0, 0}});
+        b.EndStr();
+        b.Structure("TOP");
+        b.SrefElement("CELL", {0, 0});
+        b.SrefElement("CELL", {500, 500}, 90);
+        b.EndStr().EndLib();
+        return b.Bytes();
+    };
+    TwoLayouts f;
+    f.Load(layout(false), layout(true), "TOP");
+    ASSERT_EQ(f.Compare(2), TCompareOutcome::Done);
+    const TLayerCompareFigures* figure = f.Figure(0);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->Unpaired0, 0);
+    EXPECT_EQ(figure->Unpaired1, 0);
+    EXPECT_EQ(f.Layers[0].Compare0 + f.Layers[0].Compare1, 0);
+}
+
+// What the compare counts before it starts covers its working lists: each window's list keeps its
+// room from layer to layer, so after a layer of many rectangles (no points) and one of a single
+// polygon of many points it holds room for both at once.
+TEST(CompareOnLayouts, TheCountCoversTheWorkingListsOfEveryLayer)
+{
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    for (int32_t i = 0; i < 20; ++i)
+        b.BoundaryElement(1, {{i * 20, 0}, {i * 20 + 10, 0}, {i * 20 + 10, 10}, {i * 20, 10}, {i * 20, 0}});
+    std::vector<GdsBuilder::Point> stairs{{0, 100}};
+    for (int32_t k = 1; k <= 99; ++k) {
+        stairs.push_back({k * 10, 100 + (k - 1) * 10});
+        stairs.push_back({k * 10, 100 + k * 10});
+    }
+    stairs.push_back({0, 100 + 990});
+    stairs.push_back({0, 100});
+    b.BoundaryElement(2, stairs);
+    b.EndStr().EndLib();
+    TwoLayouts f;
+    f.Load(b.Bytes(), b.Bytes(), "TOP");
+
+    std::array<TFlattenLayerCounts, 2> counts;
+    std::array<bool, LayerSlotCount> compared{};
+    compared[0] = compared[1] = true;
+    uint64_t held = 0;
+    for (size_t w = 0; w < 2; ++w) {
+        counts[w] = CountFlattenedLayers(*f.Streams[w], f.Top[w]);
+        TCompareLayerElementList list;
+        uint64_t room = 0;
+        for (int slot : {0, 1}) {
+            LayerCompareInit(*f.Streams[w], f.Top[w], f.Flat[w], slot, list);
+            room = std::max<uint64_t>(room, list.Elements.capacity() * sizeof(TCompareLayerElement) + list.Points.capacity() * sizeof(TPoint));
+        }
+        held += room;
+    }
+    ASSERT_GT(held, 2 * 200 * sizeof(TPoint));
+    EXPECT_GE(CompareWorkingBytes(counts, compared), held);
 }
 
 TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)

@@ -18,21 +18,28 @@
 
 namespace {
 
-TCompareLayerElement Shape(TArrayPoint xy, bool rectangle = false)
+// A placed shape as a layer's source gives it to the compare.
+struct TestShape {
+    TPoint PointMin;
+    TPoint PointMax;
+    TArrayPoint XY;
+    bool IsRectangle = false;
+};
+
+TestShape Shape(TArrayPoint xy, bool rectangle = false)
 {
-    TCompareLayerElement e;
+    TestShape e;
     e.PointMin = e.PointMax = xy.front();
     for (TPoint p : xy) {
         e.PointMin = MinPoint(e.PointMin, p);
         e.PointMax = MaxPoint(e.PointMax, p);
     }
     e.XY = std::move(xy);
-    e.Peaks = static_cast<int32_t>(e.XY.size());
     e.IsRectangle = rectangle;
     return e;
 }
 
-TCompareLayerElement Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+TestShape Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     return Shape(BoxOutline({x0, y0}, {x1, y1}), true);
 }
@@ -40,7 +47,7 @@ TCompareLayerElement Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 // Shapes per window and slot; the structure boxes are the shapes' boxes (an empty window gets a
 // 100-unit box so that the compare runs).
 struct CompareFixture {
-    std::array<std::map<int, std::vector<TCompareLayerElement>>, 2> Shapes;
+    std::array<std::map<int, std::vector<TestShape>>, 2> Shapes;
     TLayerTable Layers{};
     TCompareResultLists Window0, Window1;
     std::vector<TLayerCompareFigures> Figures;
@@ -54,19 +61,20 @@ struct CompareFixture {
             request.StructureMin[w] = {0, 0};
             request.StructureMax[w] = {100, 100};
             for (const auto& [slot, list] : Shapes[w])
-                for (const TCompareLayerElement& e : list) {
+                for (const TestShape& e : list) {
                     request.StructureMin[w] = MinPoint(request.StructureMin[w], e.PointMin);
                     request.StructureMax[w] = MaxPoint(request.StructureMax[w], e.PointMax);
                 }
         }
         request.Mode = mode;
         request.AreaThreshold = threshold;
-        request.Source = [this](int window, int slot, std::vector<TCompareLayerElement>& out) {
+        request.Source = [this](int window, int slot, TCompareLayerElementList& out) {
             if (BeforeSource)
                 BeforeSource(window, slot);
             const auto it = Shapes[window].find(slot);
             if (it != Shapes[window].end())
-                out = it->second;
+                for (const TestShape& e : it->second)
+                    AddCompareElement(out, e.PointMin, e.PointMax, e.XY, e.IsRectangle);
         };
         return CompareLayers(request, Layers, progress, Window0, Window1, &Figures);
     }
@@ -123,10 +131,10 @@ TEST(LayerCompareTest, AreaThresholdIsTheSnapGridInDatabaseUnitsSquared)
 
 TEST(LayerCompareTest, EdgeCases)
 {
-    const TCompareLayerElement notched = Shape({{0, 0}, {40, 0}, {40, 40}, {25, 40}, {25, 30}, {15, 30}, {15, 40}, {0, 40}, {0, 0}});
+    const TestShape notched = Shape({{0, 0}, {40, 0}, {40, 40}, {25, 40}, {25, 30}, {15, 30}, {15, 40}, {0, 40}, {0, 0}});
     const struct {
         const char* what;
-        std::vector<TCompareLayerElement> set0, set1;
+        std::vector<TestShape> set0, set1;
         int mode;
         int32_t compare0, compare1;
         bool simple;
@@ -179,7 +187,7 @@ TEST(LayerCompareTest, SmallBoxesAndLayersNotCompared)
     TCompareRequest request;
     request.StructureMin = {TPoint{0, 0}, TPoint{0, 0}};
     request.StructureMax = {TPoint{9, 40}, TPoint{40, 40}};
-    request.Source = [](int, int, std::vector<TCompareLayerElement>&) { FAIL() << "nothing is read"; };
+    request.Source = [](int, int, TCompareLayerElementList&) { FAIL() << "nothing is read"; };
     TSilentCompareProgress progress;
     EXPECT_EQ(CompareLayers(request, f.Layers, progress, f.Window0, f.Window1), TCompareOutcome::NotRun);
     EXPECT_EQ(f.Layers[0].Compare0, 7);
@@ -229,7 +237,7 @@ TEST(LayerCompareTest, HolesStayWithTheRingThatHoldsThem)
     // Data set 1: a frame 0..100 with a hole 20..80, and inside the hole an island frame 40..60
     // with a hole 45..55; each frame made of four rectangles. Data set 0 has nothing there.
     auto frame = [](int32_t a, int32_t b, int32_t w) {
-        return std::vector<TCompareLayerElement>{Rect(a, a, b, a + w), Rect(a, b - w, b, b), Rect(a, a + w, a + w, b - w),
+        return std::vector<TestShape>{Rect(a, a, b, a + w), Rect(a, b - w, b, b), Rect(a, a + w, a + w, b - w),
                                                  Rect(b - w, a + w, b, b - w)};
     };
     CompareFixture f;
@@ -364,7 +372,7 @@ TEST(LayerCompareTest, BooleanAreasAddUpToTheExclusiveOr)
     CompareFixture base;
     for (int i = 0; i < 400; ++i) {
         const int32_t x = coordinate(random), y = coordinate(random), w = size(random), h = size(random);
-        const TCompareLayerElement r = (i % 5 == 0) ? Shape({{x, y}, {x + w, y}, {x + w, y + h / 2}, {x + w / 2, y + h / 2}, {x + w / 2, y + h}, {x, y + h}, {x, y}}) : Rect(x, y, x + w, y + h);
+        const TestShape r = (i % 5 == 0) ? Shape({{x, y}, {x + w, y}, {x + w, y + h / 2}, {x + w / 2, y + h / 2}, {x + w / 2, y + h}, {x, y + h}, {x, y}}) : Rect(x, y, x + w, y + h);
         switch (i % 4) {
         case 0: base.Shapes[0][2].push_back(r); base.Shapes[1][2].push_back(r); break;  // shared
         case 1: base.Shapes[0][2].push_back(r); break;
@@ -372,7 +380,7 @@ TEST(LayerCompareTest, BooleanAreasAddUpToTheExclusiveOr)
         default: base.Shapes[0][2].push_back(r); base.Shapes[1][2].push_back(Rect(x + 3, y, x + w + 3, y + h)); break;
         }
     }
-    auto unionOf = [](const std::vector<TCompareLayerElement>& list) {
+    auto unionOf = [](const std::vector<TestShape>& list) {
         ClipperLib::Paths paths;
         for (const auto& e : list) {
             ClipperLib::Path p;
