@@ -385,11 +385,27 @@ int64_t ElementsFromTree(const ClipperLib::PolyTree& tree, double areaThreshold,
     return net > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(net);
 }
 
+bool Reported(const TCompareLayerElement& e) { return !e.SameElementFound && !e.Reverced; }
+
+// What the differences of a working list will hold once reported: each its record and its own
+// outline block (points, header and rounding).
+uint64_t ReportedBytes(const TCompareLayerElementList& from, int64_t& count)
+{
+    uint64_t bytes = 0;
+    for (const TCompareLayerElement& e : from) {
+        if (!Reported(e))
+            continue;
+        ++count;
+        bytes = AddBytes(bytes, sizeof(TCompareElement) + 16 + TimesBytes(e.Peaks, sizeof(TPoint)));
+    }
+    return bytes;
+}
+
 void Report(const TCompareLayerElementList& from, std::vector<TCompareElement>& to)
 {
     to.clear();
     for (const TCompareLayerElement& e : from) {
-        if (e.SameElementFound || e.Reverced)
+        if (!Reported(e))
             continue;
         TCompareElement r;
         const TCompareOutline xy = e.XY();
@@ -608,6 +624,8 @@ namespace {
 struct TLayerCompareWork {
     std::array<TCompareLayerElementList, 2> Working;
     std::array<std::vector<TCompareElement>, 2> Shown;  // what windows 0 and 1 are to show
+    uint64_t SpareBytes = 0;  // what the layer's Booleans and differences may take
+    uint64_t ShownBytes = 0;  // what Shown holds
     TLayerCompareFigures Figure;
     std::atomic<int> Stage{0};  // 0..90, the stage bar
 };
@@ -641,7 +659,7 @@ void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, 
         // A layer the polygon engine refuses keeps its unpaired shapes as they are.
         TAnalysisMemory budget;
         budget.Analysis = QStringLiteral("Boolean compare of layer %1").arg(figure.Slot + 1);
-        budget.AvailableBytes = request.BooleanBudgetBytes;
+        budget.AvailableBytes = work.SpareBytes;
         if (CompareWithBooleans(work.Working[0], work.Working[1], areaThreshold, area, [&](int stage) { work.Stage = stage; }, budget)
             == TBooleanOutcome::Done) {
             figure.Boolean = true;
@@ -651,8 +669,15 @@ void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, 
     }
     if (!figure.Boolean)
         work.Stage = 80;
-    // Each window shows what the other data set has. The working lists are emptied here, not on
-    // the interface thread.
+    // Each window shows what the other data set has, counted before it is made. The working
+    // lists are emptied here, not on the interface thread.
+    TAnalysisMemory shown;
+    shown.Analysis = QStringLiteral("differences of layer %1").arg(figure.Slot + 1);
+    shown.NeedBytes = AddBytes(ReportedBytes(work.Working[1], shown.Shapes), ReportedBytes(work.Working[0], shown.Shapes));
+    shown.AvailableBytes = work.SpareBytes;
+    if (!shown.Fits())
+        throw TAnalysisMemoryRefused(shown);
+    work.ShownBytes = shown.NeedBytes;
     Report(work.Working[1], work.Shown[0]);
     Report(work.Working[0], work.Shown[1]);
     for (TCompareLayerElementList& list : work.Working)
@@ -673,6 +698,7 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
     // The working lists keep their room from layer to layer (the work of an interrupted layer
     // keeps them).
     std::array<TCompareLayerElementList, 2> room;
+    uint64_t spare = request.SpareBytes;
     bool interrupted = false;
     for (int slot = 0; slot < LayerSlotCount && !interrupted; ++slot) {
         TLAYER& layer = layers[static_cast<size_t>(slot)];
@@ -687,6 +713,7 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
         // interrupt button; an interrupted layer reports nothing.
         auto work = std::make_shared<TLayerCompareWork>();
         work->Figure.Slot = slot;
+        work->SpareBytes = spare;
         work->Working = std::move(room);
         TWorkOptions options;
         options.Stop = [&progress] { return progress.Interrupted(); };
@@ -702,6 +729,7 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
             layer.Compare1 = 0;
             break;
         }
+        spare -= std::min(spare, work->ShownBytes);
         window0.CompareElements[static_cast<size_t>(slot)] = std::move(work->Shown[0]);
         window1.CompareElements[static_cast<size_t>(slot)] = std::move(work->Shown[1]);
         window0.TotalLayerCompareCount[static_cast<size_t>(slot)] = static_cast<int32_t>(window0.CompareElements[static_cast<size_t>(slot)].size());

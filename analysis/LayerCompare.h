@@ -110,9 +110,10 @@ struct TCompareRequest {
     int32_t Mode = 0;          // 0 simple, 1 Boolean unless 1000 or more unpaired, 2 Boolean always
     double AreaThreshold = 0;  // result polygons of smaller area are not reported
     TCompareLayerSource Source;
-    // What the Booleans of one layer may take; more ends the compare with a refusal
-    // (TAnalysisMemoryRefused).
-    uint64_t BooleanBudgetBytes = std::numeric_limits<uint64_t>::max();
+    // What the compare may take beyond the lists counted before it started: the differences
+    // reported so far, and the Booleans and the differences of the layer being compared. More
+    // ends the compare with a refusal (TAnalysisMemoryRefused) before it is allocated.
+    uint64_t SpareBytes = std::numeric_limits<uint64_t>::max();
 };
 
 // What a compare holds at its peak beside the two flattenings, from their per-layer counts: the

@@ -240,7 +240,7 @@ int BenchCompare(const QStringList& arguments)
             return;
         flattened = true;
         std::printf("flatten_ms %.1f\n", Milliseconds(timer));
-        request.BooleanBudgetBytes = memory.AvailableBytes - memory.NeedBytes;
+        request.SpareBytes = memory.AvailableBytes - memory.NeedBytes;
         for (int k = 0; k < 2; ++k) {
             const TSTRUCTURE& s = streams[static_cast<size_t>(k)].Structures[static_cast<size_t>(structures[static_cast<size_t>(k)])];
             request.StructureMin[static_cast<size_t>(k)] = s.PointMin;

@@ -94,7 +94,7 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress, cons
         LayerCompareInit(data.GDS2Stream[static_cast<size_t>(window)], shown[static_cast<size_t>(window)], *windows[static_cast<size_t>(window)], slot,
                          elements);
     };
-    request.BooleanBudgetBytes = memory.Fits() ? memory.AvailableBytes - memory.NeedBytes : 0;
+    request.SpareBytes = memory.Fits() ? memory.AvailableBytes - memory.NeedBytes : 0;
     TCompareOutcome outcome = TCompareOutcome::NotRun;
     bool started = false;
     const bool ran = RunAnalysis(memory, [&] {

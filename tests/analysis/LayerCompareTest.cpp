@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <random>
@@ -54,9 +55,12 @@ struct CompareFixture {
     // Runs where the source of a window's layer is read, before it is read.
     std::function<void(int window, int slot)> BeforeSource;
 
+    uint64_t SpareBytes = std::numeric_limits<uint64_t>::max();
+
     TCompareOutcome Run(int mode, double threshold, TCompareProgress& progress)
     {
         TCompareRequest request;
+        request.SpareBytes = SpareBytes;
         for (int w = 0; w < 2; ++w) {
             request.StructureMin[w] = {0, 0};
             request.StructureMax[w] = {100, 100};
@@ -230,6 +234,36 @@ TEST(LayerCompareTest, SmallDifferencesAreNotReported)
     EXPECT_EQ(f.Window0.CompareElements[0][0].PointMin, (TPoint{60, 0}));
     EXPECT_EQ(f.Figure(0).Area0, 140);
     EXPECT_EQ(f.Window1.TotalLayerCompareCount[0], 0);
+}
+
+TEST(LayerCompareTest, DifferencesBeyondTheSpareMemoryEndTheCompareWithTheirFigures)
+{
+    // Layer 1 differs by 10 shapes, layer 2 by 1001: the differences of layer 2 pass what is
+    // spare once layer 1 has reported.
+    CompareFixture f;
+    for (int i = 0; i < 10; ++i)
+        f.Shapes[1][0].push_back(Rect(i * 20, 0, i * 20 + 10, 10));
+    for (int i = 0; i < 1000; ++i)
+        f.Shapes[1][1].push_back(Rect(i * 20, 0, i * 20 + 10, 10));
+    f.Shapes[0][0] = {Rect(0, 50, 10, 60)};
+    f.Shapes[0][1] = {Rect(0, 50, 10, 60)};
+    f.SpareBytes = 64 * 1024;
+    CompareFixture roomy = f;
+    try {
+        f.Run(0);
+        ADD_FAILURE() << "the compare was not refused";
+    } catch (const TAnalysisMemoryRefused& refused) {
+        EXPECT_EQ(refused.Memory.Analysis, QStringLiteral("differences of layer 2"));
+        EXPECT_EQ(refused.Memory.Shapes, 1001);
+        EXPECT_GT(refused.Memory.NeedBytes, refused.Memory.AvailableBytes);
+        EXPECT_LT(refused.Memory.AvailableBytes, f.SpareBytes) << "layer 1's differences are counted";
+    }
+    EXPECT_EQ(f.Window0.TotalLayerCompareCount[0], 10);
+    // With room for them all, the same compare reports both layers.
+    roomy.SpareBytes = 4 * 1024 * 1024;
+    ASSERT_EQ(roomy.Run(0), TCompareOutcome::Done);
+    EXPECT_EQ(roomy.Window0.TotalLayerCompareCount[1], 1000);
+    EXPECT_EQ(roomy.Window1.TotalLayerCompareCount[1], 1);
 }
 
 TEST(LayerCompareTest, HolesStayWithTheRingThatHoldsThem)
