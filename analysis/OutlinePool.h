@@ -10,7 +10,8 @@
 #include <span>
 #include <vector>
 
-using TOutlinePoints = std::vector<TPoint, TUninitialisedAllocator<TPoint>>;
+// A pool is sized and then filled, or appended to: a resize leaves its points unwritten.
+using TOutlinePoints = std::vector<TPoint, TUnconstructedAllocator<TPoint>>;
 
 // The five-point outline of a box: (min X, min Y), (max X, min Y), (max X, max Y), (min X, max Y),
 // (min X, min Y).

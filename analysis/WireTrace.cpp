@@ -249,7 +249,7 @@ void BuildElements(int16_t roleIndex, bool reverseMirrored, TColor textColor, co
         const bool reversed = reverseMirrored && shape.Mirrored;
         if (reversed)
             std::reverse(xy, xy + shape.Count);
-        TWireElement& e = out.Elements[static_cast<size_t>(i)];
+        TWireElement& e = *::new (&out.Elements[static_cast<size_t>(i)]) TWireElement;
         e.Layer = roleIndex;
         e.PointMin = shape.PointMin;
         e.PointMax = shape.PointMax;
@@ -439,7 +439,7 @@ TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t struc
             const TFlatternElement& f = flat[static_cast<size_t>(i)];
             const TELEMENTSHAPE& shape = *f.ShapesByLayerPointer;
             const TFlatternElementSRef* instance = FlatternInstance(lists, f);
-            TWireShapes::TShape& s = out.Shapes[static_cast<size_t>(i)];
+            TWireShapes::TShape& s = *::new (&out.Shapes[static_cast<size_t>(i)]) TWireShapes::TShape;
             PlaceShapeBox(shape, instance, s.PointMin, s.PointMax);
             s.Count = static_cast<uint32_t>(PooledOutlinePoints(FlatternShapeStructure(stream, lists, structureIndex, f), shape));
             s.IsRectangle = shape.IsRectangle;

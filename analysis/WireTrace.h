@@ -45,8 +45,9 @@ struct TWireElement {
 };
 static_assert(sizeof(TWireElement) == 64, "wire elements must stay compact");
 
-// The wire elements of one role layer, their outlines kept in one pool.
-using TWireElementList = TOutlinePoolList<TWireElement>;
+// The wire elements of one role layer, their outlines kept in one pool. The set-up sizes it and
+// constructs its elements in parallel.
+using TWireElementList = TOutlinePoolList<TWireElement, TUnconstructedAllocator<TWireElement>>;
 
 // One contact or via cut, as one point.
 struct TContactElement {
@@ -153,7 +154,7 @@ struct TWireShapes {
         bool Mirrored = false;
         bool WireTraceEnable = true;
     };
-    std::vector<TShape> Shapes;
+    std::vector<TShape, TUnconstructedAllocator<TShape>> Shapes;  // a source sizes it and constructs each shape
     TOutlinePoints Points;
 
     // Appends a shape; a rectangle's outline is left out (its box is its outline).
