@@ -442,15 +442,12 @@ TFlattenLayerCounts CountFlattenedLayers(const TGDS2Stream& stream, int32_t stru
             const int32_t n = structure.ShapesCountByLayer(slot);
             if (n == 0)
                 continue;
-            int64_t points = 0, rectangles = 0;
-            for (const TELEMENTSHAPE& shape : structure.ShapesByLayer(slot)) {
-                points += shape.IsRectangle ? 5 : shape.Peaks;
-                rectangles += shape.IsRectangle ? 1 : 0;
-            }
+            int64_t points = 0;
+            for (const TELEMENTSHAPE& shape : structure.ShapesByLayer(slot))
+                points += shape.IsRectangle ? 0 : shape.Peaks;
             const auto k = static_cast<size_t>(slot);
             counts.Shapes[k] = SaturatingAdd(counts.Shapes[k], SaturatingMul(times[s], int64_t{n}));
-            counts.Rectangles[k] = SaturatingAdd(counts.Rectangles[k], SaturatingMul(times[s], rectangles));
-            counts.Points[k] = SaturatingAdd(counts.Points[k], SaturatingMul(times[s], points));
+            counts.PooledPoints[k] = SaturatingAdd(counts.PooledPoints[k], SaturatingMul(times[s], points));
         }
     }
     return counts;

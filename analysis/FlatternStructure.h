@@ -96,14 +96,13 @@ struct TFlattenOutcome {
 // The counts of the whole flattening of a structure (the passes' totals, in 64 bits).
 TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structureIndex);
 
-// Per layer slot, the shapes of the whole flattening of a structure, how many of them are
-// rectangles and the outline points they have once placed (five for a rectangle), with the
+// Per layer slot, the shapes of the whole flattening of a structure and the outline points they
+// keep in an outline pool once placed (a rectangle none: it is read from its box), with the
 // instances: what the analyses size their working lists from, counted without flattening.
 struct TFlattenLayerCounts {
     TFlattenCount Total;
     std::array<int64_t, LayerSlotCount> Shapes{};
-    std::array<int64_t, LayerSlotCount> Rectangles{};
-    std::array<int64_t, LayerSlotCount> Points{};
+    std::array<int64_t, LayerSlotCount> PooledPoints{};
 };
 TFlattenLayerCounts CountFlattenedLayers(const TGDS2Stream& stream, int32_t structureIndex);
 

@@ -98,7 +98,7 @@ uint64_t ShapeHash(const TCompareLayerElement& e)
         const TPoint corners[4] = {e.PointMin, {e.PointMin.X, e.PointMax.Y}, e.PointMax, {e.PointMax.X, e.PointMin.Y}};
         outline = PointsHash(corners);
     } else {
-        const TCompareOutline xy = e.XY();
+        const TPooledOutline xy = e.XY();
         outline = PointsHash(CanonicalOutline(xy));
     }
     return MixHash(PointsHash(box), outline);
@@ -110,7 +110,7 @@ bool SameShape(const TCompareLayerElement& a, const TCompareLayerElement& b)
         return false;
     if (a.IsRectangle && b.IsRectangle)
         return true;
-    const TCompareOutline xa = a.XY(), xb = b.XY();
+    const TPooledOutline xa = a.XY(), xb = b.XY();
     return SameOutline(xa, xb);
 }
 
@@ -219,7 +219,7 @@ using ClipperLib::Paths;
 Path ToPath(const TCompareLayerElement& e)
 {
     Path path;
-    const TCompareOutline xy = e.XY();
+    const TPooledOutline xy = e.XY();
     path.reserve(xy.size());
     for (TPoint p : xy)
         path.emplace_back(static_cast<cInt>(p.X), static_cast<cInt>(p.Y));
@@ -408,7 +408,7 @@ void Report(const TCompareLayerElementList& from, std::vector<TCompareElement>& 
         if (!Reported(e))
             continue;
         TCompareElement r;
-        const TCompareOutline xy = e.XY();
+        const TPooledOutline xy = e.XY();
         r.Peaks = e.Peaks;
         r.XY.assign(xy.begin(), xy.end());
         r.PointMin = e.PointMin;
@@ -446,8 +446,7 @@ uint64_t CompareWorkingBytes(const std::array<TFlattenLayerCounts, 2>& counts, c
             if (!compared[k])
                 continue;
             shapes = std::max(shapes, c.Shapes[k]);
-            // A rectangle keeps no points.
-            points = std::max(points, c.Points[k] - SaturatingMul(c.Rectangles[k], int64_t{BoxOutlinePoints}));
+            points = std::max(points, c.PooledPoints[k]);
         }
         bytes = AddBytes(bytes, AddBytes(TimesBytes(shapes, PerShape), TimesBytes(points, sizeof(TPoint))));
     }

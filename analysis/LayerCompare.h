@@ -18,30 +18,6 @@
 #include <span>
 #include <vector>
 
-// The outline of a working element as it is read: its points in its list's pool, or a
-// rectangle's five box corners (BoxCorners), made here. Its points live as long as it does.
-class TCompareOutline {
-public:
-    TCompareOutline(const TPoint* points, int32_t count)
-        : Pooled_(points), Count_(points == nullptr ? 0 : static_cast<size_t>(std::max(count, 0)))
-    {
-    }
-    TCompareOutline(TPoint min, TPoint max) : Box_(BoxCorners(min, max)), Count_(Box_.size()) {}
-
-    const TPoint* begin() const { return Pooled_ != nullptr ? Pooled_ : Box_.data(); }
-    const TPoint* end() const { return begin() + Count_; }
-    size_t size() const { return Count_; }
-    bool empty() const { return Count_ == 0; }
-    const TPoint& operator[](size_t i) const { return begin()[i]; }
-    operator std::span<const TPoint>() const& { return {begin(), Count_}; }
-    operator std::span<const TPoint>() const&& = delete;  // would outlive a rectangle's corners
-
-private:
-    std::array<TPoint, BoxOutlinePoints> Box_{};
-    const TPoint* Pooled_ = nullptr;
-    size_t Count_ = 0;
-};
-
 // Working record of one placed shape, and after the Boolean stage of one result polygon. Its
 // outline lies in the point pool of its list (TCompareLayerElementList); a rectangle keeps no
 // points: its box is its outline.
@@ -56,7 +32,7 @@ struct TCompareLayerElement {
     bool Reverced = false;          // a hole
 
     // The closed outline in the shown structure's coordinates.
-    TCompareOutline XY() const { return IsRectangle ? TCompareOutline(PointMin, PointMax) : TCompareOutline(XYData, Peaks); }
+    TPooledOutline XY() const { return IsRectangle ? TPooledOutline(PointMin, PointMax) : TPooledOutline(XYData, Peaks); }
 };
 static_assert(sizeof(TCompareLayerElement) == 40, "working records must stay compact");
 

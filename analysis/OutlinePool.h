@@ -1,15 +1,54 @@
 #pragma once
 // A list of analysis elements whose outlines lie in one point pool: an element points at its
-// first point (XYData, nullptr when it keeps none), so that a list of millions of shapes holds two
-// blocks instead of one small block per shape.
+// first point (XYData, nullptr when it keeps none: a rectangle is read from its box), so that a
+// list of millions of shapes holds two blocks instead of one small block per shape.
 #include "common/Geometry.h"
 #include "common/UninitialisedAllocator.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
-using TOutlinePoints = std::vector<TPoint, TUninitialisedAllocator<TPoint>>;
+// A pool is sized and then filled, or appended to: a resize leaves its points unwritten.
+using TOutlinePoints = std::vector<TPoint, TUnconstructedAllocator<TPoint>>;
+
+// The five-point outline of a box: (min X, min Y), (max X, min Y), (max X, max Y), (min X, max Y),
+// (min X, min Y).
+constexpr size_t BoxOutlinePoints = 5;
+constexpr std::array<TPoint, BoxOutlinePoints> BoxCorners(TPoint min, TPoint max)
+{
+    return {{min, {max.X, min.Y}, max, {min.X, max.Y}, min}};
+}
+
+// The outline of a pooled element as it is read: its points in its list's pool, or a rectangle's
+// five box corners (BoxCorners, or the same the other way round), made here. Its points live as
+// long as it does.
+class TPooledOutline {
+public:
+    TPooledOutline(const TPoint* points, int32_t count)
+        : Pooled_(points), Count_(points == nullptr ? 0 : static_cast<size_t>(std::max(count, 0)))
+    {
+    }
+    TPooledOutline(TPoint min, TPoint max, bool reversed = false) : Box_(BoxCorners(min, max)), Count_(Box_.size())
+    {
+        if (reversed)
+            std::reverse(Box_.begin(), Box_.end());
+    }
+
+    const TPoint* begin() const { return Pooled_ != nullptr ? Pooled_ : Box_.data(); }
+    const TPoint* end() const { return begin() + Count_; }
+    size_t size() const { return Count_; }
+    bool empty() const { return Count_ == 0; }
+    const TPoint& operator[](size_t i) const { return begin()[i]; }
+    operator std::span<const TPoint>() const& { return {begin(), Count_}; }
+    operator std::span<const TPoint>() const&& = delete;  // would outlive a rectangle's corners
+
+private:
+    std::array<TPoint, BoxOutlinePoints> Box_{};
+    const TPoint* Pooled_ = nullptr;
+    size_t Count_ = 0;
+};
 
 // TElement has a member `const TPoint* XYData`. A move keeps the elements' pointers; a copy points
 // its elements into its own pool; an append that moves the pool takes them along. TAllocator is

@@ -15,6 +15,11 @@ size_t PlacedOutlinePoints(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape)
     return shape.IsRectangle ? BoxOutlinePoints : owner.XY(shape).size();
 }
 
+size_t PooledOutlinePoints(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape)
+{
+    return shape.IsRectangle ? 0 : owner.XY(shape).size();
+}
+
 namespace {
 
 TPoint Place(const TFlatternElementSRef* instance, TPoint p) { return instance ? FlatternPlacePoint(*instance, p) : p; }
@@ -33,16 +38,4 @@ void PlaceShapeVertices(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape, con
 {
     for (const TPoint p : owner.XY(shape))
         *xy++ = Place(instance, p);
-}
-
-void PlaceShapeOutline(const TSTRUCTURE& owner, const TELEMENTSHAPE& shape, const TFlatternElementSRef* instance, TPoint& pointMin,
-                       TPoint& pointMax, TPoint* xy)
-{
-    PlaceShapeBox(shape, instance, pointMin, pointMax);
-    if (shape.IsRectangle) {
-        const std::array<TPoint, BoxOutlinePoints> corners = BoxCorners(pointMin, pointMax);
-        std::copy(corners.begin(), corners.end(), xy);
-        return;
-    }
-    PlaceShapeVertices(owner, shape, instance, xy);
 }

@@ -21,8 +21,6 @@ bool RoleVisible(const TWireTraceSettings& settings, int16_t roleIndex)
     return roleIndex > 0 && roleIndex <= LayerSlotCount && settings.Visible[static_cast<size_t>(roleIndex - 1)];
 }
 
-std::span<const TPoint> Outline(const TWireElement& e) { return e.XY(); }
-
 bool BoxHolds(const TWireElement& e, TPoint p)
 {
     return e.PointMin.X <= p.X && p.X <= e.PointMax.X && e.PointMin.Y <= p.Y && p.Y <= e.PointMax.Y;
@@ -37,14 +35,14 @@ bool BoxesOverlap(const TWireElement& a, const TWireElement& b)
 // The cut point inside element e, borders counting; a rectangle holds its whole box.
 bool HoldsCut(const TWireElement& e, TPoint p)
 {
-    return BoxHolds(e, p) && (e.IsRectangle || PointInOrOnOutline(p, Outline(e)));
+    return BoxHolds(e, p) && (e.IsRectangle || PointInOrOnOutline(p, e.XY()));
 }
 
 // Whether an edge of the front element crosses or touches an edge of the candidate; a rectangular
 // front is taken by the four sides of its box.
 bool EdgesMeet(const TWireElement& front, const TWireElement& candidate)
 {
-    const std::span<const TPoint> other = Outline(candidate);
+    const TPooledOutline other = candidate.XY();
     const size_t m = other.size();
     auto crossesCandidate = [&](TPoint a, TPoint b) {
         for (size_t k = 0; k < m; ++k)
@@ -59,7 +57,7 @@ bool EdgesMeet(const TWireElement& front, const TWireElement& candidate)
                 return true;
         return false;
     }
-    const std::span<const TPoint> own = Outline(front);
+    const TPooledOutline own = front.XY();
     for (size_t k = 0; k < own.size(); ++k)
         if (crossesCandidate(own[k], own[(k + 1) % own.size()]))
             return true;
@@ -84,8 +82,10 @@ bool InHighResi(const TWireTraceLists& lists, TPoint p)
     bool inside = false;
     ForEachAtPoint(lists.HighResiSearch, p, [&](int32_t h) {
         const TWireElement& e = lists.HighResiElements[static_cast<size_t>(h)];
-        if (!inside && BoxHolds(e, p) && PointInPolygon(p, e.Peaks, e.XY(), false))
-            inside = true;
+        if (!inside && BoxHolds(e, p)) {
+            const TPooledOutline xy = e.XY();
+            inside = PointInPolygon(p, e.Peaks, xy, false);
+        }
     });
     return inside;
 }
@@ -116,6 +116,8 @@ template <class BoxOf>
 void BuildSearchIndex(TWireSearchIndex& index, const TDevidedAreaGrid& area, int64_t count, BoxOf&& boxOf, const std::function<bool(int32_t)>& filed)
 {
     index = {};
+    if (count == 0)
+        return;  // nothing to find: no cell table
     index.Cells = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(count) / 2.0)), 16, 1024));
     const int64_t width = area.XStep * DevidedAreaCells, height = area.YStep * DevidedAreaCells;
     index.Grid.XOrigin = area.XOrigin;
@@ -244,15 +246,17 @@ void BuildElements(int16_t roleIndex, bool reverseMirrored, TColor textColor, co
     ParallelFor(0, static_cast<int>(shapes.Shapes.size()) - 1, [&](int i) {
         const TWireShapes::TShape& shape = shapes.Shapes[static_cast<size_t>(i)];
         TPoint* xy = out.Points.data() + shape.First;
-        if (reverseMirrored && shape.Mirrored)
+        const bool reversed = reverseMirrored && shape.Mirrored;
+        if (reversed)
             std::reverse(xy, xy + shape.Count);
-        TWireElement& e = out.Elements[static_cast<size_t>(i)];
+        TWireElement& e = *::new (&out.Elements[static_cast<size_t>(i)]) TWireElement;
         e.Layer = roleIndex;
         e.PointMin = shape.PointMin;
         e.PointMax = shape.PointMax;
         e.XYData = shape.Count == 0 ? nullptr : xy;
-        e.Peaks = static_cast<int32_t>(shape.Count);
+        e.Peaks = static_cast<int32_t>(shape.IsRectangle ? BoxOutlinePoints : shape.Count);
         e.IsRectangle = shape.IsRectangle;
+        e.RectangleReversed = shape.IsRectangle && reversed;
         e.Color = textColor;
         e.DevisionXMin = static_cast<uint8_t>(grid.CellX(e.PointMin.X));
         e.DevisionXMax = static_cast<uint8_t>(grid.CellX(e.PointMax.X));
@@ -275,7 +279,7 @@ void IndexElements(const TWireElementList& elements, TDevidedAreaIndexElement& i
 
 double OutlineArea(const TWireElement& e)
 {
-    const std::span<const TPoint> xy = Outline(e);
+    const TPooledOutline xy = e.XY();
     Int128 sum = 0;
     for (size_t k = 0; k < xy.size(); ++k) {
         const TPoint a = xy[k];
@@ -367,9 +371,10 @@ int TWireSearchIndex::CellY(int32_t y) const
 
 void TWireShapes::Add(const TWireShape& shape)
 {
-    Shapes.push_back({shape.Outline.PointMin, shape.Outline.PointMax, Points.size(), static_cast<uint32_t>(shape.Outline.XY.size()),
-                      shape.IsRectangle, shape.Mirrored, shape.WireTraceEnable});
-    Points.insert(Points.end(), shape.Outline.XY.begin(), shape.Outline.XY.end());
+    const size_t count = shape.IsRectangle ? 0 : shape.Outline.XY.size();
+    Shapes.push_back({shape.Outline.PointMin, shape.Outline.PointMax, Points.size(), static_cast<uint32_t>(count), shape.IsRectangle,
+                      shape.Mirrored, shape.WireTraceEnable});
+    Points.insert(Points.end(), shape.Outline.XY.begin(), shape.Outline.XY.begin() + static_cast<ptrdiff_t>(count));
 }
 
 void TWireTraceLists::ClearWireTraceLists()
@@ -429,12 +434,17 @@ TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t struc
         const int last = static_cast<int>(flat.size()) - 1;
         out.Shapes.clear();
         out.Shapes.resize(flat.size());
-        // Sized first, then placed straight into the pool.
+        // Boxes first, and the points each shape keeps: a rectangle none, any other shape its vertices.
         ParallelFor(0, last, [&](int i) {
             const TFlatternElement& f = flat[static_cast<size_t>(i)];
             const TELEMENTSHAPE& shape = *f.ShapesByLayerPointer;
-            out.Shapes[static_cast<size_t>(i)].Count =
-                static_cast<uint32_t>(PlacedOutlinePoints(FlatternShapeStructure(stream, lists, structureIndex, f), shape));
+            const TFlatternElementSRef* instance = FlatternInstance(lists, f);
+            TWireShapes::TShape& s = *::new (&out.Shapes[static_cast<size_t>(i)]) TWireShapes::TShape;
+            PlaceShapeBox(shape, instance, s.PointMin, s.PointMax);
+            s.Count = static_cast<uint32_t>(PooledOutlinePoints(FlatternShapeStructure(stream, lists, structureIndex, f), shape));
+            s.IsRectangle = shape.IsRectangle;
+            s.Mirrored = instance && instance->Mirror;
+            s.WireTraceEnable = shape.WireTraceEnable;
         });
         uint64_t points = 0;
         for (TWireShapes::TShape& s : out.Shapes) {
@@ -443,16 +453,14 @@ TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t struc
         }
         out.Points.clear();
         out.Points.resize(points);
+        // Then the vertices, placed straight into the pool.
         ParallelFor(0, last, [&](int i) {
+            const TWireShapes::TShape& s = out.Shapes[static_cast<size_t>(i)];
+            if (s.Count == 0)
+                return;
             const TFlatternElement& f = flat[static_cast<size_t>(i)];
-            const TELEMENTSHAPE& shape = *f.ShapesByLayerPointer;
-            const TFlatternElementSRef* instance = FlatternInstance(lists, f);
-            TWireShapes::TShape& s = out.Shapes[static_cast<size_t>(i)];
-            PlaceShapeOutline(FlatternShapeStructure(stream, lists, structureIndex, f), shape, instance, s.PointMin, s.PointMax,
-                              out.Points.data() + s.First);
-            s.IsRectangle = shape.IsRectangle;
-            s.Mirrored = instance && instance->Mirror;
-            s.WireTraceEnable = shape.WireTraceEnable;
+            PlaceShapeVertices(FlatternShapeStructure(stream, lists, structureIndex, f), *f.ShapesByLayerPointer, FlatternInstance(lists, f),
+                               out.Points.data() + s.First);
         });
     };
 }
@@ -470,8 +478,9 @@ uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts&
     const auto wires = [&](int16_t role) {
         if (!RoleOn(role))
             return;
-        const int64_t n = counts.Shapes[static_cast<size_t>(role - 1)], points = counts.Points[static_cast<size_t>(role - 1)];
-        kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TWireElement) + IndexBytesPerElement), TimesBytes(points, sizeof(TPoint))));
+        const auto slot = static_cast<size_t>(role - 1);
+        const int64_t n = counts.Shapes[slot];
+        kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TWireElement) + IndexBytesPerElement), TimesBytes(counts.PooledPoints[slot], sizeof(TPoint))));
         kept = AddBytes(kept, cellTable(n));
         passing = std::max(passing, TimesBytes(n, sizeof(TWireShapes::TShape)));
     };
@@ -483,10 +492,11 @@ uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts&
     for (const int16_t role : roles.ViaLayerIndex) {
         if (!RoleOn(role))
             continue;
-        const int64_t n = counts.Shapes[static_cast<size_t>(role - 1)], points = counts.Points[static_cast<size_t>(role - 1)];
+        const auto slot = static_cast<size_t>(role - 1);
+        const int64_t n = counts.Shapes[slot];
         kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TContactElement) + IndexBytesPerElement), cellTable(n)));
-        // A cut keeps one point of its outline: the shapes and their outlines pass through.
-        passing = std::max(passing, AddBytes(TimesBytes(n, sizeof(TWireShapes::TShape)), TimesBytes(points, sizeof(TPoint))));
+        // A cut keeps one point of its outline: the shapes and their pooled outlines pass through.
+        passing = std::max(passing, AddBytes(TimesBytes(n, sizeof(TWireShapes::TShape)), TimesBytes(counts.PooledPoints[slot], sizeof(TPoint))));
     }
     return AddBytes(kept, passing);
 }
@@ -608,7 +618,7 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
         TWireElementList& metal = lists.MetalWireElements[static_cast<size_t>(m)];
         for (int32_t i : lists.MetalWireXYIndex[static_cast<size_t>(m)][static_cast<size_t>(cx)][static_cast<size_t>(cy)]) {
             TWireElement& e = metal[static_cast<size_t>(i)];
-            if (!PointInPolygon(point, e.Peaks, e.XY(), e.IsRectangle))
+            if (const TPooledOutline xy = e.XY(); !PointInPolygon(point, e.Peaks, xy, e.IsRectangle))
                 continue;
             outcome.Hit = true;
             if (erase) {

@@ -16,12 +16,13 @@
 #include <vector>
 
 // One conducting shape. Its outline lies in the point pool of its list (TWireElementList), which
-// it points into. The mark fields are written by parallel wave iterations, each field whole.
+// it points into; a rectangle keeps no points: its outline is made from its box when read. The
+// mark fields are written by parallel wave iterations, each field whole.
 struct TWireElement {
     TPoint PointMin;
     TPoint PointMax;
     alignas(8) TPoint CrossingPoint;  // the cut through which it was reached
-    const TPoint* XYData = nullptr;   // Peaks outline points
+    const TPoint* XYData = nullptr;   // Peaks outline points, nullptr for a rectangle
     int32_t Peaks = 0;
     int32_t CenterWireIndex = -1;
     int32_t PositionFromCenter = -1;  // the wave that reached it, 0 for the start element
@@ -34,13 +35,19 @@ struct TWireElement {
     bool IsRectangle = false;
     bool LayerSwitched = false;
     bool Reverced = false;
+    bool RectangleReversed = false;  // a rectangle whose outline runs the other way round (a mirrored instance)
 
-    std::span<const TPoint> XY() const { return {XYData, XYData == nullptr ? 0 : static_cast<size_t>(std::max(Peaks, 0))}; }
+    // The closed outline in the shown structure's coordinates.
+    TPooledOutline XY() const
+    {
+        return IsRectangle ? TPooledOutline(PointMin, PointMax, RectangleReversed) : TPooledOutline(XYData, Peaks);
+    }
 };
 static_assert(sizeof(TWireElement) == 64, "wire elements must stay compact");
 
-// The wire elements of one role layer, their outlines kept in one pool.
-using TWireElementList = TOutlinePoolList<TWireElement>;
+// The wire elements of one role layer, their outlines kept in one pool. The set-up sizes it and
+// constructs its elements in parallel.
+using TWireElementList = TOutlinePoolList<TWireElement, TUnconstructedAllocator<TWireElement>>;
 
 // One contact or via cut, as one point.
 struct TContactElement {
@@ -135,20 +142,22 @@ struct TWireShape {
     bool WireTraceEnable = true;
 };
 // The placed shapes of one layer slot as the set-up receives them, in flattened-list order: per
-// shape its box and flags, the outlines in one pool (which becomes the element list's).
+// shape its box and flags, the outlines in one pool (which becomes the element list's); a
+// rectangle has no points there.
 struct TWireShapes {
     struct TShape {
         TPoint PointMin;
         TPoint PointMax;
         uint64_t First = 0;  // first outline point in Points
-        uint32_t Count = 0;
+        uint32_t Count = 0;  // 0 for a rectangle
         bool IsRectangle = false;
         bool Mirrored = false;
         bool WireTraceEnable = true;
     };
-    std::vector<TShape> Shapes;
+    std::vector<TShape, TUnconstructedAllocator<TShape>> Shapes;  // a source sizes it and constructs each shape
     TOutlinePoints Points;
 
+    // Appends a shape; a rectangle's outline is left out (its box is its outline).
     void Add(const TWireShape& shape);
 };
 // Fills the placed shapes of a layer slot, in flattened-list order.

@@ -117,7 +117,8 @@ void DrawTraceRoleWires(TCanvas& canvas, const TViewGeometry& view, const TLayer
             const TPoint b = CADToCanvasPoint(view, wire.PointMax);
             outline = {{a.X, a.Y}, {b.X, a.Y}, {b.X, b.Y}, {a.X, b.Y}};
         } else {
-            outline = MapPoints(view, wire.XY());
+            const auto xy = wire.XY();
+            outline = MapPoints(view, xy);
         }
         if (blinkPhase == 0 && wire.Color != lastColor) {
             SetPenAndBrush(canvas, wire.Color, TBrushStyle::Clear);

@@ -33,6 +33,20 @@ QByteArray PlacedCells(int32_t shift)
     return b.Bytes();
 }
 
+// A polygon of 201 points (the closing one included) from (0, 100): 99 steps of `step` up and to
+// the right, then back along both axes.
+std::vector<GdsBuilder::Point> Staircase(int32_t step)
+{
+    std::vector<GdsBuilder::Point> stairs{{0, 100}};
+    for (int32_t k = 1; k <= 99; ++k) {
+        stairs.push_back({k * step, 100 + (k - 1) * step});
+        stairs.push_back({k * step, 100 + k * step});
+    }
+    stairs.push_back({0, 100 + 99 * step});
+    stairs.push_back({0, 100});
+    return stairs;
+}
+
 struct TwoLayouts {
     std::array<std::unique_ptr<TGDS2Stream>, 2> Streams{std::make_unique<TGDS2Stream>(), std::make_unique<TGDS2Stream>()};
     std::array<TFlatternLists, 2> Flat;
@@ -216,14 +230,7 @@ TEST(CompareOnLayouts, TheCountCoversTheWorkingListsOfEveryLayer)
     b.Begin().Structure("TOP");
     for (int32_t i = 0; i < 20; ++i)
         b.BoundaryElement(1, {{i * 20, 0}, {i * 20 + 10, 0}, {i * 20 + 10, 10}, {i * 20, 10}, {i * 20, 0}});
-    std::vector<GdsBuilder::Point> stairs{{0, 100}};
-    for (int32_t k = 1; k <= 99; ++k) {
-        stairs.push_back({k * 10, 100 + (k - 1) * 10});
-        stairs.push_back({k * 10, 100 + k * 10});
-    }
-    stairs.push_back({0, 100 + 990});
-    stairs.push_back({0, 100});
-    b.BoundaryElement(2, stairs);
+    b.BoundaryElement(2, Staircase(10));
     b.EndStr().EndLib();
     TwoLayouts f;
     f.Load(b.Bytes(), b.Bytes(), "TOP");
@@ -295,4 +302,140 @@ TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
     SetParallelForSerial(false);
     EXPECT_GT(starts, 10);
     EXPECT_GT(largest, 5);  // some nets cross layers
+}
+
+namespace {
+
+// CELL: on first metal (layer 8) a box and a triangle, on the resistor layer (3) the same box, on
+// poly (5) a staircase of 201 points and on contacts (6) two box cuts. TOP places CELL as it is,
+// mirrored at (1000, 1000), and as a 4 x 4 array.
+QByteArray TraceCells()
+{
+    GdsBuilder b;
+    b.Begin().Structure("CELL");
+    b.BoxElement(8, {{0, 0}, {100, 0}, {100, 40}, {0, 40}, {0, 0}});
+    b.BoundaryElement(8, {{200, 0}, {300, 0}, {200, 50}, {200, 0}});
+    b.BoxElement(3, {{0, 0}, {100, 0}, {100, 40}, {0, 40}, {0, 0}});
+    b.BoundaryElement(5, Staircase(2));
+    for (int32_t x : {10, 60})
+        b.BoxElement(6, {{x, 10}, {x + 4, 10}, {x + 4, 14}, {x, 14}, {x, 10}});
+    b.EndStr();
+    b.Structure("TOP");
+    b.SrefElement("CELL", {0, 0});
+    b.SrefElement("CELL", {1000, 1000}, 0, 0x8000);
+    b.ArefElement("CELL", 4, 4, {2000, 0}, {3600, 0}, {2000, 1600});
+    b.EndStr().EndLib();
+    return b.Bytes();
+}
+
+TWireRoles TraceCellRoles()
+{
+    TWireRoles roles;
+    roles.HighResiLayerIndex = 3;
+    roles.PolyLayerIndex[0] = 5;
+    roles.ViaLayerIndex[0] = 6;
+    roles.MetalLayerIndex[0] = 8;
+    return roles;
+}
+
+TArrayPoint OutlineOf(const TWireElement& e)
+{
+    const TPooledOutline xy = e.XY();
+    return {xy.begin(), xy.end()};
+}
+
+// What the lists and their indexes hold.
+uint64_t HeldBytes(const TWireTraceLists& lists)
+{
+    uint64_t bytes = 0;
+    const auto wires = [&](const TWireElementList& list) {
+        bytes += list.Elements.capacity() * sizeof(TWireElement) + list.Points.capacity() * sizeof(TPoint);
+    };
+    const auto cells = [&](const TDevidedAreaIndexElement& index) {
+        for (const auto& column : index)
+            for (const std::vector<int32_t>& cell : column)
+                bytes += cell.capacity() * sizeof(int32_t);
+    };
+    const auto search = [&](const TWireSearchIndex& index) {
+        bytes += (index.CellStart.capacity() + index.Entries.capacity() + index.Large.capacity()) * sizeof(int32_t);
+    };
+    wires(lists.HighResiElements);
+    cells(lists.HighResiXYIndex);
+    search(lists.HighResiSearch);
+    for (size_t k = 0; k < 3; ++k) {
+        wires(lists.PolyWireElements[k]);
+        cells(lists.PolyWireXYIndex[k]);
+        search(lists.PolySearch[k]);
+    }
+    for (size_t k = 0; k < 6; ++k) {
+        wires(lists.MetalWireElements[k]);
+        cells(lists.MetalWireXYIndex[k]);
+        search(lists.MetalSearch[k]);
+    }
+    for (size_t k = 0; k < 5; ++k) {
+        bytes += lists.ViaElements[k].capacity() * sizeof(TContactElement);
+        cells(lists.ViaXYIndex[k]);
+        search(lists.ViaSearch[k]);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Outlines as the flattening places them: a rectangle's five box corners made from its box, a
+// polygon's vertices, both the other way round in a mirrored instance except on the resistor
+// layer.
+TEST(TraceOnLayouts, PlacedOutlinesRunTheOtherWayInAMirroredInstance)
+{
+    auto stream = std::make_unique<TGDS2Stream>();
+    ASSERT_TRUE(LoadAnalysisFixture(TraceCells(), *stream));
+    const int32_t top = StructureIndexNamed(*stream, "TOP");
+    TFlatternLists flat;
+    ASSERT_TRUE(FlatternStructure(*stream, top, uint64_t{1} << 32, flat).Made);
+    const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(top)];
+    TWireTraceLists lists;
+    ASSERT_TRUE(BuildWireTraceLists(lists, TraceCellRoles(), s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, top, flat)));
+
+    const TWireElementList& metal = lists.MetalWireElements[1];
+    ASSERT_EQ(metal.size(), 36u);
+    EXPECT_EQ(OutlineOf(metal[0]), (TArrayPoint{{0, 0}, {100, 0}, {100, 40}, {0, 40}, {0, 0}}));
+    EXPECT_EQ(OutlineOf(metal[1]), (TArrayPoint{{200, 0}, {300, 0}, {200, 50}, {200, 0}}));
+    EXPECT_EQ(OutlineOf(metal[2]), (TArrayPoint{{1000, 960}, {1000, 1000}, {1100, 1000}, {1100, 960}, {1000, 960}}));
+    EXPECT_EQ(OutlineOf(metal[3]), (TArrayPoint{{1200, 1000}, {1200, 950}, {1300, 1000}, {1200, 1000}}));
+    for (const TWireElement& e : metal)
+        EXPECT_EQ(e.Peaks, static_cast<int32_t>(OutlineOf(e).size()));
+    const TWireElementList& resistor = lists.HighResiElements;
+    ASSERT_EQ(resistor.size(), 18u);
+    EXPECT_EQ(OutlineOf(resistor[1]), (TArrayPoint{{1000, 960}, {1100, 960}, {1100, 1000}, {1000, 1000}, {1000, 960}}));
+}
+
+// A rectangle keeps no points in its list, and what the set-up is counted at before it starts
+// covers what it holds: the lists with their indexes, and on the way each layer's placed shapes
+// beside the lists made before.
+TEST(TraceOnLayouts, RectanglesKeepNoPointsAndTheCountCoversTheSetUp)
+{
+    auto stream = std::make_unique<TGDS2Stream>();
+    ASSERT_TRUE(LoadAnalysisFixture(TraceCells(), *stream));
+    const int32_t top = StructureIndexNamed(*stream, "TOP");
+    const TWireRoles roles = TraceCellRoles();
+    const TFlattenLayerCounts counts = CountFlattenedLayers(*stream, top);
+    TFlatternLists flat;
+    ASSERT_TRUE(FlatternStructure(*stream, top, uint64_t{1} << 32, flat).Made);
+    const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(top)];
+    TWireTraceLists lists;
+    uint64_t peak = 0;
+    const TWireShapeSource source = WireShapesFromFlattern(*stream, top, flat);
+    ASSERT_TRUE(BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, [&](int slot, TWireShapes& shapes) {
+        source(slot, shapes);
+        // The shapes on their way in, the list they become and the lists made before.
+        peak = std::max<uint64_t>(peak, HeldBytes(lists) + shapes.Shapes.capacity() * sizeof(TWireShapes::TShape)
+                                            + shapes.Points.capacity() * sizeof(TPoint) + shapes.Shapes.size() * sizeof(TWireElement));
+    }));
+    peak = std::max(peak, HeldBytes(lists));
+
+    // 18 placements: only the triangles and the staircases keep points.
+    EXPECT_EQ(lists.MetalWireElements[1].Points.size(), 18 * 4u);
+    EXPECT_TRUE(lists.HighResiElements.Points.empty());
+    EXPECT_EQ(lists.PolyWireElements[1].Points.size(), 18 * 201u);
+    EXPECT_GE(WireTraceSetUpBytes(roles, counts), peak);
 }

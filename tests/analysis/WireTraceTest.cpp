@@ -112,7 +112,10 @@ TEST(WireTraceTest, SetUpOutlinesCutsAndGuards)
     f.Shapes[CON] = {Cut(4, 4), Cut(8, 4, false), PolygonShape({{30, 31}, {40, 31}, {30, 41}})};
     f.Build();
     // Metal of a mirrored instance runs the other way round; the high-resistance list keeps it.
-    const auto outline = [](const TWireElement& e) { return TArrayPoint(e.XY().begin(), e.XY().end()); };
+    const auto outline = [](const TWireElement& e) {
+        const TPooledOutline xy = e.XY();
+        return TArrayPoint(xy.begin(), xy.end());
+    };
     EXPECT_EQ(outline(f.Lists.MetalWireElements[1][0]), (TArrayPoint{{0, 0}, {0, 20}, {10, 20}, {10, 0}, {0, 0}}));
     EXPECT_EQ(outline(f.Lists.HighResiElements[0]), BoxOutline({0, 0}, {10, 20}));
     // Cuts: a rectangle by its lower-left corner, a polygon by its first vertex; only enabled
