@@ -6,8 +6,6 @@
 #include "layoutdb/Placement.h"
 #include "layoutdb/ReferenceGraph.h"
 
-
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -367,6 +365,20 @@ std::vector<int64_t> PlacementTimes(const TGDS2Stream& stream, const TChildrenFi
     return times;
 }
 
+// The instances and shapes of a flattening from how many times each structure is placed in it.
+TFlattenCount TotalOf(const TGDS2Stream& stream, const std::vector<int64_t>& times, int32_t root)
+{
+    TFlattenCount count;
+    for (size_t s = 0; s < times.size(); ++s) {
+        if (times[s] == 0)
+            continue;
+        if (static_cast<int32_t>(s) != root)
+            count.Instances = SaturatingAdd(count.Instances, times[s]);
+        count.Shapes = SaturatingAdd(count.Shapes, SaturatingMul(times[s], int64_t{stream.Structures[s].ShapesCount}));
+    }
+    return count;
+}
+
 } // namespace
 
 void TFlatternLists::ClearFlatternLists()
@@ -429,15 +441,12 @@ TFlattenLayerCounts CountFlattenedLayers(const TGDS2Stream& stream, int32_t stru
     TFlattenLayerCounts counts;
     if (structureIndex < 0 || static_cast<size_t>(structureIndex) >= stream.Structures.size())
         return counts;
-    const TChildrenFirstOrder order = ChildrenFirstOrder(stream);
-    const std::vector<int64_t> times = PlacementTimes(stream, order, structureIndex);
+    const std::vector<int64_t> times = PlacementTimes(stream, ChildrenFirstOrder(stream), structureIndex);
+    counts.Total = TotalOf(stream, times, structureIndex);
     for (size_t s = 0; s < times.size(); ++s) {
         if (times[s] == 0)
             continue;
         const TSTRUCTURE& structure = stream.Structures[s];
-        if (static_cast<int32_t>(s) != structureIndex)
-            counts.Total.Instances = SaturatingAdd(counts.Total.Instances, times[s]);
-        counts.Total.Shapes = SaturatingAdd(counts.Total.Shapes, SaturatingMul(times[s], int64_t{structure.ShapesCount}));
         for (int slot = 0; slot < LayerSlotCount; ++slot) {
             const int32_t n = structure.ShapesCountByLayer(slot);
             if (n == 0)
@@ -455,31 +464,9 @@ TFlattenLayerCounts CountFlattenedLayers(const TGDS2Stream& stream, int32_t stru
 
 TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structureIndex)
 {
-    TFlattenCount count;
     if (structureIndex < 0 || static_cast<size_t>(structureIndex) >= stream.Structures.size())
-        return count;
-    // Children first: each structure's counts from those of the structures it places.
-    const TChildrenFirstOrder order = ChildrenFirstOrder(stream);
-    std::vector<int64_t> instances(stream.Structures.size(), 0), shapes(stream.Structures.size(), 0);
-    const uint32_t last = order.Position[static_cast<size_t>(structureIndex)];
-    for (uint32_t k = 0; k <= last; ++k) {
-        const int32_t index = order.Order[k];
-        const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(index)];
-        int64_t n = 0, m = s.ShapesCount;
-        for (const TELEMENTSREF& ref : s.SRef) {
-            const int32_t c = order.FollowedStructure(index, ref);
-            if (c < 0)
-                continue;
-            const int64_t times = SaturatingMul(std::max(ref.COLROW.X, 0), std::max(ref.COLROW.Y, 0));
-            n = SaturatingAdd(n, SaturatingMul(times, SaturatingAdd(1, instances[static_cast<size_t>(c)])));
-            m = SaturatingAdd(m, SaturatingMul(times, shapes[static_cast<size_t>(c)]));
-        }
-        instances[static_cast<size_t>(index)] = n;
-        shapes[static_cast<size_t>(index)] = m;
-    }
-    count.Instances = instances[static_cast<size_t>(structureIndex)];
-    count.Shapes = shapes[static_cast<size_t>(structureIndex)];
-    return count;
+        return {};
+    return TotalOf(stream, PlacementTimes(stream, ChildrenFirstOrder(stream), structureIndex), structureIndex);
 }
 
 TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIndex, uint64_t budgetBytes, TFlatternLists& lists,
