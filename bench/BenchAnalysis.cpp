@@ -19,10 +19,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -102,7 +104,7 @@ bool Admit(const TAnalysisMemory& memory)
 }
 
 constexpr const char* CompareUsage =
-    "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--snap-grid UM] [--threads N] [--stall]";
+    "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--snap-grid UM] [--threads N] [--stall] [--polygons OUT]";
 constexpr const char* TraceUsage = "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N] [--stall]";
 
 // How long the interface thread keeps its events waiting: the greatest lateness of a precise
@@ -169,15 +171,61 @@ bool ParseRoles(const QString& text, TWireRoles& roles)
     return true;
 }
 
+// One line per reported difference, window by window, layer by layer, in list order: window,
+// layer number, position, point count, a hash of the points in their order and one of the outline
+// whatever its first point and direction, so that two runs can be compared polygon by polygon.
+bool WriteComparePolygons(const QString& path, const std::array<TCompareResultLists, 2>& results)
+{
+    std::FILE* out = std::fopen(qPrintable(path), "w");
+    if (out == nullptr)
+        return false;
+    const auto hash = [](std::span<const TPoint> points) {
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (TPoint p : points)
+            for (const int32_t v : {p.X, p.Y})
+                h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+        return h;
+    };
+    for (int w = 0; w < 2; ++w)
+        for (int slot = 0; slot < LayerSlotCount; ++slot) {
+            const std::vector<TCompareElement>& list = results[static_cast<size_t>(w)].CompareElements[static_cast<size_t>(slot)];
+            for (size_t i = 0; i < list.size(); ++i) {
+                std::vector<TPoint> ring(list[i].XY.begin(), list[i].XY.end());
+                if (ring.size() > 1 && ring.front() == ring.back())
+                    ring.pop_back();
+                // Started at each place of the smallest point, in either direction.
+                uint64_t canonical = ~0ull;
+                if (!ring.empty()) {
+                    const auto less = [](TPoint a, TPoint b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; };
+                    const TPoint smallest = *std::min_element(ring.begin(), ring.end(), less);
+                    std::vector<TPoint> run(ring.size());
+                    const size_t n = ring.size();
+                    for (size_t start = 0; start < n; ++start) {
+                        if (ring[start] != smallest)
+                            continue;
+                        for (const bool forward : {true, false}) {
+                            for (size_t k = 0; k < n; ++k)
+                                run[k] = ring[forward ? (start + k) % n : (start + n - k) % n];
+                            canonical = std::min(canonical, hash(run));
+                        }
+                    }
+                }
+                std::fprintf(out, "%d %d %zu %d %016llx %016llx\n", w, slot + 1, i, list[i].Peaks,
+                             static_cast<unsigned long long>(hash(list[i].XY)), static_cast<unsigned long long>(canonical));
+            }
+        }
+    return std::fclose(out) == 0;
+}
+
 } // namespace
 
 int BenchCompare(const QStringList& arguments)
 {
     QStringList args = arguments;
-    QString modeText = QStringLiteral("2"), threadsText, snapText;
+    QString modeText = QStringLiteral("2"), threadsText, snapText, polygonsPath;
     const bool stall = TakeFlag(args, QStringLiteral("--stall"));
     if (!TakeOption(args, QStringLiteral("--mode"), modeText) || !TakeOption(args, QStringLiteral("--threads"), threadsText)
-        || !TakeOption(args, QStringLiteral("--snap-grid"), snapText))
+        || !TakeOption(args, QStringLiteral("--snap-grid"), snapText) || !TakeOption(args, QStringLiteral("--polygons"), polygonsPath))
         return Usage(CompareUsage);
     bool modeOk = false, snapOk = true;
     const int mode = modeText.toInt(&modeOk);
@@ -268,6 +316,8 @@ int BenchCompare(const QStringList& arguments)
                     static_cast<long long>(f.Unpaired0), static_cast<long long>(f.Unpaired1), f.Diff0, f.Diff1,
                     static_cast<long long>(f.Area0), static_cast<long long>(f.Area1), f.Boolean ? 1 : 0);
     std::printf("compare_ms %.1f\n", compareMs);
+    if (!polygonsPath.isEmpty() && !WriteComparePolygons(polygonsPath, *results))
+        return Fail(QStringLiteral("cannot write %1").arg(polygonsPath));
     if (meter)
         std::printf("stall_ms %.1f\n", stallMs);
     std::printf("peak_kb %ld\n", PeakResidentKb());
