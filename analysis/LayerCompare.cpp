@@ -1,5 +1,6 @@
 #include "analysis/LayerCompare.h"
 
+#include "analysis/CompareBooleans.h"
 #include "analysis/ShapePlacement.h"
 
 #include "common/BackgroundWork.h"
@@ -205,186 +206,6 @@ void PairCell(TCompareLayerElementList& window0, TCompareLayerElementList& windo
     }
 }
 
-// --- Booleans ---
-
-// What the polygon engine takes per outline point it is given, over the two stages: the point
-// (16 bytes), its edge record (about 140), its share of the output rings and the paths between
-// the stages.
-constexpr uint64_t BooleanBytesPerPoint = 256;
-
-using ClipperLib::cInt;
-using ClipperLib::Path;
-using ClipperLib::Paths;
-
-Path ToPath(const TCompareLayerElement& e)
-{
-    Path path;
-    const TPooledOutline xy = e.XY();
-    path.reserve(xy.size());
-    for (TPoint p : xy)
-        path.emplace_back(static_cast<cInt>(p.X), static_cast<cInt>(p.Y));
-    if (!ClipperLib::Orientation(path))
-        ClipperLib::ReversePath(path);
-    return path;
-}
-
-// Twice the signed area, exact.
-Int128 DoubleArea(const Path& path)
-{
-    Int128 sum = 0;
-    const size_t n = path.size();
-    for (size_t i = 0; i < n; ++i) {
-        const auto& a = path[i];
-        const auto& b = path[(i + 1) % n];
-        sum += Int128{a.X} * b.Y - Int128{b.X} * a.Y;
-    }
-    return sum;
-}
-
-bool BoxesMeet(const TCompareLayerElement& a, const TCompareLayerElement& b)
-{
-    return a.PointMin.X <= b.PointMax.X && b.PointMin.X <= a.PointMax.X && a.PointMin.Y <= b.PointMax.Y
-        && b.PointMin.Y <= a.PointMax.Y;
-}
-
-// Paths of the unpaired elements, and of the paired ones whose boxes meet an unpaired box: the
-// only paired shapes that can take area away from the unpaired ones. Paired shapes whose test
-// would be long are kept, which never changes the difference.
-void UnpairedAndNearbyPaired(const TCompareLayerElementList& elements, Paths& unpaired, Paths& paired)
-{
-    std::vector<int32_t> loose;
-    TPoint min{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
-    TPoint max{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
-    for (size_t i = 0; i < elements.size(); ++i) {
-        const TCompareLayerElement& e = elements[i];
-        if (!e.SameElementFound && e.Peaks > 0) {
-            loose.push_back(static_cast<int32_t>(i));
-            unpaired.push_back(ToPath(e));
-            min = MinPoint(min, e.PointMin);
-            max = MaxPoint(max, e.PointMax);
-        }
-    }
-    if (loose.empty())
-        return;
-    constexpr int64_t Cells = 256;
-    constexpr int64_t MaxCellsPerBox = 1024;
-    const int64_t stepX = std::max<int64_t>(1, (int64_t{max.X} - min.X) / Cells + 1);
-    const int64_t stepY = std::max<int64_t>(1, (int64_t{max.Y} - min.Y) / Cells + 1);
-    auto cellX = [&](int32_t x) { return std::clamp<int64_t>((x - int64_t{min.X}) / stepX, 0, Cells - 1); };
-    auto cellY = [&](int32_t y) { return std::clamp<int64_t>((y - int64_t{min.Y}) / stepY, 0, Cells - 1); };
-    std::vector<std::vector<int32_t>> grid(static_cast<size_t>(Cells * Cells));
-    std::vector<int32_t> large;
-    for (int32_t i : loose) {
-        const TCompareLayerElement& e = elements[static_cast<size_t>(i)];
-        const int64_t x0 = cellX(e.PointMin.X), x1 = cellX(e.PointMax.X), y0 = cellY(e.PointMin.Y), y1 = cellY(e.PointMax.Y);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > MaxCellsPerBox) {
-            large.push_back(i);
-            continue;
-        }
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                grid[static_cast<size_t>(x * Cells + y)].push_back(i);
-    }
-    std::vector<uint8_t> near(elements.size(), 0);
-    ParallelFor(0, static_cast<int>(elements.size()) - 1, [&](int i) {
-        const TCompareLayerElement& p = elements[static_cast<size_t>(i)];
-        if (!p.SameElementFound || p.Peaks <= 0)
-            return;
-        if (p.PointMax.X < min.X || p.PointMin.X > max.X || p.PointMax.Y < min.Y || p.PointMin.Y > max.Y)
-            return;
-        const int64_t x0 = cellX(p.PointMin.X), x1 = cellX(p.PointMax.X), y0 = cellY(p.PointMin.Y), y1 = cellY(p.PointMax.Y);
-        bool meets = (x1 - x0 + 1) * (y1 - y0 + 1) > 64;
-        for (size_t k = 0; !meets && k < large.size(); ++k)
-            meets = BoxesMeet(p, elements[static_cast<size_t>(large[k])]);
-        for (int64_t x = x0; !meets && x <= x1; ++x)
-            for (int64_t y = y0; !meets && y <= y1; ++y)
-                for (int32_t u : grid[static_cast<size_t>(x * Cells + y)])
-                    if (BoxesMeet(p, elements[static_cast<size_t>(u)])) {
-                        meets = true;
-                        break;
-                    }
-        near[static_cast<size_t>(i)] = meets ? 1 : 0;
-    });
-    for (size_t i = 0; i < elements.size(); ++i)
-        if (near[i])
-            paired.push_back(ToPath(elements[i]));
-}
-
-void ClearResult(Paths& result) { result.clear(); }
-void ClearResult(ClipperLib::PolyTree& result) { result.Clear(); }
-
-// Subject less clip, into paths or a tree of rings and holes. The engine refuses to run without
-// any path: an empty subject has an empty difference.
-template <class Result>
-bool Difference(const Paths& subject, const Paths& clip, Result& result)
-{
-    ClearResult(result);
-    if (subject.empty())
-        return true;
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    return clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-}
-
-TArrayPoint ClosedRing(const Path& path)
-{
-    TArrayPoint ring;
-    ring.reserve(path.size() + 1);
-    for (const auto& p : path)
-        ring.push_back({static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y)});
-    if (!ring.empty() && ring.front() != ring.back())
-        ring.push_back(ring.front());
-    return ring;
-}
-
-// One working element per outer ring of the tree, with the holes it directly holds spliced in.
-// Returns the net area (outer rings less holes) of the whole tree.
-int64_t ElementsFromTree(const ClipperLib::PolyTree& tree, double areaThreshold, TCompareLayerElementList& out)
-{
-    out.clear();
-    Int128 net = 0;
-    std::vector<const ClipperLib::PolyNode*> pending(tree.Childs.rbegin(), tree.Childs.rend());
-    std::vector<const ClipperLib::PolyNode*> outers;
-    // Outer rings in the tree's order: each outer, then the islands inside its holes.
-    while (!pending.empty()) {
-        const ClipperLib::PolyNode* node = pending.back();
-        pending.pop_back();
-        if (node->IsHole()) {
-            for (auto it = node->Childs.rbegin(); it != node->Childs.rend(); ++it)
-                pending.push_back(*it);
-            continue;
-        }
-        outers.push_back(node);
-        for (auto it = node->Childs.rbegin(); it != node->Childs.rend(); ++it)
-            pending.push_back(*it);
-    }
-    for (const ClipperLib::PolyNode* node : outers) {
-        if (node->Contour.empty())
-            continue;
-        const Int128 outerArea = DoubleArea(node->Contour);
-        net += outerArea < 0 ? -outerArea : outerArea;
-        TArrayPoint ring = ClosedRing(node->Contour);
-        for (const ClipperLib::PolyNode* hole : node->Childs) {
-            const Int128 holeArea = DoubleArea(hole->Contour);
-            net -= holeArea < 0 ? -holeArea : holeArea;
-            ring = MergeHoleToPolygon(ring, ClosedRing(hole->Contour));
-        }
-        TCompareLayerElement e;
-        e.Peaks = static_cast<int32_t>(ring.size());
-        e.PointMin = e.PointMax = ring.front();
-        for (TPoint p : ring) {
-            e.PointMin = MinPoint(e.PointMin, p);
-            e.PointMax = MaxPoint(e.PointMax, p);
-        }
-        const double area = std::fabs(static_cast<double>(outerArea)) / 2.0;
-        e.SameElementFound = area < areaThreshold;
-        out.Add(e, ring);
-    }
-    net /= 2;
-    return net > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(net);
-}
-
 bool Reported(const TCompareLayerElement& e) { return !e.SameElementFound && !e.Reverced; }
 
 // What the differences of a working list will hold once reported: each its record and its own
@@ -401,9 +222,11 @@ uint64_t ReportedBytes(const TCompareLayerElementList& from, int64_t& count)
     return bytes;
 }
 
-void Report(const TCompareLayerElementList& from, std::vector<TCompareElement>& to)
+// Each window's differences, sized once to what was counted.
+void Report(const TCompareLayerElementList& from, int64_t count, std::vector<TCompareElement>& to)
 {
     to.clear();
+    to.reserve(static_cast<size_t>(count));
     for (const TCompareLayerElement& e : from) {
         if (!Reported(e))
             continue;
@@ -566,55 +389,6 @@ void PairCompareElements(TCompareLayerElementList& window0, TCompareLayerElement
     });
 }
 
-TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1,
-                                    double areaThreshold, std::array<int64_t, 2>& area, const std::function<void(int)>& stage,
-                                    const TAnalysisMemory& budget)
-{
-    const auto reach = [&](int position) {
-        if (stage)
-            stage(position);
-        ThrowIfWorkCancelled();
-    };
-    std::array<TCompareLayerElementList*, 2> lists{&window0, &window1};
-    std::array<Paths, 2> alone;  // what each window covers with its unpaired shapes and not with its paired ones
-    std::array<Paths, 2> unpaired, paired;
-    TAnalysisMemory need = budget;
-    uint64_t points = 0;
-    for (int k = 0; k < 2; ++k) {
-        UnpairedAndNearbyPaired(*lists[static_cast<size_t>(k)], unpaired[static_cast<size_t>(k)], paired[static_cast<size_t>(k)]);
-        for (const Paths* paths : {&unpaired[static_cast<size_t>(k)], &paired[static_cast<size_t>(k)]}) {
-            need.Shapes += static_cast<int64_t>(paths->size());
-            for (const Path& path : *paths)
-                points += path.size();
-        }
-    }
-    need.NeedBytes = TimesBytes(static_cast<int64_t>(points), BooleanBytesPerPoint);
-    if (!need.Fits())
-        throw TAnalysisMemoryRefused(need);
-    try {
-        for (int k = 0; k < 2; ++k) {
-            if (!Difference(unpaired[static_cast<size_t>(k)], paired[static_cast<size_t>(k)], alone[static_cast<size_t>(k)]))
-                return TBooleanOutcome::Failed;
-            Paths().swap(unpaired[static_cast<size_t>(k)]);
-            Paths().swap(paired[static_cast<size_t>(k)]);
-            reach(k == 0 ? 30 : 40);
-        }
-        std::array<ClipperLib::PolyTree, 2> only;  // what each window covers and the other does not
-        for (int k = 0; k < 2; ++k) {
-            if (!Difference(alone[static_cast<size_t>(k)], alone[static_cast<size_t>(1 - k)], only[static_cast<size_t>(k)]))
-                return TBooleanOutcome::Failed;
-            reach(k == 0 ? 50 : 70);
-        }
-        for (int k = 0; k < 2; ++k) {
-            area[static_cast<size_t>(k)] = ElementsFromTree(only[static_cast<size_t>(k)], areaThreshold, *lists[static_cast<size_t>(k)]);
-            reach(k == 0 ? 60 : 80);
-        }
-    } catch (const ClipperLib::clipperException&) {
-        return TBooleanOutcome::Failed;
-    }
-    return TBooleanOutcome::Done;
-}
-
 namespace {
 
 // One layer's compare, made off the interface thread. The work owns it, so that the work of an
@@ -672,13 +446,15 @@ void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, 
     // lists are emptied here, not on the interface thread.
     TAnalysisMemory shown;
     shown.Analysis = QStringLiteral("differences of layer %1").arg(figure.Slot + 1);
-    shown.NeedBytes = AddBytes(ReportedBytes(work.Working[1], shown.Shapes), ReportedBytes(work.Working[0], shown.Shapes));
+    std::array<int64_t, 2> reported{};  // what windows 0 and 1 are to show
+    shown.NeedBytes = AddBytes(ReportedBytes(work.Working[1], reported[0]), ReportedBytes(work.Working[0], reported[1]));
+    shown.Shapes = reported[0] + reported[1];
     shown.AvailableBytes = work.SpareBytes;
     if (!shown.Fits())
         throw TAnalysisMemoryRefused(shown);
     work.ShownBytes = shown.NeedBytes;
-    Report(work.Working[1], work.Shown[0]);
-    Report(work.Working[0], work.Shown[1]);
+    Report(work.Working[1], reported[0], work.Shown[0]);
+    Report(work.Working[0], reported[1], work.Shown[1]);
     for (TCompareLayerElementList& list : work.Working)
         list.clear();
 }

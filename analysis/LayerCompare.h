@@ -122,7 +122,7 @@ bool CompareBoxesLargeEnough(TPoint min0, TPoint max0, TPoint min1, TPoint max1)
 void LayerCompareInit(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, int slot,
                       TCompareLayerElementList& elements);
 
-// --- The stages, each usable alone. ---
+// --- The stages, each usable alone (the Boolean stage: analysis/CompareBooleans.h). ---
 
 // Sets the grid cells of each element's box.
 void FileCompareElements(TCompareLayerElementList& elements, const TDevidedAreaGrid& grid);
@@ -134,15 +134,3 @@ bool SameOutline(std::span<const TPoint> a, std::span<const TPoint> b);
 // Pairs identical shapes of the two windows (equal boxes and outlines). Each shape of window 1 in
 // cell order pairs with the first unpaired identical shape of window 0. Sets SameElementFound.
 void PairCompareElements(TCompareLayerElementList& window0, TCompareLayerElementList& window1);
-
-enum class TBooleanOutcome { Done, Failed };
-
-// Replaces both working lists by the areas each covers and the other does not; holes are spliced
-// into the polygon that holds them. Area[k] gets the net area of window k's new list. stage
-// receives the stage bar's position (30 to 80) after each step; in a cancelled work the next
-// step is not begun (common/BackgroundWork.h). Before the polygon engine starts, what it will
-// take is counted from the outlines it gets; beyond budget.AvailableBytes the Booleans are
-// refused (TAnalysisMemoryRefused with budget's Analysis and the figures).
-TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1,
-                                    double areaThreshold, std::array<int64_t, 2>& area,
-                                    const std::function<void(int)>& stage = {}, const TAnalysisMemory& budget = {});

@@ -2,8 +2,10 @@
 
 #include "common/BackgroundWork.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -56,6 +58,33 @@ void ParallelFor(int first, int last, const std::function<void(int)>& body)
         QtConcurrent::blockingMap(indices, guardedBody);
     }
     ThrowIfWorkCancelled();
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+void ParallelForEach(int first, int last, const std::function<void(int)>& body)
+{
+    if (last < first)
+        return;
+    const int64_t count = static_cast<int64_t>(last) - first + 1;
+    const int threads = static_cast<int>(std::clamp<int64_t>(QThreadPool::globalInstance()->maxThreadCount(), 1, count));
+    std::atomic<int64_t> next{first};
+    std::mutex errorLock;
+    std::exception_ptr firstError;
+    ParallelFor(0, threads - 1, [&](int) {
+        for (int64_t i = next++; i <= last; i = next++) {
+            ThrowIfWorkCancelled();
+            try {
+                body(static_cast<int>(i));
+            } catch (const TWorkCancelled&) {
+                throw;
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(errorLock);
+                if (!firstError)
+                    firstError = std::current_exception();
+            }
+        }
+    });
     if (firstError)
         std::rethrow_exception(firstError);
 }

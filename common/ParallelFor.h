@@ -8,6 +8,11 @@
 
 void ParallelFor(int first, int last, const std::function<void(int)>& body);
 
+// The same for iterations of very different lengths: each thread of the pool takes the next
+// iteration as soon as it is free, one at a time, so that long ones do not queue behind each
+// other on one thread.
+void ParallelForEach(int first, int last, const std::function<void(int)>& body);
+
 // With serial mode on, ParallelFor runs the iterations in order on the calling thread (tests).
 void SetParallelForSerial(bool serial);
 bool IsParallelForSerial();

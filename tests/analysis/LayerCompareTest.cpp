@@ -96,6 +96,21 @@ struct CompareFixture {
     }
 };
 
+// The outlines of shapes for the polygon engine, each counter-clockwise.
+ClipperLib::Paths OutlinePaths(const std::vector<TestShape>& list)
+{
+    ClipperLib::Paths paths;
+    for (const TestShape& e : list) {
+        ClipperLib::Path p;
+        for (TPoint q : e.XY)
+            p.emplace_back(q.X, q.Y);
+        if (!ClipperLib::Orientation(p))
+            ClipperLib::ReversePath(p);
+        paths.push_back(p);
+    }
+    return paths;
+}
+
 double RingArea(const TArrayPoint& xy)
 {
     long double sum = 0;
@@ -414,21 +429,9 @@ TEST(LayerCompareTest, BooleanAreasAddUpToTheExclusiveOr)
         default: base.Shapes[0][2].push_back(r); base.Shapes[1][2].push_back(Rect(x + 3, y, x + w + 3, y + h)); break;
         }
     }
-    auto unionOf = [](const std::vector<TestShape>& list) {
-        ClipperLib::Paths paths;
-        for (const auto& e : list) {
-            ClipperLib::Path p;
-            for (TPoint q : e.XY)
-                p.emplace_back(q.X, q.Y);
-            if (!ClipperLib::Orientation(p))
-                ClipperLib::ReversePath(p);
-            paths.push_back(p);
-        }
-        return paths;
-    };
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(unionOf(base.Shapes[0][2]), ClipperLib::ptSubject, true);
-    clipper.AddPaths(unionOf(base.Shapes[1][2]), ClipperLib::ptClip, true);
+    clipper.AddPaths(OutlinePaths(base.Shapes[0][2]), ClipperLib::ptSubject, true);
+    clipper.AddPaths(OutlinePaths(base.Shapes[1][2]), ClipperLib::ptClip, true);
     ClipperLib::Paths xorPaths;
     ASSERT_TRUE(clipper.Execute(ClipperLib::ctXor, xorPaths, ClipperLib::pftNonZero, ClipperLib::pftNonZero));
     double xorArea = 0;
@@ -444,6 +447,112 @@ TEST(LayerCompareTest, BooleanAreasAddUpToTheExclusiveOr)
         EXPECT_EQ(static_cast<double>(figure.Area0 + figure.Area1), xorArea) << serial;
         EXPECT_GT(figure.Area0, 0);
         EXPECT_GT(figure.Area1, 0);
+    }
+    SetParallelForSerial(false);
+}
+
+// The Booleans work group by group of shapes that meet; what each window shows is, polygon by
+// polygon, the difference of the whole layers: a comb with more than a hundred shapes of the
+// other data set over its teeth, inside them and in its gaps, a rail across many small shapes, and
+// frames with holes, with shapes in the holes.
+TEST(LayerCompareTest, BooleanGroupsShowTheWholeLayersDifference)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int32_t> along(0, 400000), size(300, 3000);
+    CompareFixture base;
+    auto& shapes0 = base.Shapes[0][2];
+    auto& shapes1 = base.Shapes[1][2];
+    // A comb: a spine with 30 teeth, as one boundary.
+    TArrayPoint comb{{1001, 1003}, {300001, 1003}};
+    for (int t = 29; t >= 0; --t) {
+        const int32_t x = 1001 + t * 10000;
+        comb.push_back({x + 6000, 6003});
+        comb.push_back({x + 6000, 200003});
+        comb.push_back({x, 200003});
+        comb.push_back({x, 6003});
+    }
+    comb.erase(comb.end() - 1);  // the last tooth's foot is the spine's start
+    comb.push_back(comb.front());
+    shapes0.push_back(Shape(comb));
+    // Over the comb: shapes crossing a tooth's side, inside a tooth, and in a gap.
+    for (int i = 0; i < 150; ++i) {
+        const int32_t x = 1001 + (i % 30) * 10000, y = 10007 + (i / 30) * 30011;
+        switch (i % 3) {
+        case 0: shapes1.push_back(Rect(x + 5011, y, x + 7013, y + 1009)); break;
+        case 1: shapes1.push_back(Rect(x + 1013, y, x + 3017, y + 2011)); break;
+        default: shapes1.push_back(Rect(x + 7019, y, x + 8021, y + 1013)); break;
+        }
+    }
+    // A rail of data set 1 across 60 small shapes of data set 0.
+    shapes1.push_back(Rect(2, 300002, 399998, 301998));
+    for (int i = 0; i < 60; ++i)
+        shapes0.push_back(Rect(5003 + i * 6007, 299005, 7001 + i * 6007, 303007));
+    // Frames of data set 0 with shapes of data set 1 in their holes and over their sides.
+    for (int f = 0; f < 10; ++f) {
+        const int32_t x = 20003 + f * 30011, y = 320009;
+        for (const TestShape& side : {Rect(x, y, x + 20011, y + 2003), Rect(x, y + 18001, x + 20011, y + 20011),
+                                       Rect(x, y, x + 2003, y + 20011), Rect(x + 18001, y, x + 20011, y + 20011)})
+            shapes0.push_back(side);
+        shapes1.push_back(Rect(x + 5003, y + 5009, x + 9001, y + 9007));
+        shapes1.push_back(Rect(x + 17003, y + 7001, x + 23003, y + 9011));
+    }
+    // And shapes anywhere.
+    for (int i = 0; i < 300; ++i) {
+        const int32_t x = along(random), y = along(random);
+        (i % 2 == 0 ? shapes0 : shapes1).push_back(Rect(x, y, x + size(random), y + size(random)));
+    }
+
+    // What each data set covers and the other does not, from the whole layers at once: per
+    // polygon its area less its holes.
+    auto expectedAreas = [&](const std::vector<TestShape>& subject, const std::vector<TestShape>& clip) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(OutlinePaths(subject), ClipperLib::ptSubject, true);
+        clipper.AddPaths(OutlinePaths(clip), ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        std::vector<double> areas;
+        for (const ClipperLib::PolyNode* node = tree.GetFirst(); node != nullptr; node = node->GetNext()) {
+            if (node->IsHole())
+                continue;
+            double area = std::fabs(ClipperLib::Area(node->Contour));
+            for (const ClipperLib::PolyNode* hole : node->Childs)
+                area -= std::fabs(ClipperLib::Area(hole->Contour));
+            areas.push_back(area);
+        }
+        std::sort(areas.begin(), areas.end());
+        return areas;
+    };
+    const std::array<std::vector<double>, 2> expected{expectedAreas(shapes1, shapes0), expectedAreas(shapes0, shapes1)};
+    ASSERT_GT(expected[0].size(), 100u);
+    ASSERT_GT(expected[1].size(), 100u);
+
+    std::array<TCompareResultLists, 2> shown;
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial);
+        SetParallelForSerial(serial);
+        CompareFixture f = base;
+        ASSERT_EQ(f.Run(2), TCompareOutcome::Done);
+        ASSERT_TRUE(f.Figure(2).Boolean);
+        for (int w = 0; w < 2; ++w) {
+            const auto& list = (w == 0 ? f.Window0 : f.Window1).CompareElements[2];
+            std::vector<double> areas;
+            for (const TCompareElement& e : list)
+                areas.push_back(RingArea(e.XY));
+            std::sort(areas.begin(), areas.end());
+            EXPECT_EQ(areas, expected[static_cast<size_t>(w)]) << w;
+        }
+        if (serial) {
+            // However many threads, the same polygons in the same order.
+            for (int w = 0; w < 2; ++w) {
+                const auto& now = (w == 0 ? f.Window0 : f.Window1).CompareElements[2];
+                const auto& before = shown[static_cast<size_t>(w)].CompareElements[2];
+                ASSERT_EQ(now.size(), before.size());
+                for (size_t k = 0; k < now.size(); ++k)
+                    EXPECT_EQ(now[k].XY, before[k].XY) << w << " " << k;
+            }
+        } else {
+            shown = {f.Window0, f.Window1};
+        }
     }
     SetParallelForSerial(false);
 }

@@ -1,9 +1,12 @@
 #include "common/ParallelFor.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +50,41 @@ TEST_P(ParallelForTest, AnExceptionReachesTheCallerAfterTheOtherIterations)
         EXPECT_STREQ(error.what(), "tile 3");
     }
     EXPECT_EQ(done.load(), 9);
+}
+
+// Iterations of very different lengths: each runs once, a long one does not hold up the ones
+// after it, and an exception reaches the caller after all the others ran.
+TEST_P(ParallelForTest, EachIterationRunsOnceWhateverItsLength)
+{
+    constexpr int Count = 100000, Long = Count / 2, Failing = 7;
+    std::vector<std::atomic<int>> visits(Count);
+    std::atomic<int> done{0};
+    bool heldUp = false;
+    const bool wait = !GetParam() && QThreadPool::globalInstance()->maxThreadCount() >= 2;
+    try {
+        ParallelForEach(0, Count - 1, [&](int i) {
+            visits[static_cast<size_t>(i)].fetch_add(1);
+            if (i == Long && wait) {
+                // Waits until all the others have run, which never happens where its thread took
+                // the iterations after it in one block.
+                long turns = 0;
+                while (done.load() < Count - 2 && !heldUp) {
+                    std::this_thread::yield();
+                    heldUp = ++turns > 5'000'000;
+                }
+            }
+            if (i == Failing)
+                throw std::runtime_error("job 7");
+            ++done;
+        });
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "job 7");
+    }
+    EXPECT_FALSE(heldUp);
+    EXPECT_EQ(done.load(), Count - 1);
+    for (size_t k = 0; k < visits.size(); ++k)
+        ASSERT_EQ(visits[k].load(), 1) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialAndParallel, ParallelForTest, ::testing::Values(false, true));
