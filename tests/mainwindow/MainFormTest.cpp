@@ -11,6 +11,7 @@
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/DueTimers.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MessageBoxCapture.h"
@@ -50,6 +51,21 @@ GdsBuilder ChipLayout()
     b.Structure("TOP").SrefElement("A", {0, 0}).SrefElement("B", {500, 0}).BoundaryElement(1, Square);
     b.TextElement("VDD", {50, 50}).EndStr().EndLib();
     return b;
+}
+
+// CELL00 to CELL99, CELLi with i + 1 shapes: more rows than the structure list shows at once.
+GdsBuilder HundredCells()
+{
+    GdsBuilder layout;
+    layout.Begin();
+    for (int i = 0; i < 100; ++i) {
+        layout.Structure(QStringLiteral("CELL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1());
+        for (int k = 0; k <= i; ++k)
+            layout.BoundaryElement(1, Square);
+        layout.EndStr();
+    }
+    layout.EndLib();
+    return layout;
 }
 
 class MainFormTest : public ::testing::Test {
@@ -388,16 +404,7 @@ TEST_F(MainFormTest, ARefusedFileIsNamedAndLeavesItsDataSetFree)
 // list's last page; scrolling back into the rows gives the list its own range again.
 TEST_F(MainFormTest, ASearchedRowBecomesTheTopVisibleRow)
 {
-    GdsBuilder layout;
-    layout.Begin();
-    for (int i = 0; i < 100; ++i) {
-        layout.Structure(QStringLiteral("CELL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1());
-        for (int k = 0; k <= i; ++k)
-            layout.BoundaryElement(1, Square);
-        layout.EndStr();
-    }
-    layout.EndLib();
-    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), layout));
+    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), HundredCells()));
     TStructureListView* list = MainForm->StructureLists[0];
     ASSERT_EQ(list->RowCount(), 100);
     ASSERT_LT(list->viewport()->height(), 100 * list->visualItemRect(list->Row(0)).height());
@@ -413,6 +420,43 @@ TEST_F(MainFormTest, ASearchedRowBecomesTheTopVisibleRow)
     }
     bar->setValue(0);
     EXPECT_EQ(bar->maximum(), naturalMaximum);
+}
+
+// A row that the search put at the top of the last page is drawn when clicked and stays under the
+// pointer: the list does not scroll back into its own range, neither a moment after the click nor
+// when the window is resized.
+TEST_F(MainFormTest, ASearchedRowStaysUnderThePointerWhenClicked)
+{
+    MainForm->show();
+    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), HundredCells()));
+    TStructureListView* list = MainForm->StructureLists[0];
+    // Sorted by element count, largest first: CELL03 is the fourth row from the end.
+    ASSERT_EQ(list->Row(96)->text(0), QStringLiteral("CELL03"));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(MainForm->EditStructureSearch, QStringLiteral("cell03"));
+    QCoreApplication::processEvents();
+    const QPoint onRow = list->visualItemRect(list->Row(96)).center();
+    ASSERT_EQ(list->itemAt(onRow), list->Row(96)) << "the search puts the row at the top";
+    ASSERT_LT(onRow.y(), list->visualItemRect(list->Row(0)).height());
+
+    QTest::mouseMove(list->viewport(), onRow);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onRow);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownStructure(0), IndexOf("CELL03"));
+    // The list makes its current row visible a moment after the click (once no double-click can
+    // follow).
+    ASSERT_GT(DeliverDueTimers(list), 0);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* under = list->itemAt(onRow);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->text(0).toStdString(), "CELL03");
+    for (const int taller : {-40, 80}) {
+        MainForm->resize(MainForm->width(), MainForm->height() + taller);
+        QCoreApplication::processEvents();
+        under = list->itemAt(onRow);
+        ASSERT_NE(under, nullptr) << taller;
+        EXPECT_EQ(under->text(0).toStdString(), "CELL03") << "window " << taller << " pixels taller";
+    }
 }
 
 TEST_F(MainFormTest, HeaderClicksSortByTheColumnThenReverse)
