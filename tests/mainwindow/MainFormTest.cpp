@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -66,6 +67,26 @@ GdsBuilder HundredCells()
     }
     layout.EndLib();
     return layout;
+}
+
+// What a menu item or a button shows of its caption: "&&" stands for "&", a single "&" marks the
+// next character as the mnemonic and is not shown.
+struct TShownCaption {
+    QString Text;
+    bool HasMnemonic;
+};
+TShownCaption ShownCaption(const QString& caption)
+{
+    QString text;
+    bool mnemonic = false;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+            mnemonic = mnemonic || caption[i] != u'&';
+        }
+        text += caption[i];
+    }
+    return {text, mnemonic};
 }
 
 class MainFormTest : public ::testing::Test {
@@ -578,6 +599,42 @@ TEST_F(MainFormTest, RecentFileMenusShowAnAmpersandAsItStands)
         ASSERT_EQ(menu->actions().size(), 1);
         EXPECT_EQ(menu->actions().front()->text(), QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
+}
+
+// An "&" in a structure name is shown as it stands in the menu of the structures under the cursor
+// and in the breadcrumb of the levels stepped down from, not taken as a mnemonic.
+TEST_F(MainFormTest, StructureNamesShowAnAmpersandAsItStands)
+{
+    GdsBuilder layout;
+    layout.Begin().Structure("INV&X1").BoundaryElement(1, Square).EndStr();
+    layout.Structure("A&B").SrefElement("INV&X1", {0, 0}).BoundaryElement(2, Square).EndStr();
+    layout.Structure("TOP").SrefElement("A&B", {0, 0}).SrefElement("A&B", {1000, 0}).EndStr().EndLib();
+    MainForm->show();
+    MainForm->OpenDataFile(Write(QStringLiteral("amp.gds"), layout));
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(window->StructureIndex, IndexOf("TOP"));
+    QMenu* menu = window->PopupMenu_StructuresUnderCursor;
+    for (const char* name : {"A&B", "INV&X1"}) {
+        SCOPED_TRACE(name);
+        window->MakeStructuresUnderCursorMenu(CADToCanvasPoint(window->View, {50, 50}));
+        ASSERT_EQ(menu->actions().size(), 1);
+        const TShownCaption shown = ShownCaption(menu->actions().front()->text());
+        EXPECT_EQ(shown.Text.toStdString(), name);
+        EXPECT_FALSE(shown.HasMnemonic);
+        menu->actions().front()->trigger();
+        ASSERT_EQ(window->StructureIndex, IndexOf(name));
+    }
+    ASSERT_NE(MainForm->PanelAscendSelect, nullptr);
+    ASSERT_TRUE(MainForm->PanelAscendSelect->isVisible());
+    const char* const levels[] = {" TOP", "  - A&B"};
+    for (size_t k = 0; k < std::size(levels); ++k) {
+        SCOPED_TRACE(levels[k]);
+        ASSERT_TRUE(MainForm->AscendStructureMenus[k]->isVisible());
+        const TShownCaption shown = ShownCaption(MainForm->AscendStructureMenus[k]->text());
+        EXPECT_EQ(shown.Text.toStdString(), levels[k]);
+        EXPECT_FALSE(shown.HasMnemonic);
+    }
+    EXPECT_EQ(MainForm->AscendStructureMenus[1]->toolTip().toStdString(), "A&B");
 }
 
 TEST_F(MainFormTest, TheSramTestLayoutListsAllItsStructuresAndDrawsTheLargest)
