@@ -1,5 +1,7 @@
 #include "common/FileNameText.h"
 
+#include "common/PlainCaption.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -37,5 +39,5 @@ QString AbsoluteFilePath(const QString& path)
 
 QString RecentFileMenuCaption(const QString& FileName, const std::function<int(const QString&)>& textWidth)
 {
-    return MinimizeFileName(FileName, textWidth, 400).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return PlainCaption(MinimizeFileName(FileName, textWidth, 400));
 }

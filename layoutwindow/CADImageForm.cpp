@@ -4,7 +4,7 @@
 
 #include <QCursor>
 #include <QGridLayout>
-#include <QGuiApplication>
+#include <QMetaObject>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
@@ -103,10 +103,21 @@ TCADImageForm::TCADImageForm(TCADImageHost& host, int imageIndex, QWidget* paren
     connect(ScrollBarCADImageH, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageHChange(); });
     connect(ScrollBarCADImageV, &QScrollBar::valueChanged, this, [this](int) { ScrollBarCADImageVChange(); });
     BuildInteraction();
-    // The menu of a double-click takes the release of the press that opened it.
+    // The menu of a double-click takes the mouse from the press that opened it, so that press ends
+    // as the menu closes: a button down now belongs to a press on the menu or beside it. A chosen
+    // entry is triggered right after the menu hides and draws the structure stepped into; the
+    // shown one is redrawn (without the solid layer) only when nothing else has been drawn by then.
     connect(PopupMenu_StructuresUnderCursor, &QMenu::aboutToHide, this, [this] {
-        const Qt::MouseButtons held = QGuiApplication::mouseButtons();
-        EndPressReleasedElsewhere(held.testFlag(Qt::LeftButton), held.testFlag(Qt::RightButton));
+        if (!EndPressReleasedElsewhere(false, false))
+            return;
+        SolidLayerRedrawOwed_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (SolidLayerRedrawOwed_)
+                    DrawStructure(StructureIndex);
+            },
+            Qt::QueuedConnection);
     });
     CanvasClear();
 }
@@ -154,6 +165,7 @@ void TCADImageForm::DrawStructure(int32_t structureIndex)
     if (Drawing_)
         return;
     Drawing_ = true;
+    SolidLayerRedrawOwed_ = false;
     CanvasClear();
     StructureIndex = structureIndex;
     if (structureIndex < 0) {

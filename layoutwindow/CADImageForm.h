@@ -199,8 +199,9 @@ public:
     void CADImageMouseUp(Qt::MouseButton button, int X, int Y);
     void CADImageDblClick(int X, int Y);
     // A press whose release went elsewhere (held: the buttons down now) ends as its release would
-    // have ended it: at the next move, or as the menu that took the release closes.
-    void EndPressReleasedElsewhere(bool left, bool right);
+    // have ended it: at the next move, or as the menu that took the release closes. True when the
+    // layer under the press may still be drawn solid: the caller redraws the picture.
+    [[nodiscard]] bool EndPressReleasedElsewhere(bool left, bool right);
     void UpdateCursorSelection();
     void TimerCADImageDrawTimer();
     // The drag preview for the mouse at (X, Y); CADPoint is the structure point under it, not
@@ -281,5 +282,7 @@ private:
     TCADImageHost& Host_;
     QElapsedTimer Clock_;
     bool Drawing_ = false;
+    // The picture may still show the layer under an ended press solid; the next redraw settles it.
+    bool SolidLayerRedrawOwed_ = false;
     TRenderContext LastContext_;
 };

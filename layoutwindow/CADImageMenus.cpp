@@ -5,6 +5,7 @@
 #include "common/BusyGuard.h"
 #include "common/FileNameText.h"
 #include "common/KeyCodes.h"
+#include "common/PlainCaption.h"
 #include "layoutwindow/MenuKeyText.h"
 #include "layoutwindow/ScreenPlacement.h"
 #include "layoutwindow/SnapshotSetting.h"
@@ -169,7 +170,7 @@ void TCADImageForm::MakeStructuresUnderCursorMenu(TPoint cursorPixel)
         const QString name = stream.Structures[static_cast<size_t>(s)].StructureName;
         const int index = StructureMenuCount++;
         StructureMenuNames_ << name;
-        QAction* item = PopupMenu_StructuresUnderCursor->addAction(name);
+        QAction* item = PopupMenu_StructuresUnderCursor->addAction(PlainCaption(name));
         item->setToolTip(name);
         connect(item, &QAction::triggered, this, [this, index] { DescendStructureMenuItemClick(index); });
     }

@@ -91,7 +91,8 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
         return;
     const bool left = held.testFlag(Qt::LeftButton);
     const bool right = held.testFlag(Qt::RightButton);
-    EndPressReleasedElsewhere(left, right);
+    if (EndPressReleasedElsewhere(left, right))
+        DrawStructure(StructureIndex);
     CursorLayer = -1;
     data.SolidLayer = -1;
     const double unit = data.GDS2Stream[static_cast<size_t>(DataIndex)].GDSHeader.UnitSecond;
@@ -335,26 +336,29 @@ void TCADImageForm::TimerCADImageDrawTimer()
     DrawStructure(StructureIndex);
 }
 
-void TCADImageForm::EndPressReleasedElsewhere(bool left, bool right)
+bool TCADImageForm::EndPressReleasedElsewhere(bool left, bool right)
 {
     // A popup opened by the press (the menu of a double-click) or a window that took the mouse
     // meanwhile received the release. A move with the button up ends that press here, so that the
     // cursor follows the mouse again at once.
+    bool mayShowSolid = false;
     if (MouseLeftDragging && !left) {
         for (TCADImageForm* w : PanWindows()) {
             w->MouseLeftDragging = false;
             w->DragDiffPoint = {};
         }
         Host_.UpdateBlinkTimer();
-        // The layer under the press, shown solid while the button was held, shows as usual again.
+        // The layer under the press, shown solid while the button was held, shows as usual again
+        // at the caller's redraw; the timer that would show it solid is not due any more.
         if (CursorSolidLayer >= 0) {
             TimerCADImageDraw->stop();
             CursorSolidLayer = -1;
-            DrawStructure(StructureIndex);
+            mayShowSolid = true;
         }
     }
     if (MouseRightDragging && !right)
         MouseRightDragging = false;
+    return mayShowSolid;
 }
 
 void TCADImageForm::ClearMouseDrags()

@@ -562,6 +562,11 @@ void TLayerSettingForm::ShowNoLayerSelected()
 
 void TLayerSettingForm::ShowNoCrossSectionLayerSelected()
 {
+    // The layer label and name are shared with the first page: they go back to its selection.
+    const int slot = ListViewLayer->SelectedSlot();
+    LabelLayerNumber->setText(slot >= 0 ? QStringLiteral("Layer: %1").arg(slot + 1) : QStringLiteral("Layer: "));
+    EditLayerName->setText(slot >= 0 ? TempLayers()[static_cast<size_t>(slot)].Name : QString());
+    SetLayerKindStates(0);
     RadioGroupLayerKind[0]->setChecked(true);
     CheckBoxReverceData->setChecked(false);
     CheckBoxFlatBottom->setChecked(false);

@@ -3,6 +3,7 @@
 #include "mainwindow/Main.h"
 
 #include "common/BusyGuard.h"
+#include "common/PlainCaption.h"
 #include "layoutwindow/CADImageForm.h"
 #include "analysis/CompareItemSearch.h"
 #include "mainwindow/ApplicationWindows.h"
@@ -106,7 +107,7 @@ void TMainForm::ShowAscendSelectPanel(int imageIndex, const QStringList& texts)
         entry->setVisible(used);
         if (!used)
             continue;
-        entry->setText(texts[static_cast<qsizetype>(k)]);
+        entry->setText(PlainCaption(texts[static_cast<qsizetype>(k)]));
         entry->setToolTip(texts[static_cast<qsizetype>(k)].trimmed().remove(QRegularExpression(QStringLiteral("^- "))));
         width = std::max(width, metrics.horizontalAdvance(texts[static_cast<qsizetype>(k)] + QStringLiteral("aaaaaa")));
     }

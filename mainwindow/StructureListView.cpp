@@ -143,15 +143,38 @@ void TStructureListView::ShowRowAtTop(QTreeWidgetItem* row)
 
 void TStructureListView::updateGeometries()
 {
-    QTreeWidget::updateGeometries();
-    NaturalScrollMaximum_ = verticalScrollBar()->maximum();
-    if (RowAtTopValue_ > NaturalScrollMaximum_)
-        verticalScrollBar()->setMaximum(RowAtTopValue_);
+    KeepSearchedRowInPlace([this] { QTreeWidget::updateGeometries(); });
+}
+
+void TStructureListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const QRect row = visualRect(index);
+    const bool rowInView = row.isValid() && row.top() >= 0 && row.bottom() < viewport()->height();
+    if (hint == EnsureVisible && rowInView)
+        KeepSearchedRowInPlace([&] { QTreeWidget::scrollTo(index, hint); });
+    else
+        QTreeWidget::scrollTo(index, hint);
+}
+
+void TStructureListView::KeepSearchedRowInPlace(const std::function<void()>& step)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int value = bar->value();
+    // The base class's step may come back here (a layout inside a layout).
+    const bool outer = SettingScrollRange_;
+    SettingScrollRange_ = true;
+    step();
+    SettingScrollRange_ = outer;
+    NaturalScrollMaximum_ = bar->maximum();
+    if (RowAtTopValue_ > NaturalScrollMaximum_) {
+        bar->setMaximum(RowAtTopValue_);
+        bar->setValue(value);
+    }
 }
 
 void TStructureListView::VerticalScrollChanged(int value)
 {
-    if (RowAtTopValue_ < 0 || value == RowAtTopValue_ || value > NaturalScrollMaximum_)
+    if (SettingScrollRange_ || RowAtTopValue_ < 0 || value == RowAtTopValue_ || value > NaturalScrollMaximum_)
         return;
     RowAtTopValue_ = -1;
     verticalScrollBar()->setMaximum(NaturalScrollMaximum_);

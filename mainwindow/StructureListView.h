@@ -5,6 +5,8 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 class TStructureListView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
     QTreeWidgetItem* SelectedRow() const;
     // Every caption in the current order, each followed by CR LF.
     QString AllCaptionsText() const;
+    // Scrolling to a row already in view leaves the list as it is, also with a searched row at
+    // the top of the last page (the list scrolls to its current row a moment after a click).
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 Q_SIGNALS:
     void MouseMoved();
@@ -47,9 +52,13 @@ protected:
 
 private:
     void VerticalScrollChanged(int value);
+    // Runs a step of the base class that sets the scroll range to the rows' own and would pull a
+    // searched row of the last page back from the top; the row stays where it was.
+    void KeepSearchedRowInPlace(const std::function<void()>& step);
 
     int RowAtTopValue_ = -1;  // the scroll value that shows the searched row at the top; -1 none
     int NaturalScrollMaximum_ = 0;
+    bool SettingScrollRange_ = false;  // the base class is setting the range: its moves are not the user's
 };
 
 // Rows whose name is longer than this are drawn in red.

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -380,6 +381,82 @@ TEST_F(LayerSettingFormTest, UnselectingTheRowShowsNoLayer)
     EXPECT_TRUE(Form->EditLayerProcessOrder->text().isEmpty());
     EXPECT_TRUE(Form->RadioGroupLayerKind[0]->isChecked());
     EXPECT_EQ(Form->TempLayers()[4].ProcessOrder, 3);
+}
+
+// Everything the cross-section page shows, and the layer named above the first page's controls:
+// one line per control with its caption, whether it takes input, and its value.
+QStringList CrossSectionPageState(const TLayerSettingForm& form)
+{
+    QStringList lines{form.LabelLayerNumber->text(), form.EditLayerName->text()};
+    for (const QWidget* w : form.PageControl1->widget(2)->findChildren<QWidget*>()) {
+        QString line = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            line += QLatin1Char(' ') + button->text() + (button->isChecked() ? QStringLiteral(" checked") : QString());
+        else if (const auto* label = qobject_cast<const QLabel*>(w))
+            line += QLatin1Char(' ') + label->text();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            line += QStringLiteral(" \"") + edit->text() + QLatin1Char('"');
+        else
+            continue;
+        lines << line + (w->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" grey"));
+    }
+    return lines;
+}
+
+// Ctrl+click on the selected row of the cross-section list shows the page exactly as it stands
+// with no row selected, whatever kind the row's layer was of: no kind's fields stay on, and the
+// layer label and name are those of the first page's selection (none, or its row). The dialog
+// opened again after such a row shows the same page.
+TEST_F(LayerSettingFormTest, UnselectingACrossSectionRowShowsThePageAsWithNoRow)
+{
+    MainForm->Layers[2].Name = QStringLiteral("POLY");
+    MainForm->Layers[4].Name = QStringLiteral("VIA");
+    MainForm->Layers[4].ReverceData = true;
+    MainForm->Layers[4].FlatBottom = true;
+    MainForm->Layers[4].ProcessOrder = 7;
+    MainForm->Layers[4].OriginY = 1500;
+    MainForm->ToolButtonLayerSettingClick();
+    const QStringList fresh = CrossSectionPageState(*Form);
+    QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton);
+    struct TCase {
+        int Kind;
+        int FirstPageSlot;  // -1: the dialog opens without a row
+    };
+    const TCase cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}, {3, 2}, {1, -1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind << ", first-page row " << c.FirstPageSlot);
+        MainForm->Layers[4].LayerKind = static_cast<uint8_t>(c.Kind);
+        MainForm->SetLayers();
+        QStringList withoutRow = fresh;
+        if (c.FirstPageSlot >= 0) {
+            Form->OpenOnLayer(c.FirstPageSlot, QPoint(100, 100));
+            withoutRow[0] = QStringLiteral("Layer: %1").arg(c.FirstPageSlot + 1);
+            withoutRow[1] = MainForm->Layers[static_cast<size_t>(c.FirstPageSlot)].Name;
+        } else {
+            MainForm->ToolButtonLayerSettingClick();
+        }
+        ASSERT_TRUE(Form->isVisible());
+        Form->PageControl1->setCurrentIndex(2);
+        TLayerSettingList* list = Form->ListViewCrossSection;
+        ASSERT_EQ(list->SelectedSlot(), -1);
+        EXPECT_EQ(CrossSectionPageState(*Form).join(u'\n').toStdString(), withoutRow.join(u'\n').toStdString()) << "opened";
+
+        const QPoint row = list->visualItemRect(list->RowOfSlot(4)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        ASSERT_EQ(list->SelectedSlot(), 4);
+        ASSERT_EQ(Form->LabelLayerNumber->text(), QStringLiteral("Layer: 5"));
+        ASSERT_TRUE(Form->RadioGroupLayerKind[static_cast<size_t>(c.Kind)]->isChecked());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row);
+        ASSERT_EQ(list->SelectedSlot(), -1);
+        EXPECT_EQ(CrossSectionPageState(*Form).join(u'\n').toStdString(), withoutRow.join(u'\n').toStdString()) << "unselected";
+        EXPECT_EQ(Form->TempLayers()[4].LayerKind, c.Kind) << "unselecting changes no layer";
+        EXPECT_EQ(Form->TempLayers()[4].ProcessOrder, 7);
+        // The first page still edits its own row.
+        EXPECT_EQ(Form->SelectedLayerIndex, c.FirstPageSlot);
+        // Left with a row selected: the next opening starts without one.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton);
+    }
 }
 
 TEST_F(LayerSettingFormTest, RoleClicksAndRowDrop)

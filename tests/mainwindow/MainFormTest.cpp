@@ -11,6 +11,7 @@
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
 #include "mainwindow/StructureListView.h"
+#include "tests/support/DueTimers.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MessageBoxCapture.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -50,6 +52,41 @@ GdsBuilder ChipLayout()
     b.Structure("TOP").SrefElement("A", {0, 0}).SrefElement("B", {500, 0}).BoundaryElement(1, Square);
     b.TextElement("VDD", {50, 50}).EndStr().EndLib();
     return b;
+}
+
+// CELL00 to CELL99, CELLi with i + 1 shapes: more rows than the structure list shows at once.
+GdsBuilder HundredCells()
+{
+    GdsBuilder layout;
+    layout.Begin();
+    for (int i = 0; i < 100; ++i) {
+        layout.Structure(QStringLiteral("CELL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1());
+        for (int k = 0; k <= i; ++k)
+            layout.BoundaryElement(1, Square);
+        layout.EndStr();
+    }
+    layout.EndLib();
+    return layout;
+}
+
+// What a menu item or a button shows of its caption: "&&" stands for "&", a single "&" marks the
+// next character as the mnemonic and is not shown.
+struct TShownCaption {
+    QString Text;
+    bool HasMnemonic;
+};
+TShownCaption ShownCaption(const QString& caption)
+{
+    QString text;
+    bool mnemonic = false;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+            mnemonic = mnemonic || caption[i] != u'&';
+        }
+        text += caption[i];
+    }
+    return {text, mnemonic};
 }
 
 class MainFormTest : public ::testing::Test {
@@ -388,16 +425,7 @@ TEST_F(MainFormTest, ARefusedFileIsNamedAndLeavesItsDataSetFree)
 // list's last page; scrolling back into the rows gives the list its own range again.
 TEST_F(MainFormTest, ASearchedRowBecomesTheTopVisibleRow)
 {
-    GdsBuilder layout;
-    layout.Begin();
-    for (int i = 0; i < 100; ++i) {
-        layout.Structure(QStringLiteral("CELL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1());
-        for (int k = 0; k <= i; ++k)
-            layout.BoundaryElement(1, Square);
-        layout.EndStr();
-    }
-    layout.EndLib();
-    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), layout));
+    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), HundredCells()));
     TStructureListView* list = MainForm->StructureLists[0];
     ASSERT_EQ(list->RowCount(), 100);
     ASSERT_LT(list->viewport()->height(), 100 * list->visualItemRect(list->Row(0)).height());
@@ -413,6 +441,43 @@ TEST_F(MainFormTest, ASearchedRowBecomesTheTopVisibleRow)
     }
     bar->setValue(0);
     EXPECT_EQ(bar->maximum(), naturalMaximum);
+}
+
+// A row that the search put at the top of the last page is drawn when clicked and stays under the
+// pointer: the list does not scroll back into its own range, neither a moment after the click nor
+// when the window is resized.
+TEST_F(MainFormTest, ASearchedRowStaysUnderThePointerWhenClicked)
+{
+    MainForm->show();
+    MainForm->OpenDataFile(Write(QStringLiteral("cells.gds"), HundredCells()));
+    TStructureListView* list = MainForm->StructureLists[0];
+    // Sorted by element count, largest first: CELL03 is the fourth row from the end.
+    ASSERT_EQ(list->Row(96)->text(0), QStringLiteral("CELL03"));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(MainForm->EditStructureSearch, QStringLiteral("cell03"));
+    QCoreApplication::processEvents();
+    const QPoint onRow = list->visualItemRect(list->Row(96)).center();
+    ASSERT_EQ(list->itemAt(onRow), list->Row(96)) << "the search puts the row at the top";
+    ASSERT_LT(onRow.y(), list->visualItemRect(list->Row(0)).height());
+
+    QTest::mouseMove(list->viewport(), onRow);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onRow);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownStructure(0), IndexOf("CELL03"));
+    // The list makes its current row visible a moment after the click (once no double-click can
+    // follow).
+    ASSERT_GT(DeliverDueTimers(list), 0);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* under = list->itemAt(onRow);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under->text(0).toStdString(), "CELL03");
+    for (const int taller : {-40, 80}) {
+        MainForm->resize(MainForm->width(), MainForm->height() + taller);
+        QCoreApplication::processEvents();
+        under = list->itemAt(onRow);
+        ASSERT_NE(under, nullptr) << taller;
+        EXPECT_EQ(under->text(0).toStdString(), "CELL03") << "window " << taller << " pixels taller";
+    }
 }
 
 TEST_F(MainFormTest, HeaderClicksSortByTheColumnThenReverse)
@@ -534,6 +599,42 @@ TEST_F(MainFormTest, RecentFileMenusShowAnAmpersandAsItStands)
         ASSERT_EQ(menu->actions().size(), 1);
         EXPECT_EQ(menu->actions().front()->text(), QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
+}
+
+// An "&" in a structure name is shown as it stands in the menu of the structures under the cursor
+// and in the breadcrumb of the levels stepped down from, not taken as a mnemonic.
+TEST_F(MainFormTest, StructureNamesShowAnAmpersandAsItStands)
+{
+    GdsBuilder layout;
+    layout.Begin().Structure("INV&X1").BoundaryElement(1, Square).EndStr();
+    layout.Structure("A&B").SrefElement("INV&X1", {0, 0}).BoundaryElement(2, Square).EndStr();
+    layout.Structure("TOP").SrefElement("A&B", {0, 0}).SrefElement("A&B", {1000, 0}).EndStr().EndLib();
+    MainForm->show();
+    MainForm->OpenDataFile(Write(QStringLiteral("amp.gds"), layout));
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(window->StructureIndex, IndexOf("TOP"));
+    QMenu* menu = window->PopupMenu_StructuresUnderCursor;
+    for (const char* name : {"A&B", "INV&X1"}) {
+        SCOPED_TRACE(name);
+        window->MakeStructuresUnderCursorMenu(CADToCanvasPoint(window->View, {50, 50}));
+        ASSERT_EQ(menu->actions().size(), 1);
+        const TShownCaption shown = ShownCaption(menu->actions().front()->text());
+        EXPECT_EQ(shown.Text.toStdString(), name);
+        EXPECT_FALSE(shown.HasMnemonic);
+        menu->actions().front()->trigger();
+        ASSERT_EQ(window->StructureIndex, IndexOf(name));
+    }
+    ASSERT_NE(MainForm->PanelAscendSelect, nullptr);
+    ASSERT_TRUE(MainForm->PanelAscendSelect->isVisible());
+    const char* const levels[] = {" TOP", "  - A&B"};
+    for (size_t k = 0; k < std::size(levels); ++k) {
+        SCOPED_TRACE(levels[k]);
+        ASSERT_TRUE(MainForm->AscendStructureMenus[k]->isVisible());
+        const TShownCaption shown = ShownCaption(MainForm->AscendStructureMenus[k]->text());
+        EXPECT_EQ(shown.Text.toStdString(), levels[k]);
+        EXPECT_FALSE(shown.HasMnemonic);
+    }
+    EXPECT_EQ(MainForm->AscendStructureMenus[1]->toolTip().toStdString(), "A&B");
 }
 
 TEST_F(MainFormTest, TheSramTestLayoutListsAllItsStructuresAndDrawsTheLargest)

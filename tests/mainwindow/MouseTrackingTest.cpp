@@ -9,6 +9,7 @@
 #include "layoutwindow/CursorMarker.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/Main.h"
+#include "tests/support/DueTimers.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/KeyStrokes.h"
 
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,25 @@ GdsBuilder Layout()
     b.BoundaryElement(1, {{0, 0}, {4000, 0}, {4000, 1000}, {0, 1000}, {0, 0}}).EndStr().EndLib();
     return b;
 }
+
+// The structure a layout window shows each time its picture is painted, while the log lives.
+class TPaintLog : public QObject {
+public:
+    explicit TPaintLog(const TCADImageForm& window) : Window_(window) { Window_.PanelMainCilent->installEventFilter(this); }
+    ~TPaintLog() override { Window_.PanelMainCilent->removeEventFilter(this); }
+    std::vector<int32_t> Shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Shown.push_back(Window_.StructureIndex);
+        return false;
+    }
+
+private:
+    const TCADImageForm& Window_;
+};
 
 class MouseTrackingTest : public ::testing::Test {
 protected:
@@ -148,25 +170,38 @@ TEST_F(MouseTrackingTest, MainWindowKeysReachTheMainWindowAsSoonAsTheMouseIsBack
     EXPECT_FALSE(birdseye->isVisible()) << "Shift+V closes the bird's-eye window";
 }
 
+// The menu closes with the release of the double-click's press still owed to the picture, before
+// or after the press's redraw timer has shown the layer solid. A structure chosen is drawn without
+// the shown one being drawn again first; a dismissed menu redraws the shown one without the solid
+// layer. Either way the timer is stopped: it would draw once more when due.
 TEST_F(MouseTrackingTest, TheLayerUnderThePressIsNotLeftSolidOnceTheDoubleClickMenuTookTheRelease)
 {
     QWindow* screenWindow = MainForm->windowHandle();
     QMenu* menu = Window()->PopupMenu_StructuresUnderCursor;
+    QTimer* redrawTimer = Window()->TimerCADImageDraw;
+    const auto choose = [menu] {
+        const QPoint entry = menu->actionGeometry(menu->actions()[0]).center();
+        QTest::mouseMove(menu->windowHandle(), entry);
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
+    };
+    const auto escape = [menu] { QTest::keyClick(menu, Qt::Key_Escape); };
+    const auto clickBeside = [screenWindow] {
+        const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
+        QTest::mouseClick(screenWindow, Qt::LeftButton, {}, OnPicture({w / 8, h / 8}));
+    };
     struct TEnding {
         const char* Name;
+        bool SolidShown;  // the timer was due while the menu was open
         std::function<void()> Close;
         const char* Shown;
         TPoint SquareMin, SquareMax;  // inside CELL's square, in the shown structure
     };
     const TEnding endings[] = {
-        {"the structure chosen",
-         [menu] {
-             const QPoint entry = menu->actionGeometry(menu->actions()[0]).center();
-             QTest::mouseMove(menu->windowHandle(), entry);
-             QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry);
-         },
-         "CELL", {20, 20}, {80, 80}},
-        {"the menu closed with Escape", [menu] { QTest::keyClick(menu, Qt::Key_Escape); }, "TOP", {2020, 20}, {2080, 80}},
+        {"the structure chosen once the layer is solid", true, choose, "CELL", {20, 20}, {80, 80}},
+        {"the structure chosen at once", false, choose, "CELL", {20, 20}, {80, 80}},
+        {"the menu closed with Escape once the layer is solid", true, escape, "TOP", {2020, 20}, {2080, 80}},
+        {"the menu closed with Escape at once", false, escape, "TOP", {2020, 20}, {2080, 80}},
+        {"the menu closed by a click beside it once the layer is solid", true, clickBeside, "TOP", {2020, 20}, {2080, 80}},
     };
     for (const TEnding& e : endings) {
         SCOPED_TRACE(e.Name);
@@ -176,18 +211,28 @@ TEST_F(MouseTrackingTest, TheLayerUnderThePressIsNotLeftSolidOnceTheDoubleClickM
         ASSERT_EQ(Window()->CursorLayer, 1);
         QTest::mouseDClick(screenWindow, Qt::LeftButton, {}, OnPicture(onEdge));
         ASSERT_TRUE(menu->isVisible());
-        // The press of the double-click shows the layer solid a moment later, the menu still open.
-        ASSERT_TRUE(Window()->TimerCADImageDraw->isActive());
-        Window()->TimerCADImageDrawTimer();
-        ASSERT_GT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.9);
+        // The press of the double-click shows the layer solid once the timer is due.
+        ASSERT_TRUE(redrawTimer->isActive());
+        if (e.SolidShown) {
+            ASSERT_EQ(DeliverDueTimers(redrawTimer), 1);
+            ASSERT_GT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.9);
+        }
+        TPaintLog painted(*Window());
         e.Close();
+        QCoreApplication::processEvents();
         ASSERT_FALSE(menu->isVisible());
         ASSERT_EQ(Window()->StructureIndex, Shown(e.Shown));
         EXPECT_LT(LayerColourShare(e.SquareMin, e.SquareMax, 1), 0.1) << "as the menu closes";
-        EXPECT_FALSE(Window()->TimerCADImageDraw->isActive());
+        ASSERT_FALSE(painted.Shown.empty());
+        if (Shown(e.Shown) != Shown("TOP")) {
+            EXPECT_EQ(std::count(painted.Shown.begin(), painted.Shown.end(), Shown("TOP")), 0) << "TOP drawn again on the way";
+        }
+        EXPECT_FALSE(redrawTimer->isActive());
+        EXPECT_EQ(DeliverDueTimers(redrawTimer), 0) << "a redraw due later";
         const int w = Window()->CADImage.Width(), h = Window()->CADImage.Height();
         QTest::mouseMove(screenWindow, OnPicture({w / 3, h / 2}));
         EXPECT_LT(LayerColourShare(e.SquareMin, e.SquareMax, 1), 0.1) << "after a move";
+        EXPECT_FALSE(Window()->MouseLeftDragging) << "the press has ended";
         if (Window()->StructureIndex != Shown("TOP")) {
             Window()->AscendHierarchy();
             EXPECT_LT(LayerColourShare({2020, 20}, {2080, 80}, 1), 0.1) << "back up";
