@@ -189,6 +189,25 @@ TResultPolygons PolygonsFromRings(const Paths& rings)
     return result;
 }
 
+// The stage bar moved from one position to the next as the jobs of a step are done.
+class TStepBar {
+public:
+    TStepBar(const std::function<void(int)>& stage, int from, int to, size_t jobs) : Stage_(stage), From_(from), To_(to), Jobs_(std::max<size_t>(jobs, 1)) {}
+    // After each job, from any thread.
+    void JobDone() const
+    {
+        const size_t done = ++Done_;
+        if (Stage_)
+            Stage_(From_ + static_cast<int>(static_cast<uint64_t>(To_ - From_) * done / Jobs_));
+    }
+
+private:
+    const std::function<void(int)>& Stage_;
+    int From_, To_;
+    size_t Jobs_;
+    mutable std::atomic<size_t> Done_{0};
+};
+
 // Work split over all cores: the groups of both windows in one loop.
 struct TWindowGroups {
     std::array<TBoxGroups, 2> Groups;
@@ -217,7 +236,8 @@ struct TWindowGroups {
 
 // What each window covers with its unpaired shapes and not with its paired ones, group by group of
 // shapes whose boxes meet, in the order of the groups' first shapes.
-std::array<Paths, 2> AloneRings(const std::array<TCompareLayerElementList*, 2>& lists, const std::array<std::vector<TBooleanPart>, 2>& parts)
+std::array<Paths, 2> AloneRings(const std::array<TCompareLayerElementList*, 2>& lists, const std::array<std::vector<TBooleanPart>, 2>& parts,
+                                const std::function<void(int)>& stage)
 {
     std::array<std::vector<int32_t>, 2> taking;  // the elements that take part, per window
     TWindowGroups work;
@@ -238,6 +258,7 @@ std::array<Paths, 2> AloneRings(const std::array<TCompareLayerElementList*, 2>& 
             points += static_cast<uint64_t>((*lists[static_cast<size_t>(w)])[static_cast<size_t>(taking[static_cast<size_t>(w)][static_cast<size_t>(member)])].Peaks);
         return points;
     });
+    const TStepBar bar(stage, 20, 40, order.size());
     ParallelForEach(0, static_cast<int>(order.size()) - 1, [&](int at) {
         const size_t job = order[static_cast<size_t>(at)];
         const auto [w, g] = work.Job(job);
@@ -248,6 +269,7 @@ std::array<Paths, 2> AloneRings(const std::array<TCompareLayerElementList*, 2>& 
         }
         if (!Difference(unpaired, paired, made[job]))
             failed = true;
+        bar.JobDone();
     });
     if (failed)
         throw ClipperLib::clipperException("a Boolean failed");
@@ -371,7 +393,7 @@ std::vector<int32_t> ClipRingsMeeting(const Paths& rings, const TRingEdges& edge
 // What each window covers and the other does not: each group of a window's rings that may touch
 // (the boxes of their edges meet), holes with the rings that hold them, less the other window's rings that meet them. The groups'
 // polygons in the order of the groups' tops, from the top of the layout down, then from the left.
-std::array<std::vector<TResultPolygons>, 2> OnlyPolygons(const std::array<Paths, 2>& alone)
+std::array<std::vector<TResultPolygons>, 2> OnlyPolygons(const std::array<Paths, 2>& alone, const std::function<void(int)>& stage)
 {
     const std::array<std::vector<TGridBox>, 2> boxes{RingBoxes(alone[0]), RingBoxes(alone[1])};
     const std::array<TRingEdges, 2> edges{TRingEdges(alone[0]), TRingEdges(alone[1])};
@@ -405,6 +427,7 @@ std::array<std::vector<TResultPolygons>, 2> OnlyPolygons(const std::array<Paths,
             points += alone[static_cast<size_t>(w)][static_cast<size_t>(r)].size();
         return points;
     });
+    const TStepBar bar(stage, 40, 70, order.size());
     ParallelForEach(0, static_cast<int>(order.size()) - 1, [&](int at) {
         const auto [w, g] = work.Job(order[static_cast<size_t>(at)]);
         const auto own = static_cast<size_t>(w), other = static_cast<size_t>(1 - w);
@@ -440,6 +463,7 @@ std::array<std::vector<TResultPolygons>, 2> OnlyPolygons(const std::array<Paths,
         if (!Difference(subject, clip, only))
             failed = true;
         polygons[own][g] = PolygonsFromRings(only);
+        bar.JobDone();
     });
     if (failed)
         throw ClipperLib::clipperException("a Boolean failed");
@@ -536,20 +560,17 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
         ThrowIfWorkCancelled();
     };
     try {
-        std::array<Paths, 2> alone = AloneRings(lists, parts);
+        std::array<Paths, 2> alone = AloneRings(lists, parts, stage);
         for (std::vector<TBooleanPart>& p : parts)
             std::vector<TBooleanPart>().swap(p);
-        reach(30);
         reach(40);
-        std::array<std::vector<TResultPolygons>, 2> only = OnlyPolygons(alone);
+        std::array<std::vector<TResultPolygons>, 2> only = OnlyPolygons(alone, stage);
         for (Paths& paths : alone)
             Paths().swap(paths);
-        reach(50);
         reach(70);
-        for (size_t k = 0; k < 2; ++k) {
+        for (size_t k = 0; k < 2; ++k)
             area[k] = ElementsFromPolygons(only[k], areaThreshold, *lists[k]);
-            reach(k == 0 ? 60 : 80);
-        }
+        reach(80);
     } catch (const ClipperLib::clipperException&) {
         return TBooleanOutcome::Failed;
     }

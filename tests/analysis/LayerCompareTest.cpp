@@ -1,5 +1,6 @@
 #include "analysis/LayerCompare.h"
 
+#include "analysis/CompareBooleans.h"
 #include "analysis/ShapePlacement.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/CADFunctions.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <random>
 
@@ -555,4 +557,32 @@ TEST(LayerCompareTest, BooleanGroupsShowTheWholeLayersDifference)
         }
     }
     SetParallelForSerial(false);
+}
+
+// The stage bar moves while the groups are worked on: through 20 to 40 as the shapes are united,
+// 40 to 70 as the differences are made, and ends at 80.
+TEST(LayerCompareTest, TheStageBarMovesWithTheGroups)
+{
+    std::array<TCompareLayerElementList, 2> lists;
+    for (int i = 0; i < 40; ++i)
+        for (int w = 0; w < 2; ++w) {
+            const int32_t x = i * 100 + w * 20;
+            AddCompareElement(lists[static_cast<size_t>(w)], {x, 0}, {x + 50, 50}, {}, true);
+        }
+    std::mutex lock;
+    std::vector<int> seen;
+    std::array<int64_t, 2> area{};
+    TAnalysisMemory budget;
+    budget.AvailableBytes = 64 * 1024 * 1024;
+    ASSERT_EQ(CompareWithBooleans(lists[0], lists[1], 0, area, [&](int position) {
+        const std::lock_guard<std::mutex> guard(lock);
+        seen.push_back(position);
+    }, budget), TBooleanOutcome::Done);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 80);
+    EXPECT_EQ(area[0], 40 * 20 * 50);
+    const auto within = [&](int from, int to) { return std::count_if(seen.begin(), seen.end(), [&](int p) { return p > from && p < to; }); };
+    EXPECT_GT(within(20, 40), 10);
+    EXPECT_GT(within(40, 70), 10);
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int p) { return p >= 20 && p <= 80; }));
 }
