@@ -10,6 +10,7 @@
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
+#include "tests/support/WireLayouts.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -248,6 +249,38 @@ TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedUpFrontWithItsFigures)
     EXPECT_TRUE(window.FlatternListsEmpty());
     window.AnalysisBudgetBytes = 0;
     EXPECT_TRUE(window.WireTraceInit());
+    EXPECT_EQ(f.Host.Messages.size(), 1);
+}
+
+// Wires across the whole structure are filed in every index cell they cover, more than the count
+// before the set-up allows: a budget that admits that count refuses the set-up once the indexes
+// are counted from the boxes, with the figures of that count, before they are made.
+TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedOnceItsIndexesAreCountedFromTheBoxes)
+{
+    TAnalysisFixture f;
+    f.Load(0, LongWires(300));
+    TMainFormData& data = *f.Host.Data;
+    const TWireRoles roles = WireLayoutRoles();
+    data.MetalLayerIndex = roles.MetalLayerIndex;
+    data.ViaLayerIndex = roles.ViaLayerIndex;
+    TGDS2Stream& stream = data.GDS2Stream[0];
+    SearchViaHole(stream, roles);
+    TCADImageForm& window = *f.Host.Windows[0];
+    const TFlattenLayerCounts counts = CountFlattenedLayers(stream, window.StructureIndex);
+    const uint64_t counted = counts.Total.NeedBytes() + WireTraceSetUpBytes(roles, counts);
+    window.AnalysisBudgetBytes = counted;
+    EXPECT_FALSE(window.WireTraceInit());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the wire trace set-up of structure TOP: 900 shapes in 900 placed "
+                                                             "instances need 1 MB; 0 MB are available.")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_TRUE(window.WireTraceListsEmpty());
+    EXPECT_TRUE(window.FlatternListsEmpty());
+    EXPECT_FALSE(BusyGuard::IsBusy());
+
+    window.AnalysisBudgetBytes = 0;
+    ASSERT_TRUE(window.WireTraceInit());
+    EXPECT_EQ(window.MetalWireElements[1].size(), 300u);
     EXPECT_EQ(f.Host.Messages.size(), 1);
 }
 
