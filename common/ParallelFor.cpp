@@ -2,6 +2,7 @@
 
 #include "common/BackgroundWork.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <atomic>
@@ -22,6 +23,11 @@ void SetParallelForSerial(bool serial)
 bool IsParallelForSerial()
 {
     return SerialMode.load();
+}
+
+int ParallelForThreads()
+{
+    return SerialMode.load() ? 1 : QThreadPool::globalInstance()->maxThreadCount() + 1;
 }
 
 void ParallelFor(int first, int last, const std::function<void(int)>& body)

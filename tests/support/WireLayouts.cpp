@@ -1,5 +1,6 @@
 #include "tests/support/WireLayouts.h"
 
+#include "tests/support/CombOutline.h"
 #include "tests/support/GdsBuilder.h"
 
 #include <vector>
@@ -58,24 +59,14 @@ QByteArray PowerGrid(int n)
 QByteArray Combs(int n)
 {
     constexpr int teeth = 50;
-    std::vector<GdsBuilder::Point> comb{{0, 0}, {400 * (teeth - 1) + 200, 0}};
-    for (int32_t k = teeth - 1; k >= 0; --k) {
-        comb.push_back({400 * k + 200, 300});
-        comb.push_back({400 * k, 300});
-        if (k > 0) {
-            comb.push_back({400 * k, 100});
-            comb.push_back({400 * k - 200, 100});
-        }
-    }
-    comb.push_back({0, 0});
     GdsBuilder b;
     b.Begin();
-    b.Structure("COMB").BoundaryElement(Metal1, comb).EndStr();
-    b.Structure("PAD").BoxElement(Metal2, Box(50, 150, 150, 250)).EndStr();
+    b.Structure("COMB").BoundaryElement(Metal1, CombOutline(teeth, 20)).EndStr();
+    b.Structure("PAD").BoxElement(Metal2, Box(50, 1000, 150, 1100)).EndStr();
     const auto count = static_cast<uint16_t>(n);
     b.Structure("TOP");
-    b.ArefElement("COMB", 1, count, {0, 0}, {400 * teeth, 0}, {0, 400 * n});
-    b.ArefElement("PAD", 1, count, {0, 0}, {400, 0}, {0, 400 * n});
+    b.ArefElement("COMB", 1, count, {0, 0}, {400 * teeth, 0}, {0, 2400 * n});
+    b.ArefElement("PAD", 1, count, {0, 0}, {400, 0}, {0, 2400 * n});
     b.EndStr().EndLib();
     return b.Bytes();
 }

@@ -16,8 +16,9 @@ QByteArray LongWires(int n);
 // between the rails.
 QByteArray PowerGrid(int n);
 
-// n first-metal combs one above the other at a pitch of 400, each a base across the whole
-// structure with 50 teeth standing on it, and a second-metal box on the first tooth of each.
+// n first-metal combs one above the other at a pitch of 2400, each a base across the whole
+// structure with 50 teeth standing on it (CombOutline at 20 times its size), and a second-metal
+// box on the first tooth of each.
 QByteArray Combs(int n);
 
 // The roles of the three metal and via layers above.
