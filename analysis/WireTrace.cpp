@@ -525,6 +525,14 @@ bool TWireTraceLists::WireTraceListsEmpty() const
     return std::all_of(MetalWireElements.begin(), MetalWireElements.end(), [](const auto& l) { return l.empty(); });
 }
 
+int64_t TWireTraceLists::TraceableElements() const
+{
+    int64_t elements = static_cast<int64_t>(PolyWireElements[1].size());
+    for (int k = 1; k <= 5; ++k)
+        elements += static_cast<int64_t>(MetalWireElements[static_cast<size_t>(k)].size());
+    return elements;
+}
+
 bool TWireTraceLists::MetalTraced(int m) const
 {
     const TWireElementList& metal = MetalWireElements[static_cast<size_t>(std::clamp(m, 1, 5))];
@@ -797,28 +805,9 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
                 continue;
             outcome.Hit = true;
             if (erase) {
-                const int32_t layerIndex = e.CenterWireLayerIndex, index = e.CenterWireIndex;
-                if (index < 0)
+                if (e.CenterWireIndex < 0)
                     break;
-                auto clear = [&](TWireElementList& list) {
-                    for (TWireElement& w : list)
-                        if (SameTrace(w.CenterWireKind, w.CenterWireLayerIndex, w.CenterWireIndex, layerIndex, index)) {
-                            w.CenterWireKind = w.CenterWireLayerIndex = w.CenterWireIndex = -1;
-                            w.PositionFromCenter = -1;
-                            w.Color = settings.TextColor;
-                            w.Traced = false;
-                        }
-                };
-                for (int k = 1; k <= 2; ++k)
-                    clear(lists.PolyWireElements[static_cast<size_t>(k)]);
-                for (int k = 1; k <= 5; ++k)
-                    clear(lists.MetalWireElements[static_cast<size_t>(k)]);
-                for (auto& cuts : lists.ViaElements)
-                    for (TContactElement& c : cuts)
-                        if (SameTrace(c.CenterWireKind, c.CenterWireLayerIndex, c.CenterWireIndex, layerIndex, index)) {
-                            c.CenterWireKind = c.CenterWireLayerIndex = c.CenterWireIndex = -1;
-                            c.Traced = false;
-                        }
+                EraseTrace(lists, e.CenterWireLayerIndex, e.CenterWireIndex, settings.TextColor);
                 outcome.Erased = true;
             } else if (!e.Traced) {
                 MarkTraceStart(lists, m, i, color, point);
@@ -840,9 +829,46 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
         return outcome;
     outcome.StartRole = traceRole;
     outcome.StartIndex = traceIndex;
-    outcome.Waves = RunWireTraceWaves(lists, settings, traceRole, traceIndex, color, outcome.LimitReached);
+    try {
+        outcome.Waves = RunWireTraceWaves(lists, settings, traceRole, traceIndex, color, outcome.LimitReached);
+    } catch (...) {
+        // A trace that did not run to its end leaves no mark: a net drawn in part would seem to end where it does not.
+        EraseTrace(lists, traceRole, traceIndex, settings.TextColor);
+        throw;
+    }
     outcome.BlinkOn = true;
     return outcome;
+}
+
+void EraseTrace(TWireTraceLists& lists, int32_t centerWireLayerIndex, int32_t centerWireIndex, TColor textColor)
+{
+    const auto clear = [&](TWireElementList& list) {
+        for (TWireElement& w : list)
+            if (SameTrace(w.CenterWireKind, w.CenterWireLayerIndex, w.CenterWireIndex, centerWireLayerIndex, centerWireIndex)) {
+                w.CenterWireKind = w.CenterWireLayerIndex = w.CenterWireIndex = -1;
+                w.PositionFromCenter = -1;
+                w.Color = textColor;
+                w.Traced = false;
+            }
+    };
+    for (int k = 1; k <= 2; ++k)
+        clear(lists.PolyWireElements[static_cast<size_t>(k)]);
+    for (int k = 1; k <= 5; ++k)
+        clear(lists.MetalWireElements[static_cast<size_t>(k)]);
+    for (auto& cuts : lists.ViaElements)
+        for (TContactElement& c : cuts)
+            if (SameTrace(c.CenterWireKind, c.CenterWireLayerIndex, c.CenterWireIndex, centerWireLayerIndex, centerWireIndex)) {
+                c.CenterWireKind = c.CenterWireLayerIndex = c.CenterWireIndex = -1;
+                c.Traced = false;
+            }
+}
+
+uint64_t WireTraceWaveBytes(const TWireTraceLists& lists)
+{
+    // Each element is reached once in a trace, so a wave's front and the next hold each element at
+    // most once between them. The front has room for up to twice its elements and its indices in
+    // the parallel loop; the next, growing, holds its room before beside the room twice as large.
+    return TimesBytes(lists.TraceableElements(), 3 * sizeof(int32_t));
 }
 
 void MarkTraceStart(TWireTraceLists& lists, int32_t role, int32_t index, TColor color, TPoint point)

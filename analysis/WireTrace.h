@@ -133,6 +133,8 @@ struct TWireTraceLists {
     bool WireTraceListsEmpty() const;
     // Whether some element of metal role m (1 to 5) has been reached by a trace.
     bool MetalTraced(int m) const;
+    // The elements a trace can reach: first poly and metal 1 to 5.
+    int64_t TraceableElements() const;
 };
 
 // A shape of a role layer placed in the shown structure.
@@ -207,9 +209,17 @@ struct TWireTraceOutcome {
 };
 
 // A click at structure point `point`: erases the trace of the metal element there, or starts or
-// continues its trace in `color`.
+// continues its trace in `color`. A trace that ends by an exception (memory that runs out) is
+// erased before the exception goes on: no mark of its net is left.
 TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSettings& settings, TPoint point, bool erase,
                                  TColor color);
+
+// Removes the marks of the trace started at element centerWireIndex of metal role
+// centerWireLayerIndex; its elements take the text colour again.
+void EraseTrace(TWireTraceLists& lists, int32_t centerWireLayerIndex, int32_t centerWireIndex, TColor textColor);
+
+// What the waves of one trace hold at most over these lists.
+uint64_t WireTraceWaveBytes(const TWireTraceLists& lists);
 
 // One wave w of the trace (1, role, index): marks what touches the elements reached in wave w - 1,
 // raising TraceWireCount for each. Returns the number of new marks. Fronts are passed in and out as element lists per role.

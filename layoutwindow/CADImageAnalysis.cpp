@@ -199,7 +199,15 @@ void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
     const bool scrollEnable = ImageScrollEnable;
     ImageScrollEnable = false;
     TWireTraceOutcome outcome;
-    {
+    // The waves, counted first; memory that runs out ends the trace with the message and without
+    // its marks.
+    const TGDS2Stream& stream = data.GDS2Stream[static_cast<size_t>(DataIndex)];
+    const TAnalysisMemory memory{QStringLiteral("wire trace"),
+                                 static_cast<size_t>(StructureIndex) < stream.Structures.size()
+                                     ? stream.Structures[static_cast<size_t>(StructureIndex)].StructureName
+                                     : QString(),
+                                 TraceableElements(), 0, WireTraceWaveBytes(*this), AnalysisBudget()};
+    const bool ran = RunAnalysis(memory, [&] {
         // The waves have the lists meanwhile; they come back however the trace ends.
         struct THandOver {
             TWireTraceLists& Window;
@@ -210,11 +218,11 @@ void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
             THandOver& operator=(const THandOver&) = delete;
         } handOver(*this);
         RunWhileHandlingEvents([&] { outcome = ::WireTraceStart(handOver.Lists, settings, point, erase, color); });
-    }
+    });
     ImageScrollEnable = scrollEnable;
     if (outcome.BlinkOn)
         Host().StartBlinkTimer();
-    if (outcome.Hit)
+    if (outcome.Hit || !ran)
         CADImageRefresh();
 }
 
