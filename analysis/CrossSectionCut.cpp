@@ -53,6 +53,7 @@ int64_t CrossSectionLayerInitBody(const TGDS2Stream& stream, int32_t structureIn
         const TFlatternElementSRef* instance = e.SRefIndex < 0 ? nullptr : &lists.FlatternElementSRef[static_cast<size_t>(e.SRefIndex)];
         CrossSectionPlacedOutline(FlatternShapeStructure(stream, lists, structureIndex, e), instance, *e.ShapesByLayerPointer, outline);
         found.clear();
+        found.reserve(outline.size() + 3);  // at most one stretch on each side of each crossing and line end
         CrossSectionStretches(B, E, L, R, outline, points, found);
         stretches += static_cast<int64_t>(found.size());
         if (!found.empty() && store.Keep(found.size()))
@@ -62,8 +63,8 @@ int64_t CrossSectionLayerInitBody(const TGDS2Stream& stream, int32_t structureIn
 }
 
 // What the iterations of a cut's parallel loop hold at once beside the stretches they keep: per
-// iteration an outline, its crossings and one shape's stretches, each room grown up to twice,
-// for the shape of most vertices listed on the layers cut.
+// iteration an outline, its crossings and one shape's stretches, each with room for the shape of
+// most vertices listed on the layers cut, held beside the room before it while it grows.
 uint64_t CutWorkingBytes(const TFlatternLists& lists, const std::array<bool, LayerSlotCount>& layerUsing)
 {
     uint64_t peaks = 0;
