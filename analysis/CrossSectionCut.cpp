@@ -5,6 +5,7 @@
 #include "layoutdb/CADFunctions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -14,18 +15,68 @@ int32_t Rnd(double v) { return RoundToInt32(v); }
 // Shapes of one layer cut by one iteration of the parallel loop.
 constexpr size_t ShapesPerChunk = 512;
 
+// Beside the flattened lists a cut keeps, whatever the shapes: the stretches it stores (at most
+// one more than a cross-section holds; beyond, it only counts them), their room grown up to twice
+// and held with the room before it while it grows, and its intervals, likewise.
+constexpr uint64_t CutKeptBytes = 3 * (uint64_t{CrossSectionElementCapacity} + 1) * sizeof(TCrossSectionStretch)
+    + 2 * uint64_t{CrossSectionElementCapacity} * sizeof(TCrossSectionInterval);
+// Per shape listed: its share of its layer's chunk lists and of the parallel loop's indices.
+constexpr uint64_t CutBytesPerShape = 1;
+
+// The stretches of a cut that are kept: all of them for the covered lengths, else only while
+// there are no more than a cross-section holds.
+class TStretchStore {
+public:
+    explicit TStretchStore(bool keepAll) : KeepAll_(keepAll) {}
+    // Whether `count` more stretches are kept.
+    bool Keep(size_t count)
+    {
+        return KeepAll_ || Kept_.fetch_add(count) + count <= uint64_t{CrossSectionElementCapacity} + 1;
+    }
+
+private:
+    bool KeepAll_;
+    std::atomic<uint64_t> Kept_{0};
+};
+
 // One iteration of a layer's parallel cut: the flattened shapes [first, last) of the layer placed
-// and cut; only their stretches are kept, in order.
-void CrossSectionLayerInitBody(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, const TFlatternElements& shapes,
-                               size_t first, size_t last, TPoint B, TPoint E, TPoint L, TPoint R, std::vector<TCrossSectionStretch>& out)
+// and cut; the stretches the store keeps are appended to out in order, and all are counted.
+int64_t CrossSectionLayerInitBody(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists, const TFlatternElements& shapes,
+                                  size_t first, size_t last, TPoint B, TPoint E, TPoint L, TPoint R, TStretchStore& store,
+                                  std::vector<TCrossSectionStretch>& out)
 {
     std::vector<TPoint> outline, points;
+    std::vector<TCrossSectionStretch> found;
+    int64_t stretches = 0;
     for (size_t i = first; i < last; ++i) {
         const TFlatternElement& e = shapes[i];
         const TFlatternElementSRef* instance = e.SRefIndex < 0 ? nullptr : &lists.FlatternElementSRef[static_cast<size_t>(e.SRefIndex)];
         CrossSectionPlacedOutline(FlatternShapeStructure(stream, lists, structureIndex, e), instance, *e.ShapesByLayerPointer, outline);
-        CrossSectionStretches(B, E, L, R, outline, points, out);
+        found.clear();
+        found.reserve(outline.size() + 3);  // at most one stretch on each side of each crossing and line end
+        CrossSectionStretches(B, E, L, R, outline, points, found);
+        stretches += static_cast<int64_t>(found.size());
+        if (!found.empty() && store.Keep(found.size()))
+            out.insert(out.end(), found.begin(), found.end());
     }
+    return stretches;
+}
+
+// What the iterations of a cut's parallel loop hold at once beside the stretches they keep: per
+// iteration an outline, its crossings and one shape's stretches, each with room for the shape of
+// most vertices listed on the layers cut, held beside the room before it while it grows.
+uint64_t CutWorkingBytes(const TFlatternLists& lists, const std::array<bool, LayerSlotCount>& layerUsing)
+{
+    uint64_t peaks = 0;
+    for (int slot = 0; slot < LayerSlotCount; ++slot)
+        if (layerUsing[static_cast<size_t>(slot)])
+            for (const TFlatternElement& e : lists.FlatternShapesByLayer[static_cast<size_t>(slot)])
+                peaks = std::max<uint64_t>(peaks, e.ShapesByLayerPointer->Peaks);
+    if (peaks == 0)
+        return 0;
+    // The outline and its crossings (with the line's ends), and at most one stretch per crossing and one more.
+    const uint64_t perIteration = 2 * (peaks + (peaks + 2)) * sizeof(TPoint) + 2 * (peaks + 3) * sizeof(TCrossSectionStretch);
+    return TimesBytes(ParallelForThreads(), perIteration);
 }
 
 } // namespace
@@ -34,6 +85,7 @@ void CrossSectionPlacedOutline(const TSTRUCTURE& owner, const TFlatternElementSR
 {
     const auto place = [instance](TPoint p) { return instance == nullptr ? p : FlatternPlacePoint(*instance, p); };
     outline.clear();
+    outline.reserve(shape.IsRectangle ? 5 : shape.Peaks);
     if (shape.IsRectangle) {
         const TPoint t1 = place(shape.PointMin), t2 = place(shape.PointMax);
         outline.assign({t1, {t2.X, t1.Y}, t2, {t1.X, t2.Y}, t1});
@@ -114,6 +166,7 @@ void CrossSectionStretches(TPoint B, TPoint E, TPoint L, TPoint R, std::span<con
 {
     points.clear();
     const size_t n = outline.size();
+    points.reserve(n + 2);  // each edge crosses at most once, and the line's two ends
     for (size_t i = 0; i < n; ++i) {
         TPoint c;
         if (CrossSectionCrossing(B, E, outline[i], outline[i + 1 == n ? 0 : i + 1], c))
@@ -176,23 +229,28 @@ TCrossSectionCut CrossSectionCutLists(const TGDS2Stream& stream, int32_t structu
     cut.Xmax = CrossSectionDistance(L, R);
     const bool degenerate = B == E;
     std::vector<std::vector<TCrossSectionStretch>> chunks;
+    std::vector<int64_t> chunkStretches;
     std::vector<std::pair<int32_t, int32_t>> covered;
+    TStretchStore store(collectCovered);
     for (int slot = 0; slot < LayerSlotCount; ++slot) {
         const TFlatternElements& shapes = lists.FlatternShapesByLayer[static_cast<size_t>(slot)];
         if (layerUsing[static_cast<size_t>(slot)] && !degenerate && !shapes.empty()) {
             cut.ShapesListed += static_cast<int64_t>(shapes.size());
             const size_t chunkCount = (shapes.size() + ShapesPerChunk - 1) / ShapesPerChunk;
             chunks.assign(chunkCount, {});
+            chunkStretches.assign(chunkCount, 0);
             ParallelFor(0, static_cast<int>(chunkCount) - 1, [&](int k) {
                 const size_t first = static_cast<size_t>(k) * ShapesPerChunk;
-                CrossSectionLayerInitBody(stream, structureIndex, lists, shapes, first, std::min(shapes.size(), first + ShapesPerChunk), B, E, L, R,
-                                          chunks[static_cast<size_t>(k)]);
+                chunkStretches[static_cast<size_t>(k)] =
+                    CrossSectionLayerInitBody(stream, structureIndex, lists, shapes, first, std::min(shapes.size(), first + ShapesPerChunk), B, E, L,
+                                              R, store, chunks[static_cast<size_t>(k)]);
             });
+            for (const int64_t n : chunkStretches)
+                cut.Stretches += n;
             const auto layer = static_cast<int16_t>(slot + 1);
             covered.clear();
             for (const std::vector<TCrossSectionStretch>& chunk : chunks) {
                 for (const TCrossSectionStretch& s : chunk) {
-                    ++cut.Stretches;
                     const TCrossSectionInterval interval = AddCrossSectionElement(layer, s.F, s.S, L);
                     if (cut.Intervals.size() < static_cast<size_t>(CrossSectionElementCapacity))
                         cut.Intervals.push_back(interval);
@@ -228,14 +286,23 @@ TCrossSectionCut MakeCrossSectionCut(const TGDS2Stream& stream, int32_t structur
         ~TClearOnExit() { Lists.ClearFlatternLists(); }
     } clear{lists};
     const TFlattenRegion region{B, E};
-    // Beside the lists, a cut keeps the stretches it finds: counted as one per shape listed.
-    flatten = FlatternStructure(stream, structureIndex, budgetBytes, lists, &region, sizeof(TCrossSectionStretch));
-    if (!flatten.Made) {
-        TCrossSectionCut nothing;
+    const auto nothing = [&] {
+        TCrossSectionCut none;
         TPoint L, R;
         CrossSectionLineEnds(B, E, L, R);
-        nothing.Xmax = CrossSectionDistance(L, R);
-        return nothing;
+        none.Xmax = CrossSectionDistance(L, R);
+        return none;
+    };
+    // Beside the lists the cut keeps its stretches and intervals, counted with them, and its
+    // loop's working lists, counted from the shapes listed.
+    flatten = FlatternStructure(stream, structureIndex, budgetBytes, lists, &region, CutBytesPerShape, CutKeptBytes);
+    if (!flatten.Made)
+        return nothing();
+    flatten.NeedBytes = AddBytes(flatten.NeedBytes, CutWorkingBytes(lists, layerUsing));
+    if (flatten.NeedBytes > budgetBytes) {
+        flatten.Made = false;
+        flatten.Refused = true;
+        return nothing();
     }
     return CrossSectionCutLists(stream, structureIndex, lists, B, E, layerUsing, betweenLayers, collectCovered);
 }

@@ -96,8 +96,11 @@ TCrossSectionCut CrossSectionCutLists(const TGDS2Stream& stream, int32_t structu
                                       bool collectCovered = false);
 
 // Flattens what of the structure can touch the line into lists, cuts it and clears lists again
-// on every path. flatten receives the flattening's outcome (a refusal cuts nothing); the budget
-// holds the region's lists and the stretches of the cut.
+// on every path. flatten receives the flattening's outcome with the cut's whole count in
+// NeedBytes (a refusal cuts nothing): the region's lists, the stretches and intervals the cut
+// keeps (at most one stretch more than a cross-section holds: beyond, they are only counted),
+// and, counted once the lists are made, the working lists of its parallel loop. The stretches of
+// collectCovered (kept, all of them, for the covered lengths) are not counted.
 TCrossSectionCut MakeCrossSectionCut(const TGDS2Stream& stream, int32_t structureIndex, TPoint B, TPoint E,
                                      const std::array<bool, LayerSlotCount>& layerUsing, uint64_t budgetBytes, TFlatternLists& lists,
                                      TFlattenOutcome& flatten, const std::function<void()>& betweenLayers = {}, bool collectCovered = false);

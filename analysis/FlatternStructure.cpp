@@ -470,7 +470,7 @@ TFlattenCount CountFlattenedStructure(const TGDS2Stream& stream, int32_t structu
 }
 
 TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIndex, uint64_t budgetBytes, TFlatternLists& lists,
-                                  const TFlattenRegion* region, uint64_t workingBytesPerShape)
+                                  const TFlattenRegion* region, uint64_t workingBytesPerShape, uint64_t workingBytes)
 {
     TFlattenOutcome outcome;
     outcome.BudgetBytes = budgetBytes;
@@ -479,7 +479,7 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
 
     const TPlacementExpander expander(stream, structureIndex, region);
     const auto fits = [&] {
-        outcome.NeedBytes = NeedBytesWith(outcome.Count, workingBytesPerShape);
+        outcome.NeedBytes = AddBytes(NeedBytesWith(outcome.Count, workingBytesPerShape), workingBytes);
         return outcome.NeedBytes <= budgetBytes;
     };
     outcome.Count = region == nullptr ? CountFlattenedStructure(stream, structureIndex)
@@ -583,7 +583,9 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
     } else {
         ParallelFor(0, static_cast<int>(slots.size()) - 1, [&](int k) {
             const int slot = slots[static_cast<size_t>(k)];
+            // Room for every shape of the instances listed, which the count covers: no growth.
             TFlatternElements& list = made.FlatternShapesByLayer[static_cast<size_t>(slot)];
+            list.reserve(static_cast<size_t>(perLayer[static_cast<size_t>(slot)]));
             const auto own = shown.ShapesByLayer(slot);
             for (size_t i = 0; i < own.size(); ++i) {
                 if (expander.ShapeMayReachRegion(nullptr, own[i]))
@@ -602,11 +604,11 @@ TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIn
         });
     }
     if (region != nullptr) {
+        // What was listed; NeedBytes stays the count the lists' room was made from.
         int64_t total = 0;
         for (const int64_t c : kept)
             total += c;
         outcome.Count = {static_cast<int64_t>(n), total};
-        outcome.NeedBytes = NeedBytesWith(outcome.Count, workingBytesPerShape);
     }
     lists = std::move(made);
     outcome.Made = true;

@@ -87,7 +87,9 @@ struct TFlattenOutcome {
     // What was made, or what the refused flattening would have made (for a region: what it had
     // counted when it passed the budget).
     TFlattenCount Count;
-    uint64_t NeedBytes = 0;  // the lists and the working bytes per shape asked for
+    // The lists and the working bytes per shape asked for, as counted before they were made (for
+    // a region: every shape of the instances that may reach the segment, the room its lists get).
+    uint64_t NeedBytes = 0;
     uint64_t BudgetBytes = 0;
     // The refusal's figures, for the analysis that asked.
     TAnalysisMemory Memory(const QString& analysis, const QString& structure) const;
@@ -113,9 +115,9 @@ TFlattenLayerCounts CountFlattenedLayers(const TGDS2Stream& stream, int32_t stru
 // passes follow them, down to MaxPlacementDepth. When the lists would need more than
 // budgetBytes, nothing is allocated and lists keep what they held. An index out of range makes
 // nothing. With a region, only what can touch the region's segment is listed. The budget holds
-// the lists and workingBytesPerShape for each shape listed (what the analysis keeps per shape
-// beside them). Run in a work
-// off the interface thread (common/BackgroundWork.h), it stops soon after that work is cancelled,
-// leaving lists as they were.
+// the lists, workingBytesPerShape for each shape listed (what the analysis keeps per shape beside
+// them) and workingBytes (what it keeps whatever the shapes). Run in a work off the interface
+// thread (common/BackgroundWork.h), it stops soon after that work is cancelled, leaving lists as
+// they were.
 TFlattenOutcome FlatternStructure(const TGDS2Stream& stream, int32_t structureIndex, uint64_t budgetBytes, TFlatternLists& lists,
-                                  const TFlattenRegion* region = nullptr, uint64_t workingBytesPerShape = 0);
+                                  const TFlattenRegion* region = nullptr, uint64_t workingBytesPerShape = 0, uint64_t workingBytes = 0);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -111,42 +113,104 @@ TCellRange CellsOf(const TWireSearchIndex& index, TPoint min, TPoint max)
     return {index.CellX(min.X), index.CellY(min.Y), index.CellX(max.X), index.CellY(max.Y)};
 }
 
-// A search index over element boxes (points for cuts: min = max).
-template <class BoxOf>
-void BuildSearchIndex(TWireSearchIndex& index, const TDevidedAreaGrid& area, int64_t count, BoxOf&& boxOf, const std::function<bool(int32_t)>& filed)
+// What a search index over element boxes (points for cuts: min = max) will hold, counted from the
+// boxes before it is made.
+struct TSearchIndexSize {
+    int64_t Entries = 0;  // cell filings
+    int64_t Large = 0;    // elements tried by every search
+};
+
+// Cells and grid of a search index over `count` elements; no table yet.
+void PlanSearchIndex(TWireSearchIndex& index, const TDevidedAreaGrid& area, int64_t count)
 {
     index = {};
     if (count == 0)
-        return;  // nothing to find: no cell table
+        return;
     index.Cells = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(count) / 2.0)), 16, 1024));
     const int64_t width = area.XStep * DevidedAreaCells, height = area.YStep * DevidedAreaCells;
     index.Grid.XOrigin = area.XOrigin;
     index.Grid.YOrigin = area.YOrigin;
     index.Grid.XStep = std::max<int64_t>(1, width / index.Cells + 1);
     index.Grid.YStep = std::max<int64_t>(1, height / index.Cells + 1);
+}
+
+// The cells of the index that element j's box covers.
+template <class BoxOf>
+TCellRange CellsOfElement(const TWireSearchIndex& index, BoxOf&& boxOf, int32_t j)
+{
+    TPoint min, max;
+    boxOf(j, min, max);
+    return CellsOf(index, min, max);
+}
+
+int64_t CellCount(const TCellRange& r) { return int64_t{r.X1 - r.X0 + 1} * (r.Y1 - r.Y0 + 1); }
+
+// Calls f(cell) for each cell element j is filed in; false, and no call, for an element that
+// covers too many cells to be filed.
+template <class BoxOf, class F>
+bool ForEachFiledCell(const TWireSearchIndex& index, BoxOf&& boxOf, int32_t j, F&& f)
+{
+    const TCellRange r = CellsOfElement(index, boxOf, j);
+    if (CellCount(r) > LargeElementCells)
+        return false;
+    for (int x = r.X0; x <= r.X1; ++x)
+        for (int y = r.Y0; y <= r.Y1; ++y)
+            f(static_cast<size_t>(x) * static_cast<size_t>(index.Cells) + static_cast<size_t>(y));
+    return true;
+}
+
+template <class BoxOf, class Filed>
+TSearchIndexSize CountSearchIndex(const TWireSearchIndex& index, int64_t count, BoxOf&& boxOf, Filed&& filed)
+{
+    TSearchIndexSize size;
+    for (int32_t j = 0; j < count; ++j) {
+        if (!filed(j))
+            continue;
+        const int64_t cells = CellCount(CellsOfElement(index, boxOf, j));
+        if (cells > LargeElementCells)
+            ++size.Large;
+        else
+            size.Entries += cells;
+    }
+    return size;
+}
+
+// Bytes of a search index of that size over `count` elements (none without elements).
+uint64_t SearchIndexBytes(const TWireSearchIndex& index, int64_t count, const TSearchIndexSize& size)
+{
+    if (count == 0)
+        return 0;
+    const uint64_t cells = static_cast<uint64_t>(index.Cells) * static_cast<uint64_t>(index.Cells);
+    return AddBytes(TimesBytes(static_cast<int64_t>(cells + 1), sizeof(uint32_t)),
+                    AddBytes(TimesBytes(size.Entries, sizeof(int32_t)), TimesBytes(size.Large, sizeof(int32_t))));
+}
+
+// Makes a planned search index, each table sized from its count: per cell the number of its
+// filings, then the filings in one pass that moves each cell's start along as its cursor.
+template <class BoxOf, class Filed>
+void FillSearchIndex(TWireSearchIndex& index, int64_t count, BoxOf&& boxOf, Filed&& filed, const TSearchIndexSize& size)
+{
+    if (count == 0)
+        return;  // nothing to find: no cell table
+    if (size.Entries > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("wire search index");
     const size_t cells = static_cast<size_t>(index.Cells) * static_cast<size_t>(index.Cells);
-    std::vector<uint32_t> counts(cells + 1, 0);
-    auto forCells = [&](int32_t j, auto&& f) {
-        TPoint min, max;
-        boxOf(j, min, max);
-        const TCellRange r = CellsOf(index, min, max);
-        if (int64_t{r.X1 - r.X0 + 1} * (r.Y1 - r.Y0 + 1) > LargeElementCells)
-            return false;
-        for (int x = r.X0; x <= r.X1; ++x)
-            for (int y = r.Y0; y <= r.Y1; ++y)
-                f(static_cast<size_t>(x) * static_cast<size_t>(index.Cells) + static_cast<size_t>(y));
-        return true;
-    };
+    index.CellStart.assign(cells + 1, 0);
+    index.Entries.resize(static_cast<size_t>(size.Entries));
+    index.Large.reserve(static_cast<size_t>(size.Large));
+    std::vector<uint32_t>& start = index.CellStart;
     for (int32_t j = 0; j < count; ++j)
-        if (filed(j) && !forCells(j, [&](size_t cell) { ++counts[cell + 1]; }))
+        if (filed(j) && !ForEachFiledCell(index, boxOf, j, [&](size_t cell) { ++start[cell + 1]; }))
             index.Large.push_back(j);
     for (size_t k = 0; k < cells; ++k)
-        counts[k + 1] += counts[k];
-    index.CellStart = counts;
-    index.Entries.resize(counts[cells]);
+        start[k + 1] += start[k];
+    // start[cell] runs from the cell's first entry to the next cell's first; then each moves up one.
     for (int32_t j = 0; j < count; ++j)
         if (filed(j))
-            forCells(j, [&](size_t cell) { index.Entries[counts[cell]++] = j; });
+            ForEachFiledCell(index, boxOf, j, [&](size_t cell) { index.Entries[start[cell]++] = j; });
+    for (size_t k = cells; k > 0; --k)
+        start[k] = start[k - 1];
+    start[0] = 0;
 }
 
 // The touch rules of the trace, shared by the waves and the flood fill. For front element i of
@@ -232,6 +296,24 @@ void ForEachNeighbour(const TWireTraceLists& lists, const TWireTraceSettings& se
         pass(role, TWireKind::Metal, role + 1);
 }
 
+// What the element, outline and cut lists hold.
+uint64_t WireListsBytes(const TWireTraceLists& lists)
+{
+    uint64_t bytes = 0;
+    const auto wires = [&](const TWireElementList& list) {
+        bytes = AddBytes(bytes, AddBytes(TimesBytes(static_cast<int64_t>(list.Elements.capacity()), sizeof(TWireElement)),
+                                         TimesBytes(static_cast<int64_t>(list.Points.capacity()), sizeof(TPoint))));
+    };
+    wires(lists.HighResiElements);
+    for (const TWireElementList& list : lists.PolyWireElements)
+        wires(list);
+    for (const TWireElementList& list : lists.MetalWireElements)
+        wires(list);
+    for (const std::vector<TContactElement>& cuts : lists.ViaElements)
+        bytes = AddBytes(bytes, TimesBytes(static_cast<int64_t>(cuts.capacity()), sizeof(TContactElement)));
+    return bytes;
+}
+
 // The elements of a role layer from its placed shapes; the shapes' outline pool becomes the list's.
 void BuildElements(int16_t roleIndex, bool reverseMirrored, TColor textColor, const TDevidedAreaGrid& grid,
                    const TWireShapeSource& source, TWireElementList& out)
@@ -265,15 +347,37 @@ void BuildElements(int16_t roleIndex, bool reverseMirrored, TColor textColor, co
     });
 }
 
-void IndexElements(const TWireElementList& elements, TDevidedAreaIndexElement& index, TDevidedAreaElementCount& counts)
+// The coarse grid cells each element's box covers, counted per cell.
+void CountElementCells(const TWireElementList& elements, TDevidedAreaElementCount& counts)
 {
+    for (auto& column : counts)
+        column.fill(0);
+    for (const TWireElement& e : elements)
+        for (int x = e.DevisionXMin; x <= e.DevisionXMax; ++x)
+            for (int y = e.DevisionYMin; y <= e.DevisionYMax; ++y)
+                ++counts[static_cast<size_t>(x)][static_cast<size_t>(y)];
+}
+
+int64_t CountedCells(const TDevidedAreaElementCount& counts)
+{
+    int64_t n = 0;
+    for (const auto& column : counts)
+        for (const int32_t c : column)
+            n += c;
+    return n;
+}
+
+// Files each element in every coarse grid cell its box covers, each cell's list sized from its count.
+void FileElementCells(const TWireElementList& elements, const TDevidedAreaElementCount& counts, TDevidedAreaIndexElement& index)
+{
+    for (size_t x = 0; x < DevidedAreaCells; ++x)
+        for (size_t y = 0; y < DevidedAreaCells; ++y)
+            index[x][y].reserve(static_cast<size_t>(counts[x][y]));
     for (size_t i = 0; i < elements.size(); ++i) {
         const TWireElement& e = elements[i];
         for (int x = e.DevisionXMin; x <= e.DevisionXMax; ++x)
-            for (int y = e.DevisionYMin; y <= e.DevisionYMax; ++y) {
+            for (int y = e.DevisionYMin; y <= e.DevisionYMax; ++y)
                 index[static_cast<size_t>(x)][static_cast<size_t>(y)].push_back(static_cast<int32_t>(i));
-                ++counts[static_cast<size_t>(x)][static_cast<size_t>(y)];
-            }
     }
 }
 
@@ -421,6 +525,14 @@ bool TWireTraceLists::WireTraceListsEmpty() const
     return std::all_of(MetalWireElements.begin(), MetalWireElements.end(), [](const auto& l) { return l.empty(); });
 }
 
+int64_t TWireTraceLists::TraceableElements() const
+{
+    int64_t elements = static_cast<int64_t>(PolyWireElements[1].size());
+    for (int k = 1; k <= 5; ++k)
+        elements += static_cast<int64_t>(MetalWireElements[static_cast<size_t>(k)].size());
+    return elements;
+}
+
 bool TWireTraceLists::MetalTraced(int m) const
 {
     const TWireElementList& metal = MetalWireElements[static_cast<size_t>(std::clamp(m, 1, 5))];
@@ -467,8 +579,8 @@ TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t struc
 
 uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts& counts)
 {
-    // Per element beside its record: its grid-index entry (room grown up to twice) and about two
-    // search-index entries. Per list: its search index's cell table.
+    // Per element beside its record, its index entries estimated: a shape small beside the cells
+    // is filed in one to four cells of both indexes together. Per list: its search index's cell table.
     constexpr uint64_t IndexBytesPerElement = 16;
     const auto cellTable = [](int64_t n) {
         const auto cells = static_cast<uint64_t>(std::clamp<int64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(n) / 2.0)), 16, 1024));
@@ -482,7 +594,8 @@ uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts&
         const int64_t n = counts.Shapes[slot];
         kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TWireElement) + IndexBytesPerElement), TimesBytes(counts.PooledPoints[slot], sizeof(TPoint))));
         kept = AddBytes(kept, cellTable(n));
-        passing = std::max(passing, TimesBytes(n, sizeof(TWireShapes::TShape)));
+        // The shapes pass through beside the indices of the parallel loop that makes the elements.
+        passing = std::max(passing, TimesBytes(n, sizeof(TWireShapes::TShape) + sizeof(int)));
     };
     wires(roles.HighResiLayerIndex);
     for (const int16_t role : roles.PolyLayerIndex)
@@ -502,19 +615,36 @@ uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts&
 }
 
 bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint structureMin, TPoint structureMax,
-                         TColor textColor, const TWireShapeSource& source)
+                         TColor textColor, const TWireShapeSource& source, TWireTraceBudget* budget)
 {
     if (structureMax.X == structureMin.X || structureMax.Y == structureMin.Y)
         return false;
     lists.ClearWireTraceLists();
     lists.Grid = TDevidedAreaGrid::Over(structureMin, structureMax);
     const TDevidedAreaGrid& grid = lists.Grid;
+    // The most the lists held while they were made (the lists made before, a layer's placed
+    // shapes on their way in and `becomes` bytes per shape for what they are made into), and
+    // the most that passed through and was freed again: the allocator may keep that room.
+    uint64_t peak = 0, passed = 0;
+    const auto noting = [&](uint64_t becomes, bool cuts) -> TWireShapeSource {
+        return [&, becomes, cuts](int slot, TWireShapes& shapes) {
+            source(slot, shapes);
+            const auto n = static_cast<int64_t>(shapes.Shapes.size());
+            const uint64_t shapeBytes = TimesBytes(static_cast<int64_t>(shapes.Shapes.capacity()), sizeof(TWireShapes::TShape));
+            const uint64_t pointBytes = TimesBytes(static_cast<int64_t>(shapes.Points.capacity()), sizeof(TPoint));
+            peak = std::max(peak, AddBytes(AddBytes(WireListsBytes(lists), AddBytes(shapeBytes, pointBytes)), TimesBytes(n, becomes)));
+            // A wire list keeps the outlines; a cut list does not. Both loops' indices go.
+            passed = std::max(passed, AddBytes(AddBytes(shapeBytes, cuts ? pointBytes : 0), TimesBytes(n, sizeof(int))));
+        };
+    };
+    // An element and the index of its iteration of the parallel loop; a cut.
+    const TWireShapeSource wireSource = noting(sizeof(TWireElement) + sizeof(int), false), cutSource = noting(sizeof(TContactElement), true);
     for (int k = 1; k <= 5; ++k) {
-        BuildElements(roles.MetalLayerIndex[static_cast<size_t>(k - 1)], true, textColor, grid, source, lists.MetalWireElements[static_cast<size_t>(k)]);
+        BuildElements(roles.MetalLayerIndex[static_cast<size_t>(k - 1)], true, textColor, grid, wireSource, lists.MetalWireElements[static_cast<size_t>(k)]);
         lists.TraceMetalLayerCount += RoleOn(roles.MetalLayerIndex[static_cast<size_t>(k - 1)]) ? 1 : 0;
     }
     for (int k = 1; k <= 2; ++k) {
-        BuildElements(roles.PolyLayerIndex[static_cast<size_t>(k - 1)], true, textColor, grid, source, lists.PolyWireElements[static_cast<size_t>(k)]);
+        BuildElements(roles.PolyLayerIndex[static_cast<size_t>(k - 1)], true, textColor, grid, wireSource, lists.PolyWireElements[static_cast<size_t>(k)]);
         lists.TracePolyLayerCount += RoleOn(roles.PolyLayerIndex[static_cast<size_t>(k - 1)]) ? 1 : 0;
     }
     for (int k = 0; k <= 4; ++k) {
@@ -522,7 +652,7 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
         if (!RoleOn(role))
             continue;
         TWireShapes shapes;
-        source(role - 1, shapes);
+        cutSource(role - 1, shapes);
         std::vector<TContactElement>& cuts = lists.ViaElements[static_cast<size_t>(k)];
         cuts.resize(shapes.Shapes.size());
         for (size_t i = 0; i < shapes.Shapes.size(); ++i) {
@@ -536,13 +666,7 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
             cut.WireTraceEnable = shape.WireTraceEnable;
         }
     }
-    BuildElements(roles.HighResiLayerIndex, false, textColor, grid, source, lists.HighResiElements);
-
-    for (int k = 1; k <= 5; ++k)
-        IndexElements(lists.MetalWireElements[static_cast<size_t>(k)], lists.MetalWireXYIndex[static_cast<size_t>(k)], lists.TotalMetalCountXY[static_cast<size_t>(k)]);
-    for (int k = 1; k <= 2; ++k)
-        IndexElements(lists.PolyWireElements[static_cast<size_t>(k)], lists.PolyWireXYIndex[static_cast<size_t>(k)], lists.TotalPolyCountXY[static_cast<size_t>(k)]);
-    IndexElements(lists.HighResiElements, lists.HighResiXYIndex, lists.TotalHighResiCountXY);
+    BuildElements(roles.HighResiLayerIndex, false, textColor, grid, wireSource, lists.HighResiElements);
     lists.TotalHighResiCount = static_cast<int32_t>(lists.HighResiElements.size());
     for (int k = 1; k <= 2; ++k)
         lists.TotalPolyCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.PolyWireElements[static_cast<size_t>(k)].size());
@@ -550,31 +674,90 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
         lists.TotalMetalCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.MetalWireElements[static_cast<size_t>(k)].size());
     for (int k = 0; k <= 4; ++k)
         lists.TotalViaCount[static_cast<size_t>(k)] = static_cast<int32_t>(lists.ViaElements[static_cast<size_t>(k)].size());
-    auto indexWires = [&](const TWireElementList& elements, TWireSearchIndex& search) {
-        BuildSearchIndex(search, grid, static_cast<int64_t>(elements.size()),
-                         [&](int32_t j, TPoint& min, TPoint& max) {
-                             min = elements[static_cast<size_t>(j)].PointMin;
-                             max = elements[static_cast<size_t>(j)].PointMax;
-                         },
-                         [](int32_t) { return true; });
+
+    // The boxes are known: each index is counted from them before any is made.
+    struct TWireIndex {
+        const TWireElementList& Elements;
+        TDevidedAreaElementCount& Counts;
+        TDevidedAreaIndexElement& Cells;
+        TWireSearchIndex& Search;
+        TSearchIndexSize Size{};
     };
-    for (int k = 1; k <= 5; ++k)
-        indexWires(lists.MetalWireElements[static_cast<size_t>(k)], lists.MetalSearch[static_cast<size_t>(k)]);
-    for (int k = 1; k <= 2; ++k)
-        indexWires(lists.PolyWireElements[static_cast<size_t>(k)], lists.PolySearch[static_cast<size_t>(k)]);
-    indexWires(lists.HighResiElements, lists.HighResiSearch);
-    for (int k = 0; k <= 4; ++k) {
-        const auto& cuts = lists.ViaElements[static_cast<size_t>(k)];
-        BuildSearchIndex(lists.ViaSearch[static_cast<size_t>(k)], grid, static_cast<int64_t>(cuts.size()),
-                         [&](int32_t j, TPoint& min, TPoint& max) { min = max = cuts[static_cast<size_t>(j)].XY; },
-                         [&](int32_t j) { return cuts[static_cast<size_t>(j)].WireTraceEnable; });
-        for (size_t i = 0; i < cuts.size(); ++i) {
-            if (!cuts[i].WireTraceEnable)
-                continue;
-            lists.ViaXYIndex[static_cast<size_t>(k)][static_cast<size_t>(cuts[i].DevisionX)][static_cast<size_t>(cuts[i].DevisionY)].push_back(static_cast<int32_t>(i));
-            ++lists.TotalViaCountXY[static_cast<size_t>(k)][static_cast<size_t>(cuts[i].DevisionX)][static_cast<size_t>(cuts[i].DevisionY)];
+    std::array<TWireIndex, 8> wires{{{lists.MetalWireElements[1], lists.TotalMetalCountXY[1], lists.MetalWireXYIndex[1], lists.MetalSearch[1]},
+                                     {lists.MetalWireElements[2], lists.TotalMetalCountXY[2], lists.MetalWireXYIndex[2], lists.MetalSearch[2]},
+                                     {lists.MetalWireElements[3], lists.TotalMetalCountXY[3], lists.MetalWireXYIndex[3], lists.MetalSearch[3]},
+                                     {lists.MetalWireElements[4], lists.TotalMetalCountXY[4], lists.MetalWireXYIndex[4], lists.MetalSearch[4]},
+                                     {lists.MetalWireElements[5], lists.TotalMetalCountXY[5], lists.MetalWireXYIndex[5], lists.MetalSearch[5]},
+                                     {lists.PolyWireElements[1], lists.TotalPolyCountXY[1], lists.PolyWireXYIndex[1], lists.PolySearch[1]},
+                                     {lists.PolyWireElements[2], lists.TotalPolyCountXY[2], lists.PolyWireXYIndex[2], lists.PolySearch[2]},
+                                     {lists.HighResiElements, lists.TotalHighResiCountXY, lists.HighResiXYIndex, lists.HighResiSearch}}};
+    const auto wireBox = [](const TWireElementList& elements) {
+        return [&elements](int32_t j, TPoint& min, TPoint& max) {
+            min = elements[static_cast<size_t>(j)].PointMin;
+            max = elements[static_cast<size_t>(j)].PointMax;
+        };
+    };
+    const auto everyWire = [](int32_t) { return true; };
+    const auto cutBox = [](const std::vector<TContactElement>& cuts) {
+        return [&cuts](int32_t j, TPoint& min, TPoint& max) { min = max = cuts[static_cast<size_t>(j)].XY; };
+    };
+    const auto enabledCut = [](const std::vector<TContactElement>& cuts) {
+        return [&cuts](int32_t j) { return cuts[static_cast<size_t>(j)].WireTraceEnable; };
+    };
+    // One iteration per list, first counting its indexes and then making them.
+    constexpr int CutLists = 5;
+    const int indexLists = static_cast<int>(wires.size()) + CutLists;
+    std::array<TSearchIndexSize, CutLists> cutSizes{};
+    std::array<uint64_t, wires.size() + CutLists> listIndexBytes{};
+    ParallelFor(0, indexLists - 1, [&](int k) {
+        if (k < static_cast<int>(wires.size())) {
+            TWireIndex& w = wires[static_cast<size_t>(k)];
+            const auto n = static_cast<int64_t>(w.Elements.size());
+            CountElementCells(w.Elements, w.Counts);
+            PlanSearchIndex(w.Search, grid, n);
+            w.Size = CountSearchIndex(w.Search, n, wireBox(w.Elements), everyWire);
+            listIndexBytes[static_cast<size_t>(k)] = AddBytes(TimesBytes(CountedCells(w.Counts), sizeof(int32_t)), SearchIndexBytes(w.Search, n, w.Size));
+            return;
         }
+        const auto c = static_cast<size_t>(k) - wires.size();
+        const std::vector<TContactElement>& cuts = lists.ViaElements[c];
+        const auto n = static_cast<int64_t>(cuts.size());
+        for (const TContactElement& cut : cuts)
+            lists.TotalViaCountXY[c][cut.DevisionX][cut.DevisionY] += cut.WireTraceEnable ? 1 : 0;
+        PlanSearchIndex(lists.ViaSearch[c], grid, n);
+        cutSizes[c] = CountSearchIndex(lists.ViaSearch[c], n, cutBox(cuts), enabledCut(cuts));
+        listIndexBytes[static_cast<size_t>(k)] = AddBytes(TimesBytes(CountedCells(lists.TotalViaCountXY[c]), sizeof(int32_t)),
+                                                          SearchIndexBytes(lists.ViaSearch[c], n, cutSizes[c]));
+    });
+    uint64_t indexBytes = 0;
+    for (const uint64_t bytes : listIndexBytes)
+        indexBytes = AddBytes(indexBytes, bytes);
+    if (budget != nullptr) {
+        // The count before the set-up stays where it covers more.
+        const uint64_t setUp = std::max(peak, AddBytes(AddBytes(WireListsBytes(lists), indexBytes), passed));
+        budget->Memory.NeedBytes = std::max(budget->Memory.NeedBytes, AddBytes(budget->HeldBeside, setUp));
+        if (!budget->Memory.Fits())
+            throw TAnalysisMemoryRefused(budget->Memory);
     }
+
+    // Each index made as counted.
+    ParallelFor(0, indexLists - 1, [&](int k) {
+        if (k < static_cast<int>(wires.size())) {
+            TWireIndex& w = wires[static_cast<size_t>(k)];
+            FileElementCells(w.Elements, w.Counts, w.Cells);
+            FillSearchIndex(w.Search, static_cast<int64_t>(w.Elements.size()), wireBox(w.Elements), everyWire, w.Size);
+            return;
+        }
+        const auto c = static_cast<size_t>(k) - wires.size();
+        const std::vector<TContactElement>& cuts = lists.ViaElements[c];
+        FillSearchIndex(lists.ViaSearch[c], static_cast<int64_t>(cuts.size()), cutBox(cuts), enabledCut(cuts), cutSizes[c]);
+        for (size_t x = 0; x < DevidedAreaCells; ++x)
+            for (size_t y = 0; y < DevidedAreaCells; ++y)
+                lists.ViaXYIndex[c][x][y].reserve(static_cast<size_t>(lists.TotalViaCountXY[c][x][y]));
+        for (size_t i = 0; i < cuts.size(); ++i)
+            if (cuts[i].WireTraceEnable)
+                lists.ViaXYIndex[c][cuts[i].DevisionX][cuts[i].DevisionY].push_back(static_cast<int32_t>(i));
+    });
     return true;
 }
 
@@ -622,28 +805,9 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
                 continue;
             outcome.Hit = true;
             if (erase) {
-                const int32_t layerIndex = e.CenterWireLayerIndex, index = e.CenterWireIndex;
-                if (index < 0)
+                if (e.CenterWireIndex < 0)
                     break;
-                auto clear = [&](TWireElementList& list) {
-                    for (TWireElement& w : list)
-                        if (SameTrace(w.CenterWireKind, w.CenterWireLayerIndex, w.CenterWireIndex, layerIndex, index)) {
-                            w.CenterWireKind = w.CenterWireLayerIndex = w.CenterWireIndex = -1;
-                            w.PositionFromCenter = -1;
-                            w.Color = settings.TextColor;
-                            w.Traced = false;
-                        }
-                };
-                for (int k = 1; k <= 2; ++k)
-                    clear(lists.PolyWireElements[static_cast<size_t>(k)]);
-                for (int k = 1; k <= 5; ++k)
-                    clear(lists.MetalWireElements[static_cast<size_t>(k)]);
-                for (auto& cuts : lists.ViaElements)
-                    for (TContactElement& c : cuts)
-                        if (SameTrace(c.CenterWireKind, c.CenterWireLayerIndex, c.CenterWireIndex, layerIndex, index)) {
-                            c.CenterWireKind = c.CenterWireLayerIndex = c.CenterWireIndex = -1;
-                            c.Traced = false;
-                        }
+                EraseTrace(lists, e.CenterWireLayerIndex, e.CenterWireIndex, settings.TextColor);
                 outcome.Erased = true;
             } else if (!e.Traced) {
                 MarkTraceStart(lists, m, i, color, point);
@@ -665,9 +829,46 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
         return outcome;
     outcome.StartRole = traceRole;
     outcome.StartIndex = traceIndex;
-    outcome.Waves = RunWireTraceWaves(lists, settings, traceRole, traceIndex, color, outcome.LimitReached);
+    try {
+        outcome.Waves = RunWireTraceWaves(lists, settings, traceRole, traceIndex, color, outcome.LimitReached);
+    } catch (...) {
+        // A trace that did not run to its end leaves no mark: a net drawn in part would seem to end where it does not.
+        EraseTrace(lists, traceRole, traceIndex, settings.TextColor);
+        throw;
+    }
     outcome.BlinkOn = true;
     return outcome;
+}
+
+void EraseTrace(TWireTraceLists& lists, int32_t centerWireLayerIndex, int32_t centerWireIndex, TColor textColor)
+{
+    const auto clear = [&](TWireElementList& list) {
+        for (TWireElement& w : list)
+            if (SameTrace(w.CenterWireKind, w.CenterWireLayerIndex, w.CenterWireIndex, centerWireLayerIndex, centerWireIndex)) {
+                w.CenterWireKind = w.CenterWireLayerIndex = w.CenterWireIndex = -1;
+                w.PositionFromCenter = -1;
+                w.Color = textColor;
+                w.Traced = false;
+            }
+    };
+    for (int k = 1; k <= 2; ++k)
+        clear(lists.PolyWireElements[static_cast<size_t>(k)]);
+    for (int k = 1; k <= 5; ++k)
+        clear(lists.MetalWireElements[static_cast<size_t>(k)]);
+    for (auto& cuts : lists.ViaElements)
+        for (TContactElement& c : cuts)
+            if (SameTrace(c.CenterWireKind, c.CenterWireLayerIndex, c.CenterWireIndex, centerWireLayerIndex, centerWireIndex)) {
+                c.CenterWireKind = c.CenterWireLayerIndex = c.CenterWireIndex = -1;
+                c.Traced = false;
+            }
+}
+
+uint64_t WireTraceWaveBytes(const TWireTraceLists& lists)
+{
+    // Each element is reached once in a trace, so a wave's front and the next hold each element at
+    // most once between them. The front has room for up to twice its elements and its indices in
+    // the parallel loop; the next, growing, holds its room before beside the room twice as large.
+    return TimesBytes(lists.TraceableElements(), 3 * sizeof(int32_t));
 }
 
 void MarkTraceStart(TWireTraceLists& lists, int32_t role, int32_t index, TColor color, TPoint point)

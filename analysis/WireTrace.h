@@ -2,6 +2,7 @@
 // The wire trace: per role layer the conducting shapes of the shown structure and the contact and
 // via cuts between them, each list with a 16 x 16 grid index; a click on metal then marks, wave by
 // wave, every element joined to it on its layer and through cuts to the layers below and above.
+#include "analysis/AnalysisMemory.h"
 #include "analysis/DevidedArea.h"
 #include "analysis/OutlinePool.h"
 #include "analysis/ShapePlacement.h"
@@ -70,7 +71,7 @@ struct TWireSearchIndex {
     TDevidedAreaGrid Grid;
     int32_t Cells = 1;                // per axis
     std::vector<uint32_t> CellStart;  // Cells * Cells + 1 offsets into Entries; cell (x, y) is x * Cells + y
-    std::vector<int32_t> Entries;
+    std::vector<int32_t, TUninitialisedAllocator<int32_t>> Entries;  // sized from the count, then filled
     std::vector<int32_t> Large;
 
     int CellX(int32_t x) const;
@@ -132,6 +133,8 @@ struct TWireTraceLists {
     bool WireTraceListsEmpty() const;
     // Whether some element of metal role m (1 to 5) has been reached by a trace.
     bool MetalTraced(int m) const;
+    // The elements a trace can reach: first poly and metal 1 to 5.
+    int64_t TraceableElements() const;
 };
 
 // A shape of a role layer placed in the shown structure.
@@ -167,14 +170,25 @@ using TWireShapeSource = std::function<void(int slot, TWireShapes& shapes)>;
 TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists);
 
 // What the set-up of these roles holds at its peak beside the flattening, from the flattening's
-// per-layer counts: the element and cut lists, the outlines, the indexes and one layer's placed
-// shapes on their way in.
+// per-layer counts: the element and cut lists and the outlines exactly, one layer's placed
+// shapes on their way in, and the indexes estimated (how many cells a shape covers is known only
+// from its placed box; the set-up counts them from the boxes before it makes them).
 uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts& counts);
 
-// Builds the lists and indexes over the structure box. False, and the lists untouched, when the
-// box has no width or no height.
+// What a set-up may hold. Once the element boxes are known the set-up counts its indexes from
+// them, before it makes any: Memory.NeedBytes becomes HeldBeside and what the set-up holds at
+// its peak (with the room of the largest placed shapes that passed through, which the allocator
+// may keep), where that is more than it was, and beyond Memory.AvailableBytes the set-up is
+// refused (TAnalysisMemoryRefused with those figures) and the lists are left half made.
+struct TWireTraceBudget {
+    TAnalysisMemory& Memory;  // the analysis's figures; AvailableBytes for the set-up and HeldBeside together
+    uint64_t HeldBeside = 0;  // what the set-up is made from (the flattening), held throughout
+};
+
+// Builds the lists and indexes over the structure box, each list and index sized exactly before
+// it is filled. False, and the lists untouched, when the box has no width or no height.
 bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint structureMin, TPoint structureMax,
-                         TColor textColor, const TWireShapeSource& source);
+                         TColor textColor, const TWireShapeSource& source, TWireTraceBudget* budget = nullptr);
 
 // The settings a trace reads.
 struct TWireTraceSettings {
@@ -195,9 +209,17 @@ struct TWireTraceOutcome {
 };
 
 // A click at structure point `point`: erases the trace of the metal element there, or starts or
-// continues its trace in `color`.
+// continues its trace in `color`. A trace that ends by an exception (memory that runs out) is
+// erased before the exception goes on: no mark of its net is left.
 TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSettings& settings, TPoint point, bool erase,
                                  TColor color);
+
+// Removes the marks of the trace started at element centerWireIndex of metal role
+// centerWireLayerIndex; its elements take the text colour again.
+void EraseTrace(TWireTraceLists& lists, int32_t centerWireLayerIndex, int32_t centerWireIndex, TColor textColor);
+
+// What the waves of one trace hold at most over these lists.
+uint64_t WireTraceWaveBytes(const TWireTraceLists& lists);
 
 // One wave w of the trace (1, role, index): marks what touches the elements reached in wave w - 1,
 // raising TraceWireCount for each. Returns the number of new marks. Fronts are passed in and out as element lists per role.

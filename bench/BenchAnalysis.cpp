@@ -362,10 +362,14 @@ int BenchTrace(const QStringList& arguments)
     const TFlattenLayerCounts counts = CountFlattenedLayers(*stream, structure);
     const uint64_t setUpBytes = WireTraceSetUpBytes(roles, counts);
     const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(structure)];
-    const TAnalysisMemory memory{QStringLiteral("wire trace set-up"), s.StructureName, counts.Total.Shapes, counts.Total.Instances,
-                                 AddBytes(counts.Total.NeedBytes(), setUpBytes), AnalysisMemoryBudget()};
+    TAnalysisMemory memory{QStringLiteral("wire trace set-up"), s.StructureName, counts.Total.Shapes, counts.Total.Instances,
+                           AddBytes(counts.Total.NeedBytes(), setUpBytes), AnalysisMemoryBudget()};
     if (!Admit(memory))
         return 1;
+    // What the flattening and the set-up hold once made, and at their peak, beside what was
+    // resident before.
+    ResetResidentPeak();
+    const long residentBefore = ResidentKb();
     QElapsedTimer timer;
     timer.start();
     auto lists = std::make_unique<TWireTraceLists>();
@@ -375,8 +379,10 @@ int BenchTrace(const QStringList& arguments)
         if (!Flatten(*stream, structure, memory.AvailableBytes - setUpBytes, memory.Analysis, flat))
             return;
         flattened = true;
+        TWireTraceBudget budget{memory, counts.Total.NeedBytes()};
         RunWhileHandlingEvents([&] {
-            built = BuildWireTraceLists(*lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, structure, flat));
+            built = BuildWireTraceLists(*lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, structure, flat),
+                                        &budget);
         });
     });
     if (!failure.isEmpty())
@@ -386,6 +392,9 @@ int BenchTrace(const QStringList& arguments)
     if (!built)
         return Fail(QStringLiteral("the structure has no width or no height"));
     std::printf("setup_ms %.1f\n", Milliseconds(timer));
+    std::printf("counted_mb %.1f\n", static_cast<double>(memory.NeedBytes) / (1024.0 * 1024.0));
+    std::printf("setup_held_mb %.1f\n", static_cast<double>(ResidentKb() - residentBefore) / 1024.0);
+    std::printf("setup_peak_mb %.1f\n", static_cast<double>(ResidentPeakKb() - residentBefore) / 1024.0);
 
     TWireTraceSettings settings;
     settings.Roles = roles;

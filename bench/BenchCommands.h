@@ -28,3 +28,7 @@ int32_t LoadBenchStructure(const QStringList& args, TGDS2Stream& stream);
 
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();
+// Resident memory of the process now, and its peak since the last ResetResidentPeak, in KiB.
+long ResidentKb();
+long ResidentPeakKb();
+void ResetResidentPeak();

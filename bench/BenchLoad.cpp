@@ -10,12 +10,49 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 long PeakResidentKb()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+namespace {
+
+// A "Name: value kB" line of /proc/self/status; 0 when it is not there.
+long StatusKb(const char* name)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    long kb = 0;
+    const size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::strncmp(line, name, length) == 0) {
+            kb = std::strtol(line + length, nullptr, 10);
+            break;
+        }
+    std::fclose(status);
+    return kb;
+}
+
+} // namespace
+
+long ResidentKb() { return StatusKb("VmRSS:"); }
+
+long ResidentPeakKb() { return StatusKb("VmHWM:"); }
+
+void ResetResidentPeak()
+{
+    // Writing 5 to clear_refs sets the peak back to the resident memory of now.
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 // Reads FILE and runs the post-load passes with the start-up settings; prints the error and

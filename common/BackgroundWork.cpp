@@ -27,12 +27,20 @@ struct TWorkState : TWorkControl {
     std::function<void()> Wake;
 
     void Cancel() { Cancelled_.store(true); }
-    // Under Lock: tells a waiting caller that Returned or Detached changed.
-    void Notify()
+    // Under Lock: tells a waiting caller that Returned or Detached changed. Waking its event loop
+    // takes memory; where that fails, the caller sees the change at its next look, and the
+    // failure is returned.
+    std::exception_ptr Notify() noexcept
     {
         Changed.notify_all();
-        if (Waiter != nullptr)
+        if (Waiter == nullptr)
+            return {};
+        try {
             QMetaObject::invokeMethod(Waiter, Wake, Qt::QueuedConnection);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return {};
     }
 };
 
@@ -68,9 +76,14 @@ void DetachWork()
     auto* state = static_cast<TWorkState*>(Current);
     if (state == nullptr)
         return;
-    const std::lock_guard<std::mutex> lock(state->Lock);
-    state->Detached = true;
-    state->Notify();
+    std::exception_ptr failure;
+    {
+        const std::lock_guard<std::mutex> lock(state->Lock);
+        state->Detached = true;
+        failure = state->Notify();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 TWorkEnd RunWhileHandlingEvents(std::function<void()> work, const TWorkOptions& options)
@@ -84,25 +97,10 @@ TWorkEnd RunWhileHandlingEvents(std::function<void()> work, const TWorkOptions& 
     auto state = std::make_shared<TWorkState>();
     state->Work = std::move(work);
 
+    // Everything the wait needs is made before the work starts.
     QEventLoop loop;
     bool woken = false;
     bool stopped = false;
-    {
-        const std::lock_guard<std::mutex> lock(state->Lock);
-        state->Waiter = &loop;
-        state->Wake = [&] {
-            woken = true;
-            loop.quit();
-        };
-    }
-    std::thread([state] {
-        RunWork(*state);
-        state->Work = nullptr;  // what the work held is freed on its own thread
-        const std::lock_guard<std::mutex> lock(state->Lock);
-        state->Returned = true;
-        state->Notify();
-    }).detach();
-
     const auto done = [&] {
         const std::lock_guard<std::mutex> lock(state->Lock);
         return state->Returned || (stopped && state->Detached);
@@ -123,6 +121,51 @@ TWorkEnd RunWhileHandlingEvents(std::function<void()> work, const TWorkOptions& 
             loop.quit();
         }
     });
+    {
+        const std::lock_guard<std::mutex> lock(state->Lock);
+        state->Waiter = &loop;
+        state->Wake = [&] {
+            woken = true;
+            loop.quit();
+        };
+    }
+    // However the wait ends, the work no longer wakes this loop; left by an exception (from an
+    // event handler), a work that started is stopped and waited for until it has let go of what
+    // it does not own.
+    class TLetGo {
+    public:
+        explicit TLetGo(TWorkState& state) : State_(state) {}
+        TLetGo(const TLetGo&) = delete;
+        TLetGo& operator=(const TLetGo&) = delete;
+        ~TLetGo()
+        {
+            std::unique_lock<std::mutex> lock(State_.Lock);
+            State_.Waiter = nullptr;
+            State_.Wake = nullptr;
+            if (Started && std::uncaught_exceptions() > Exceptions_) {
+                State_.Cancel();
+                State_.Changed.wait(lock, [&] { return State_.Returned || State_.Detached; });
+            }
+        }
+        bool Started = false;
+
+    private:
+        TWorkState& State_;
+        const int Exceptions_ = std::uncaught_exceptions();
+    };
+    TLetGo letGo(*state);
+    std::thread([state] {
+        RunWork(*state);
+        state->Work = nullptr;  // what the work held is freed on its own thread
+        const std::lock_guard<std::mutex> lock(state->Lock);
+        state->Returned = true;
+        // An end that finds no memory to tell the caller ends the work as a failed allocation
+        // inside it would.
+        if (std::exception_ptr failure = state->Notify(); failure && !state->Error)
+            state->Error = failure;
+    }).detach();
+    letGo.Started = true;
+
     check.start();
     const QEventLoop::ProcessEventsFlags flags = options.UserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
     // At least one pass: what was posted before the call is handled before it returns.
@@ -139,11 +182,6 @@ TWorkEnd RunWhileHandlingEvents(std::function<void()> work, const TWorkOptions& 
         }
     } while (!done());
     check.stop();
-    {
-        const std::lock_guard<std::mutex> lock(state->Lock);
-        state->Waiter = nullptr;
-        state->Wake = nullptr;
-    }
     if (options.Tick)
         options.Tick();
     if (stopped)

@@ -26,6 +26,11 @@ bool IsParallelForSerial()
     return SerialMode.load();
 }
 
+int ParallelForThreads()
+{
+    return SerialMode.load() ? 1 : QThreadPool::globalInstance()->maxThreadCount() + 1;
+}
+
 void ParallelFor(int first, int last, const std::function<void(int)>& body)
 {
     // In a cancelled work no loop starts, and a running one skips the iterations left.

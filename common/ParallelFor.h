@@ -16,3 +16,7 @@ void ParallelForEach(int first, int last, const std::function<void(int)>& body);
 // With serial mode on, ParallelFor runs the iterations in order on the calling thread (tests).
 void SetParallelForSerial(bool serial);
 bool IsParallelForSerial();
+
+// How many iterations of a ParallelFor may run at once: the pool's threads and the calling one
+// (1 in serial mode).
+int ParallelForThreads();

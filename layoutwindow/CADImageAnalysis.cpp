@@ -150,18 +150,21 @@ bool TCADImageForm::WireTraceInit()
     // The flattening and the lists made from it, counted first.
     const TFlattenLayerCounts counts = CountFlattenedLayers(stream, structure);
     const uint64_t setUpBytes = WireTraceSetUpBytes(roles, counts);
-    const TAnalysisMemory memory{QStringLiteral("wire trace set-up"), s.StructureName, counts.Total.Shapes, counts.Total.Instances,
-                                 AddBytes(counts.Total.NeedBytes(), setUpBytes), AnalysisBudget()};
+    TAnalysisMemory memory{QStringLiteral("wire trace set-up"), s.StructureName, counts.Total.Shapes, counts.Total.Instances,
+                           AddBytes(counts.Total.NeedBytes(), setUpBytes), AnalysisBudget()};
     bool made = false;
     RunAnalysis(memory, [&] {
         if (!FlatternStructureInit(DataIndex, ImageIndex, structure, {}, memory.AvailableBytes - setUpBytes,
                                    memory.Analysis))
             return;
-        // Made off the interface thread, taken over here.
+        // Made off the interface thread, taken over here. The set-up counts its indexes once it
+        // knows the boxes, and the figures of a refusal or a failure from then on are that count.
         TWireTraceLists lists;
         bool built = false;
+        TWireTraceBudget budget{memory, counts.Total.NeedBytes()};
         const TWorkEnd end = RunWhileHandlingEvents([&] {
-            built = BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, textColor, WireShapesFromFlattern(stream, structure, *this));
+            built = BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, textColor, WireShapesFromFlattern(stream, structure, *this),
+                                        &budget);
         });
         ClearFlatternLists();
         // Without a single metal element there is nothing a click could start from.
@@ -196,7 +199,15 @@ void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
     const bool scrollEnable = ImageScrollEnable;
     ImageScrollEnable = false;
     TWireTraceOutcome outcome;
-    {
+    // The waves, counted first; memory that runs out ends the trace with the message and without
+    // its marks.
+    const TGDS2Stream& stream = data.GDS2Stream[static_cast<size_t>(DataIndex)];
+    const TAnalysisMemory memory{QStringLiteral("wire trace"),
+                                 static_cast<size_t>(StructureIndex) < stream.Structures.size()
+                                     ? stream.Structures[static_cast<size_t>(StructureIndex)].StructureName
+                                     : QString(),
+                                 TraceableElements(), 0, WireTraceWaveBytes(*this), AnalysisBudget()};
+    const bool ran = RunAnalysis(memory, [&] {
         // The waves have the lists meanwhile; they come back however the trace ends.
         struct THandOver {
             TWireTraceLists& Window;
@@ -207,11 +218,11 @@ void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
             THandOver& operator=(const THandOver&) = delete;
         } handOver(*this);
         RunWhileHandlingEvents([&] { outcome = ::WireTraceStart(handOver.Lists, settings, point, erase, color); });
-    }
+    });
     ImageScrollEnable = scrollEnable;
     if (outcome.BlinkOn)
         Host().StartBlinkTimer();
-    if (outcome.Hit)
+    if (outcome.Hit || !ran)
         CADImageRefresh();
 }
 

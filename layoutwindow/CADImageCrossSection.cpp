@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <optional>
 
 void TCADImageForm::SnapCrossSectionLine()
 {
@@ -70,12 +71,19 @@ void TCADImageForm::MakeCrossSectionElements()
                            AnalysisBudget()};
     TCrossSectionCut cut;
     TFlattenOutcome flatten;
+    std::optional<TCrossSectionModel> model;  // made in the analysis: its room is taken there
     const bool ran = RunAnalysis(memory, [&] {
         cut = MakeCrossSectionCut(stream, StructureIndex, CrossSectionLine.BeginPoint, CrossSectionLine.EndPoint, layerUsing, memory.AvailableBytes,
                                   *this, flatten, [&] {
                                       memory = flatten.Memory(memory.Analysis, memory.Structure);
                                       QCoreApplication::processEvents();
                                   });
+        // A cut that met nothing (or a line of length 0) leaves the cross-section window as it was.
+        if (flatten.Refused || cut.OverLimit() || cut.Intervals.empty() || cut.Xmax == 0)
+            return;
+        model.emplace();
+        model->SetIntervals(cut.Intervals, 0, cut.Xmax);
+        MakeCrossSection(*model, Host().Layers(), data.ProcessOrder);
     });
     if (!ran)
         return;
@@ -87,11 +95,6 @@ void TCADImageForm::MakeCrossSectionElements()
         Host().ShowMessageBox(CrossSectionLimitText(cut.Stretches));
         return;
     }
-    // A cut that met nothing (or a line of length 0) leaves the cross-section window as it was.
-    if (cut.Intervals.empty() || cut.Xmax == 0)
-        return;
-    TCrossSectionModel model;
-    model.SetIntervals(cut.Intervals, 0, cut.Xmax);
-    MakeCrossSection(model, Host().Layers(), data.ProcessOrder);
-    Host().ShowCrossSection(model);
+    if (model)
+        Host().ShowCrossSection(*model);
 }

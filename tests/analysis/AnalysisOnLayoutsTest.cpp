@@ -9,6 +9,7 @@
 #include "tests/analysis/AnalysisFixture.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/TestData.h"
+#include "tests/support/WireLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,19 @@ uint64_t HeldBytes(const TWireTraceLists& lists)
     return bytes;
 }
 
+// The source, raising peak to what the set-up holds as each layer's shapes come in: the shapes
+// on their way in, the list they become and the lists made before.
+TWireShapeSource NotingPeak(TWireShapeSource source, const TWireTraceLists& lists, const TWireRoles& roles, uint64_t& peak)
+{
+    return [source = std::move(source), &lists, roles, &peak](int slot, TWireShapes& shapes) {
+        source(slot, shapes);
+        const bool cuts = std::find(roles.ViaLayerIndex.begin(), roles.ViaLayerIndex.end(), slot + 1) != roles.ViaLayerIndex.end();
+        peak = std::max<uint64_t>(peak, HeldBytes(lists) + shapes.Shapes.capacity() * sizeof(TWireShapes::TShape)
+                                            + shapes.Points.capacity() * sizeof(TPoint)
+                                            + shapes.Shapes.size() * (cuts ? sizeof(TContactElement) : sizeof(TWireElement)));
+    };
+}
+
 } // namespace
 
 // Outlines as the flattening places them: a rectangle's five box corners made from its box, a
@@ -424,13 +438,8 @@ TEST(TraceOnLayouts, RectanglesKeepNoPointsAndTheCountCoversTheSetUp)
     const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(top)];
     TWireTraceLists lists;
     uint64_t peak = 0;
-    const TWireShapeSource source = WireShapesFromFlattern(*stream, top, flat);
-    ASSERT_TRUE(BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, [&](int slot, TWireShapes& shapes) {
-        source(slot, shapes);
-        // The shapes on their way in, the list they become and the lists made before.
-        peak = std::max<uint64_t>(peak, HeldBytes(lists) + shapes.Shapes.capacity() * sizeof(TWireShapes::TShape)
-                                            + shapes.Points.capacity() * sizeof(TPoint) + shapes.Shapes.size() * sizeof(TWireElement));
-    }));
+    ASSERT_TRUE(BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, 0xFFFFFF,
+                                    NotingPeak(WireShapesFromFlattern(*stream, top, flat), lists, roles, peak)));
     peak = std::max(peak, HeldBytes(lists));
 
     // 18 placements: only the triangles and the staircases keep points.
@@ -438,4 +447,75 @@ TEST(TraceOnLayouts, RectanglesKeepNoPointsAndTheCountCoversTheSetUp)
     EXPECT_TRUE(lists.HighResiElements.Points.empty());
     EXPECT_EQ(lists.PolyWireElements[1].Points.size(), 18 * 201u);
     EXPECT_GE(WireTraceSetUpBytes(roles, counts), peak);
+}
+
+namespace {
+
+// Room the indexes hold beyond what they were filled with.
+uint64_t SpareIndexRoom(const TWireTraceLists& lists)
+{
+    uint64_t spare = 0;
+    const auto cells = [&](const TDevidedAreaIndexElement& index) {
+        for (const auto& column : index)
+            for (const std::vector<int32_t>& cell : column)
+                spare += cell.capacity() - cell.size();
+    };
+    const auto search = [&](const TWireSearchIndex& index) {
+        spare += index.CellStart.capacity() - index.CellStart.size() + index.Entries.capacity() - index.Entries.size()
+            + index.Large.capacity() - index.Large.size();
+    };
+    cells(lists.HighResiXYIndex);
+    search(lists.HighResiSearch);
+    for (size_t k = 0; k < 3; ++k) {
+        cells(lists.PolyWireXYIndex[k]);
+        search(lists.PolySearch[k]);
+    }
+    for (size_t k = 0; k < 6; ++k) {
+        cells(lists.MetalWireXYIndex[k]);
+        search(lists.MetalSearch[k]);
+    }
+    for (size_t k = 0; k < 5; ++k) {
+        cells(lists.ViaXYIndex[k]);
+        search(lists.ViaSearch[k]);
+    }
+    return spare;
+}
+
+} // namespace
+
+// Shapes that each cover many cells of the indexes (long wires, the rails of a power grid, combs
+// reaching across the structure) are filed in every cell they cover: more than the estimate
+// before the set-up allows. Once the boxes are known the set-up counts what it will hold, the
+// indexes exactly, and every index holds exactly what it was filled with.
+TEST(TraceOnLayouts, TheIndexesOfShapesAcrossManyCellsAreCountedFromTheirBoxes)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        bool EstimateShort;  // the estimate before the set-up falls short (the many vias of the grid make up for its rails)
+    } cases[] = {{"long wires", LongWires(300), true}, {"power grid", PowerGrid(40), false}, {"combs", Combs(60), true}};
+    const TWireRoles roles = WireLayoutRoles();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto stream = std::make_unique<TGDS2Stream>();
+        ASSERT_TRUE(LoadAnalysisFixture(c.Bytes, *stream));
+        SearchViaHole(*stream, roles);
+        const int32_t top = StructureIndexNamed(*stream, "TOP");
+        TFlatternLists flat;
+        ASSERT_TRUE(FlatternStructure(*stream, top, uint64_t{1} << 32, flat).Made);
+        const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(top)];
+        TWireTraceLists lists;
+        uint64_t peak = 0;
+        TAnalysisMemory memory;
+        memory.AvailableBytes = uint64_t{1} << 40;
+        TWireTraceBudget budget{memory, 1000};
+        ASSERT_TRUE(BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, 0xFFFFFF,
+                                        NotingPeak(WireShapesFromFlattern(*stream, top, flat), lists, roles, peak), &budget));
+        const uint64_t held = std::max(peak, HeldBytes(lists));
+        if (c.EstimateShort) {
+            EXPECT_LT(WireTraceSetUpBytes(roles, CountFlattenedLayers(*stream, top)), held);
+        }
+        EXPECT_GE(memory.NeedBytes, budget.HeldBeside + held);
+        EXPECT_EQ(SpareIndexRoom(lists), 0u);
+    }
 }

@@ -2,6 +2,7 @@
 // of the region flattening against the cut of the whole one.
 #include "analysis/CrossSectionCut.h"
 #include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/CombOutline.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/TestData.h"
 
@@ -21,21 +22,7 @@ std::array<bool, LayerSlotCount> AllLayers()
     return all;
 }
 
-// A comb of `teeth` teeth 10 wide at a pitch of 20, standing 100 high on a base 10 high.
-TOutline Comb(int teeth)
-{
-    TOutline p{{0, 0}, {20 * (teeth - 1) + 10, 0}};
-    for (int k = teeth - 1; k >= 0; --k) {
-        p.push_back({20 * k + 10, 100});
-        p.push_back({20 * k, 100});
-        if (k > 0) {
-            p.push_back({20 * k, 10});
-            p.push_back({20 * (k - 1) + 10, 10});
-        }
-    }
-    p.push_back({0, 0});
-    return p;
-}
+TOutline Comb(int teeth) { return CombOutline(teeth); }
 
 TCrossSectionCut CutWhole(const TGDS2Stream& stream, const char* name, TPoint b, TPoint e)
 {

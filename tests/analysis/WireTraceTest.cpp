@@ -1,10 +1,13 @@
 #include "analysis/WireTrace.h"
 
 #include "common/ParallelFor.h"
+#include "tests/support/AddressSpaceLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <new>
 #include <random>
 
 namespace {
@@ -273,6 +276,45 @@ TEST(WireTraceTest, EraseClearsTheTraceOfEachMetalLayerUnderThePoint)
     EXPECT_TRUE(f.Click({50, 5}, true).Erased);
     EXPECT_EQ(f.Metal(1), (Waves{-1}));
     EXPECT_EQ(f.Metal(2), (Waves{-1, -1}));
+}
+
+// Waves that run out of memory (under an address-space limit, the memory left taken) end the
+// trace with the failed allocation and leave no mark, not even on the element clicked; with the
+// memory back the same click traces the whole net.
+TEST(WireTraceTest, ATraceThatRunsOutOfMemoryLeavesNoMark)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    // A spine with 20000 teeth standing on it: all of them in the first wave.
+    TraceFixture f;
+    f.Max = {100000, 100};
+    f.Shapes[ME1].push_back(RectShape(0, 0, 100000, 10));
+    for (int32_t x = 0; x < 100000; x += 5)
+        f.Shapes[ME1].push_back(RectShape(x, 10, x + 2, 20));
+    f.Build();
+    const auto marked = [&] {
+        const Waves waves = f.Metal(1);
+        return std::count_if(waves.begin(), waves.end(), [](int32_t w) { return w >= 0; });
+    };
+    SetParallelForSerial(true);
+    bool failed = false;
+    {
+        TTakenMemory taken;
+        const TAddressSpaceLimit limit(size_t{1} << 20);
+        ASSERT_TRUE(limit.Applied());
+        taken.Take();
+        try {
+            f.Click({50, 5});
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    SetParallelForSerial(false);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(marked(), 0);
+    EXPECT_EQ(f.Lists.MetalWireElements[1][0].Color, f.Settings.TextColor);
+    f.Click({50, 5});
+    EXPECT_EQ(marked(), 20001);
 }
 
 // The waves reach what a plain breadth-first flood fill reaches, each element in the wave of its

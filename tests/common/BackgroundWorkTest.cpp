@@ -4,6 +4,7 @@
 // mechanism fails instead of hanging.
 #include "common/BackgroundWork.h"
 #include "common/ParallelFor.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/Latch.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -55,6 +57,31 @@ TEST(BackgroundWork, TheCallersEventsAreHandledWhileTheWorkRuns)
 TEST(BackgroundWork, AnExceptionOfTheWorkReachesTheCaller)
 {
     EXPECT_THROW(RunWhileHandlingEvents([] { throw std::runtime_error("no memory"); }), std::runtime_error);
+}
+
+// A work that ends with no memory left: telling the caller so needs memory too. The caller sees
+// the end at its next look all the same and gets the failed allocation, as from inside the work,
+// and the program goes on.
+TEST(BackgroundWork, AnEndThatFindsNoMemoryToTellTheCallerReachesItAsAFailedAllocation)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    TTakenMemory taken;
+    bool filled = false, failed = false;
+    {
+        const TAddressSpaceLimit limit(size_t{32} << 20);
+        ASSERT_TRUE(limit.Applied());
+        try {
+            RunWhileHandlingEvents([&] {
+                taken.Take();
+                filled = true;
+            });
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(failed);
 }
 
 TEST(BackgroundWork, AStopCancelsTheWorkAndItsParallelLoops)

@@ -10,6 +10,7 @@
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
+#include "tests/support/WireLayouts.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -84,6 +85,21 @@ void RunUnderAddressLimit(uint64_t bytes, std::initializer_list<TCADImageForm*> 
     SetParallelForSerial(false);
     for (TCADImageForm* w : windows)
         w->AnalysisBudgetBytes = 0;
+}
+
+// TOP: on first metal a spine up the left side and `side` rows leaving it, each a spine 20 high
+// with `side` teeth standing on it: a trace from the left spine marks the rows in its first
+// wave and all side x side teeth in its second.
+QByteArray RowsOfTeeth(uint16_t side)
+{
+    const int32_t length = 100 * side;
+    GdsBuilder b;
+    b.Begin().Structure("TOOTH").BoxElement(8, {{0, 20}, {50, 20}, {50, 80}, {0, 80}, {0, 20}}).EndStr();
+    b.Structure("ROW").BoxElement(8, {{0, 0}, {length, 0}, {length, 20}, {0, 20}, {0, 0}});
+    b.ArefElement("TOOTH", side, 1, {0, 0}, {length, 0}, {0, 100}).EndStr();
+    b.Structure("TOP").BoxElement(8, {{-20, 0}, {0, 0}, {0, length}, {-20, length}, {-20, 0}});
+    b.ArefElement("ROW", 1, side, {0, 0}, {length, 0}, {0, length}).EndStr().EndLib();
+    return b.Bytes();
 }
 
 // The trace layout in window 0 with its wire roles, shown whole.
@@ -251,6 +267,38 @@ TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedUpFrontWithItsFigures)
     EXPECT_EQ(f.Host.Messages.size(), 1);
 }
 
+// Wires across the whole structure are filed in every index cell they cover, more than the count
+// before the set-up allows: a budget that admits that count refuses the set-up once the indexes
+// are counted from the boxes, with the figures of that count, before they are made.
+TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedOnceItsIndexesAreCountedFromTheBoxes)
+{
+    TAnalysisFixture f;
+    f.Load(0, LongWires(300));
+    TMainFormData& data = *f.Host.Data;
+    const TWireRoles roles = WireLayoutRoles();
+    data.MetalLayerIndex = roles.MetalLayerIndex;
+    data.ViaLayerIndex = roles.ViaLayerIndex;
+    TGDS2Stream& stream = data.GDS2Stream[0];
+    SearchViaHole(stream, roles);
+    TCADImageForm& window = *f.Host.Windows[0];
+    const TFlattenLayerCounts counts = CountFlattenedLayers(stream, window.StructureIndex);
+    const uint64_t counted = counts.Total.NeedBytes() + WireTraceSetUpBytes(roles, counts);
+    window.AnalysisBudgetBytes = counted;
+    EXPECT_FALSE(window.WireTraceInit());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the wire trace set-up of structure TOP: 900 shapes in 900 placed "
+                                                             "instances need 1 MB; 0 MB are available.")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_TRUE(window.WireTraceListsEmpty());
+    EXPECT_TRUE(window.FlatternListsEmpty());
+    EXPECT_FALSE(BusyGuard::IsBusy());
+
+    window.AnalysisBudgetBytes = 0;
+    ASSERT_TRUE(window.WireTraceInit());
+    EXPECT_EQ(window.MetalWireElements[1].size(), 300u);
+    EXPECT_EQ(f.Host.Messages.size(), 1);
+}
+
 // The compare counts both flattenings and the working lists of its largest layer.
 TEST(CADImageAnalysisTest, TheCompareIsRefusedUpFrontWithItsFigures)
 {
@@ -295,6 +343,50 @@ TEST(CADImageAnalysisTest, MemoryRunningOutInTheTraceSetUpEndsItWithAMessage)
     EXPECT_FALSE(BusyGuard::IsBusy());
     EXPECT_TRUE(window.WireTraceInit());
     EXPECT_EQ(window.MetalWireElements[1].size(), 250000u);
+}
+
+// A click whose trace runs out of memory (under an address-space limit, all but a little of the
+// memory left taken) ends with the shared message and leaves no mark; the window goes on, and with
+// the memory back the same click traces the whole net.
+TEST(CADImageAnalysisTest, MemoryRunningOutInATraceClickEndsItWithAMessage)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    constexpr uint16_t side = 300;
+    constexpr int64_t net = 1 + side + int64_t{side} * side;
+    TAnalysisFixture f;
+    f.Load(0, RowsOfTeeth(side));
+    f.Host.Data->MetalLayerIndex[0] = 8;
+    TCADImageForm& window = *f.Host.Windows[0];
+    window.View.DisplayPointMin = {-100, 0};
+    window.View.DisplayPointMax = {300, 300};
+    window.DrawStructure(window.StructureIndex);
+    ASSERT_TRUE(window.WireTraceInit());
+    ASSERT_EQ(static_cast<int64_t>(window.MetalWireElements[1].size()), net);
+    const TPoint spine = CADToCanvasPoint(window.View, {-10, 150});
+    const auto traced = [&] {
+        int64_t n = 0;
+        for (const TWireElement& e : window.MetalWireElements[1])
+            n += e.Traced ? 1 : 0;
+        return n;
+    };
+    {
+        TTakenMemory taken;
+        RunUnderAddressLimit(4 * MB, {&window}, [&] {
+            taken.Take(64 << 10);
+            window.WireTraceStart(window.StructureIndex, spine);
+        });
+    }
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("There was not enough memory for the wire trace of structure TOP (")))
+        << f.Host.Messages[0].toStdString();
+    EXPECT_FALSE(BusyGuard::IsBusy());
+    ASSERT_EQ(static_cast<int64_t>(window.MetalWireElements[1].size()), net);
+    EXPECT_EQ(traced(), 0);
+
+    window.WireTraceStart(window.StructureIndex, spine);
+    EXPECT_EQ(traced(), net);
+    EXPECT_EQ(f.Host.Messages.size(), 1);
 }
 
 TEST(CADImageAnalysisTest, MemoryRunningOutInACompareEndsItWithAMessage)

@@ -3,9 +3,12 @@
 // large to flatten, and the cut line on the picture.
 #include "analysis/FlatternStructure.h"
 #include "common/BusyGuard.h"
+#include "common/ParallelFor.h"
 #include "layoutdb/StructurePasses.h"
 #include "layoutwindow/CADImageForm.h"
 #include "tests/layoutwindow/AnalysisHost.h"
+#include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/CombOutline.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
 
@@ -34,18 +37,25 @@ struct TCutFixture {
 
     TCutFixture()
     {
-        TGDS2Stream& stream = Host.Data->GDS2Stream[0];
-        EXPECT_EQ(ReadGDSBytes(Layout(), stream).Status, TGDSReadStatus::Ok);
-        SearchStructureHierarchy(stream);
-        SearchStructureSize(stream);
-        CountAllElementInStructure(stream);
         Host.Data->ProcessOrder[0] = 1;  // layer 1, then layer 2
         Host.Data->ProcessOrder[1] = 2;
         Host.Windows[0] = std::make_unique<TCADImageForm>(Host, 0);
         Host.Windows[1] = std::make_unique<TCADImageForm>(Host, 1);
         Window = Host.Windows[0].get();
         Other = Host.Windows[1].get();
-        Window->StructureIndex = StructureNameToIndex(stream, QStringLiteral("TOP"));
+        Show(Layout(), "TOP");
+    }
+
+    // Reads a layout into data set 0 and shows its structure `name` in window 0.
+    void Show(const QByteArray& bytes, const char* name)
+    {
+        TGDS2Stream& stream = Host.Data->GDS2Stream[0];
+        stream = {};
+        EXPECT_EQ(ReadGDSBytes(bytes, stream).Status, TGDSReadStatus::Ok);
+        SearchStructureHierarchy(stream);
+        SearchStructureSize(stream);
+        CountAllElementInStructure(stream);
+        Window->StructureIndex = StructureNameToIndex(stream, QString::fromLatin1(name));
     }
 
     void Cut(TPoint b, TPoint e)
@@ -142,7 +152,8 @@ TEST(CrossSectionTool, TheCutCountsItsStretchesBeforeItStarts)
     EXPECT_TRUE(f.Host.CrossSections.empty());
     ASSERT_EQ(f.Host.Messages.size(), 1);
     EXPECT_EQ(f.Host.Messages[0], QStringLiteral("Not enough memory for the cross-section cut of structure TOP: 3 shapes in 2 placed instances need "
-                                                 "1 MB; 0 MB are available."));
+                                                 "1 MB; 0 MB are available."))
+        << f.Host.Messages[0].toStdString();
     EXPECT_TRUE(f.Window->FlatternListsEmpty());
 }
 
@@ -155,12 +166,7 @@ TEST(CrossSectionTool, ACutOverTheLimitIsRefusedWithTheNumbers)
         b.BoxElement(3, {{20 * k, 0}, {20 * k + 10, 0}, {20 * k + 10, 10}, {20 * k, 10}, {20 * k, 0}});
     b.EndStr().EndLib();
     TCutFixture f;
-    TGDS2Stream& stream = f.Host.Data->GDS2Stream[0];
-    ASSERT_EQ(ReadGDSBytes(b.Bytes(), stream).Status, TGDSReadStatus::Ok);
-    SearchStructureHierarchy(stream);
-    SearchStructureSize(stream);
-    CountAllElementInStructure(stream);
-    f.Window->StructureIndex = 0;
+    f.Show(b.Bytes(), "TOP2");
     f.Cut({-5, 5}, {20 * (CrossSectionElementCapacity + 1), 5});
     EXPECT_TRUE(f.Host.CrossSections.empty());
     ASSERT_EQ(f.Host.Messages.size(), 1);
@@ -173,6 +179,46 @@ TEST(CrossSectionTool, ACutOverTheLimitIsRefusedWithTheNumbers)
     ASSERT_EQ(f.Host.CrossSections.size(), 1u);
     EXPECT_EQ(f.Host.CrossSections[0].ElementCount, CrossSectionElementCapacity);
     EXPECT_EQ(f.Host.Messages.size(), 1);
+}
+
+// A line along concave shapes crosses each many times. Beyond what a cross-section holds the cut
+// only counts the stretches, so it keeps within what it counted: under an address-space limit
+// that leaves room for that count, the cut of 25000 combs of 10 teeth ends with the limit's
+// message, and the window cuts again afterwards.
+TEST(CrossSectionTool, ALineAlongManyCombsIsCutWithinItsCount)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    // ROW: 100 combs side by side, their teeth 20 apart throughout; COMBS: 250 rows in a row.
+    constexpr int teeth = 10, perRow = 100, rows = 250, combs = perRow * rows;
+    GdsBuilder b;
+    b.Begin().Structure("ROW");
+    for (int c = 0; c < perRow; ++c) {
+        std::vector<GdsBuilder::Point> comb = CombOutline(teeth);
+        for (auto& p : comb)
+            p.first += 20 * teeth * c;
+        b.BoundaryElement(3, comb);
+    }
+    b.EndStr();
+    b.Structure("COMBS").ArefElement("ROW", rows, 1, {0, 0}, {combs * 20 * teeth, 0}, {0, 200}).EndStr().EndLib();
+    TCutFixture f;
+    f.Show(b.Bytes(), "COMBS");
+    SetParallelForSerial(true);
+    {
+        const TAddressSpaceLimit limit(3 * 1024 * 1024);
+        ASSERT_TRUE(limit.Applied());
+        f.Cut({-5, 50}, {combs * 20 * teeth, 50});
+    }
+    SetParallelForSerial(false);
+    EXPECT_TRUE(f.Host.CrossSections.empty());
+    ASSERT_EQ(f.Host.Messages.size(), 1);
+    EXPECT_EQ(f.Host.Messages[0], CrossSectionLimitText(int64_t{combs} * teeth));
+    EXPECT_TRUE(f.Window->FlatternListsEmpty());
+    EXPECT_FALSE(BusyGuard::IsBusy());
+
+    f.Cut({-5, 50}, {395, 50});  // the first 20 teeth
+    ASSERT_EQ(f.Host.CrossSections.size(), 1u);
+    EXPECT_EQ(f.Host.CrossSections[0].ElementCount, 20);
 }
 
 TEST(CrossSectionTool, SnappedEndAndTheLineOnThePicture)

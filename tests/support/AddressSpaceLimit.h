@@ -4,7 +4,9 @@
 // shadow memory and allocator do not work under such a limit.
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TAddressSpaceLimit {
 public:
@@ -19,4 +21,26 @@ public:
 private:
     rlimit Saved_{};
     bool Applied_ = false;
+};
+
+// Memory taken so that there is none left under a limit: what an allocation finds once the
+// address space is used up. Given back when it goes.
+class TTakenMemory {
+public:
+    // Made before the limit: its own list's room, and a megabyte of the calling thread's stack in
+    // use once, so that what runs there later has its stack mapped.
+    TTakenMemory();
+    ~TTakenMemory();
+    TTakenMemory(const TTakenMemory&) = delete;
+    TTakenMemory& operator=(const TTakenMemory&) = delete;
+    // Takes all the memory left, in blocks of halving sizes down to 16 bytes, then gives back
+    // blocks of at least 4 KiB (which any thread can have) until `spare` bytes are free again.
+    void Take(size_t spare = 0);
+
+private:
+    struct TBlock {
+        void* Memory;
+        size_t Size;
+    };
+    std::vector<TBlock> Blocks_;
 };

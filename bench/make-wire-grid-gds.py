@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+# Writes a GDSII layout of long wires crossing each other, for checking what the wire trace set-up
+# counts against what it holds with `quillane_bench trace`:
+#   GRID - N first-metal wires (layer 8) running left to right and N second-metal wires (layer 10)
+#          running bottom to top, each across the whole structure (100 nm wide, 200 nm pitch), and a
+#          first via (layer 19, 50 x 50 nm) where wire k of one layer crosses wire k of the other,
+#          for every STEP-th k.
+# Roles to trace it with: ME1=8,VIA1=19,ME2=10; wire k of the first metal lies at y = 200 k + 50.
+# Usage: make-wire-grid-gds.py OUT [N] [STEP]   (defaults 100000 and 1; database unit 1 nm)
+import importlib.util
+import os
+import sys
+
+# The record writers of the ring-layout script.
+_ring_spec = importlib.util.spec_from_file_location("make_ring_gds", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-ring-gds.py"))
+_ring = importlib.util.module_from_spec(_ring_spec)
+_ring_spec.loader.exec_module(_ring)
+record, text, int16, real8, boundary = _ring.record, _ring.text, _ring.int16, _ring.real8, _ring.boundary
+
+METAL1, VIA1, METAL2 = 8, 19, 10
+PITCH, WIDTH, CUT = 200, 100, 50
+
+
+def rectangle(layer, x0, y0, x1, y1):
+    return boundary(layer, [(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)])
+
+
+def main():
+    if len(sys.argv) < 2 or len(sys.argv) > 4:
+        sys.stderr.write("usage: make-wire-grid-gds.py OUT [N] [STEP]\n")
+        return 2
+    try:
+        n = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+        step = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    except ValueError:
+        n = step = 0
+    if n < 1 or n > 1000000 or step < 1:
+        sys.stderr.write("error: N must be 1..1000000 and STEP at least 1\n")
+        return 2
+    length = n * PITCH
+    date = int16(0x05, *([2024, 1, 1, 0, 0, 0] * 2))
+    parts = [int16(0x00, 600), int16(0x01, *([2024, 1, 1, 0, 0, 0] * 2)), text(0x02, "WIREGRID"),
+             record(0x03, 0x05, real8(1e-3) + real8(1e-9)), date, text(0x06, "GRID")]
+    for k in range(n):
+        low = k * PITCH + (PITCH - WIDTH) // 2
+        parts.append(rectangle(METAL1, 0, low, length, low + WIDTH))
+        parts.append(rectangle(METAL2, low, 0, low + WIDTH, length))
+    for k in range(0, n, step):
+        low = k * PITCH + (PITCH - CUT) // 2
+        parts.append(rectangle(VIA1, low, low, low + CUT, low + CUT))
+    parts += [record(0x07, 0x00), record(0x04, 0x00)]
+    with open(sys.argv[1], "wb") as f:
+        f.write(b"".join(parts))
+    sys.stdout.write("%s: %d + %d wires %d nm long, %d vias\n" % (sys.argv[1], n, n, length, (n + step - 1) // step))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
