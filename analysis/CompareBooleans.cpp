@@ -72,39 +72,44 @@ enum class TBooleanPart : uint8_t { None, Unpaired, Paired };
 std::vector<TBooleanPart> BooleanParts(const TCompareLayerElementList& elements)
 {
     std::vector<TBooleanPart> parts(elements.size(), TBooleanPart::None);
-    std::vector<TGridBox> boxes(elements.size());
     std::vector<int32_t> unpaired;
+    std::vector<TGridBox> unpairedBoxes;
     for (size_t i = 0; i < elements.size(); ++i) {
         const TCompareLayerElement& e = elements[i];
-        boxes[i] = GridBox(e);
         if (!e.SameElementFound && e.Peaks > 0) {
             parts[i] = TBooleanPart::Unpaired;
             unpaired.push_back(static_cast<int32_t>(i));
+            unpairedBoxes.push_back(GridBox(e));
         }
     }
     if (unpaired.empty())
         return parts;
-    TGridBox area = boxes[static_cast<size_t>(unpaired.front())];
-    for (int32_t i : unpaired) {
-        const TGridBox& b = boxes[static_cast<size_t>(i)];
+    TGridBox area = unpairedBoxes.front();
+    for (const TGridBox& b : unpairedBoxes)
         area = {std::min(area.MinX, b.MinX), std::min(area.MinY, b.MinY), std::max(area.MaxX, b.MaxX), std::max(area.MaxY, b.MaxY)};
-    }
     const int64_t stepX = (area.MaxX - area.MinX) / NeighbourGridCells + 1, stepY = (area.MaxY - area.MinY) / NeighbourGridCells + 1;
     const auto cells = [&](int64_t min, int64_t max, int64_t origin, int64_t step) {
         const auto cell = [&](int64_t v) { return std::clamp<int64_t>((v - origin) / step, 0, NeighbourGridCells - 1); };
         return cell(max) - cell(min) + 1;
     };
-    const TBoxGrids grids(boxes, unpaired);
-    ParallelFor(0, static_cast<int>(elements.size()) - 1, [&](int i) {
-        const TCompareLayerElement& p = elements[static_cast<size_t>(i)];
-        const TGridBox& box = boxes[static_cast<size_t>(i)];
-        if (!p.SameElementFound || p.Peaks <= 0 || !box.Meets(area))
-            return;
-        bool meets = cells(box.MinX, box.MaxX, area.MinX, stepX) * cells(box.MinY, box.MaxY, area.MinY, stepY) > MostCellsPerNeighbourSearch;
-        if (!meets && !grids.ForEachMeeting(box, std::numeric_limits<int64_t>::max(), [&](int32_t) { meets = true; }))
-            meets = true;
-        if (meets)
-            parts[static_cast<size_t>(i)] = TBooleanPart::Paired;
+    std::vector<int32_t> filed(unpaired.size());
+    std::iota(filed.begin(), filed.end(), 0);
+    const TBoxGrids grids(unpairedBoxes, filed);
+    // The paired shapes in runs, each run on one thread.
+    constexpr int Run = 4096;
+    ParallelFor(0, static_cast<int>((elements.size() + Run - 1) / Run) - 1, [&](int run) {
+        const size_t end = std::min(elements.size(), static_cast<size_t>(run + 1) * Run);
+        for (size_t i = static_cast<size_t>(run) * Run; i < end; ++i) {
+            const TCompareLayerElement& p = elements[i];
+            const TGridBox box = GridBox(p);
+            if (!p.SameElementFound || p.Peaks <= 0 || !box.Meets(area))
+                continue;
+            bool meets = cells(box.MinX, box.MaxX, area.MinX, stepX) * cells(box.MinY, box.MaxY, area.MinY, stepY) > MostCellsPerNeighbourSearch;
+            if (!meets && !grids.ForEachMeeting(box, std::numeric_limits<int64_t>::max(), [&](int32_t) { meets = true; }))
+                meets = true;
+            if (meets)
+                parts[i] = TBooleanPart::Paired;
+        }
     });
     return parts;
 }
