@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <span>
 #include <utility>
@@ -82,8 +83,8 @@ std::vector<TBooleanPart> BooleanParts(const TCompareLayerElementList& elements)
             unpairedBoxes.push_back(GridBox(e));
         }
     }
-    if (unpaired.empty())
-        return parts;
+    if (unpaired.empty() || unpaired.size() == elements.size())
+        return parts;  // nothing to look for, or no paired shape to look at
     TGridBox area = unpairedBoxes.front();
     for (const TGridBox& b : unpairedBoxes)
         area = {std::min(area.MinX, b.MinX), std::min(area.MinY, b.MinY), std::max(area.MaxX, b.MaxX), std::max(area.MaxY, b.MaxY)};
@@ -497,24 +498,29 @@ std::array<std::vector<TResultPolygons>, 2> OnlyPolygons(const std::array<Paths,
     return polygons;
 }
 
-// The working list becomes the polygons; returns their net area.
+// The working list becomes the polygons, group after group; returns their net area.
 int64_t ElementsFromPolygons(std::vector<TResultPolygons>& groups, double areaThreshold, TCompareLayerElementList& out)
 {
-    out.clear();
-    size_t count = 0, points = 0;
+    // Where each group's polygons and points begin, then every group filled on its own.
+    std::vector<size_t> firstElement(groups.size() + 1, 0), firstPoint(groups.size() + 1, 0);
     Int128 net = 0;
-    for (const TResultPolygons& group : groups) {
-        count += group.Rings.size();
-        for (const TArrayPoint& ring : group.Rings)
+    for (size_t g = 0; g < groups.size(); ++g) {
+        firstElement[g + 1] = firstElement[g] + groups[g].Rings.size();
+        size_t points = 0;
+        for (const TArrayPoint& ring : groups[g].Rings)
             points += ring.size();
-        net += group.DoubleNetArea;
+        firstPoint[g + 1] = firstPoint[g] + points;
+        net += groups[g].DoubleNetArea;
     }
-    out.Elements.reserve(count);
-    out.Points.reserve(points);
-    for (TResultPolygons& group : groups) {
+    out.clear();
+    out.Elements.resize(firstElement.back());
+    out.Points.resize(firstPoint.back());
+    ParallelFor(0, static_cast<int>(groups.size()) - 1, [&](int g) {
+        TResultPolygons& group = groups[static_cast<size_t>(g)];
+        TPoint* points = out.Points.data() + firstPoint[static_cast<size_t>(g)];
         for (size_t k = 0; k < group.Rings.size(); ++k) {
             const TArrayPoint& ring = group.Rings[k];
-            TCompareLayerElement e;
+            TCompareLayerElement& e = *::new (&out.Elements[firstElement[static_cast<size_t>(g)] + k]) TCompareLayerElement;
             e.Peaks = static_cast<int32_t>(ring.size());
             e.PointMin = e.PointMax = ring.front();
             for (TPoint p : ring) {
@@ -522,10 +528,11 @@ int64_t ElementsFromPolygons(std::vector<TResultPolygons>& groups, double areaTh
                 e.PointMax = MaxPoint(e.PointMax, p);
             }
             e.SameElementFound = group.OuterAreas[k] < areaThreshold;
-            out.Add(e, ring);
+            e.XYData = points;
+            points = std::copy(ring.begin(), ring.end(), points);
         }
         group = {};
-    }
+    });
     net /= 2;
     return net > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(net);
 }
