@@ -1,13 +1,9 @@
-#include "common/SystemMemory.h"
-
 #include <QApplication>
 #include <gtest/gtest.h>
 
 // Every suite runs inside a QApplication so that fonts, images and widgets work offscreen.
-// The allocator is set up as the program sets it up.
 int main(int argc, char** argv)
 {
-    SetUpAllocator();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -25,14 +25,17 @@
 namespace {
 
 constexpr uint64_t MB = 1024 * 1024;
-constexpr uint16_t Metal1 = 9;
+// GDSII layers and their wire roles (the technology file's Wire codes).
+constexpr uint16_t Metal1 = 9, Via1 = 10, Metal2 = 11;
+constexpr uint8_t Metal1Role = 5, Via1Role = 6, Metal2Role = 7;
 constexpr int WiresPerCell = 64;
 constexpr int Placements = 80;  // per side of the array
 constexpr int32_t CellPitch = 2000;
 
-// TOP: CELL placed 80 x 80 times, 409,600 first-metal wires in all, and one long wire below the
-// array, which the trace starts from. CELL holds 64 short wires, moved right by `shift`, so that
-// layouts of different shifts pair only the long wire in a compare.
+// TOP: CELL placed 80 x 80 times, and one long first-metal wire below the array, which the trace
+// starts from. CELL holds 64 short wires on each metal layer, crossing, with a cut at each
+// crossing, all moved right by `shift`: 1.2 million shapes, in lists of a size that glibc keeps
+// in its arenas, so that layouts of different shifts pair only the long wire in a compare.
 GdsBuilder Wires(int32_t shift)
 {
     GdsBuilder b;
@@ -40,6 +43,8 @@ GdsBuilder Wires(int32_t shift)
     for (int i = 0; i < WiresPerCell; ++i) {
         const int32_t x = shift + (i % 8) * 240, y = (i / 8) * 240;
         b.BoxElement(Metal1, {{x, y}, {x + 200, y}, {x + 200, y + 100}, {x, y + 100}, {x, y}});
+        b.BoxElement(Metal2, {{x, y}, {x + 100, y}, {x + 100, y + 200}, {x, y + 200}, {x, y}});
+        b.BoxElement(Via1, {{x + 20, y + 20}, {x + 80, y + 20}, {x + 80, y + 80}, {x + 20, y + 80}, {x + 20, y + 20}});
     }
     b.EndStr();
     const int32_t span = Placements * CellPitch;
@@ -54,15 +59,19 @@ protected:
     {
         if (UnderAddressSanitizer())
             GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
+        // The allocator as the program sets it up first thing (app/main.cpp).
+        SetUpAllocator();
         CreateApplicationWindows();
         MainForm->StartDetachedProcess = [](const QString&, const QStringList&) { return true; };
         const QString executable = Dir.filePath(QStringLiteral("quillane"));
         MainForm->InitApplication(executable, {executable});
         MainForm->show();
-        // The technology file beside the layouts gives layer 9 the first-metal role.
+        // The technology file beside the layouts gives the layers their wire roles.
         auto layers = std::make_unique<TLayerTable>();
         SetStartupLayerValues(*layers);
-        (*layers)[Metal1 - 1].Wire = 5;
+        (*layers)[Metal1 - 1].Wire = Metal1Role;
+        (*layers)[Via1 - 1].Wire = Via1Role;
+        (*layers)[Metal2 - 1].Wire = Metal2Role;
         SaveTechnologyFile(Dir.filePath(QStringLiteral("wires.tec")), *layers);
         for (int k = 0; k < 2; ++k) {
             Files[static_cast<size_t>(k)] = Dir.filePath(QStringLiteral("wires%1.gds").arg(k));
@@ -82,10 +91,10 @@ protected:
         MainForm->OpenDataFile(Files[1]);
         ASSERT_GE(MainForm->CADImages[1]->StructureIndex, 0);
     }
-    // Twice: the analysis, whose lists must show (tens of MB), then its release, after which the
-    // resident memory is within a third of that above where it was before the analysis. The
-    // second time matters most: a first free of a large list raises the allocator's thresholds,
-    // and from then on a release that does not hand its memory back keeps all of it.
+    // Twice: the analysis, whose lists must show (tens of MB at least), then its release, after
+    // which the resident memory is within a third of that above where it was before the
+    // analysis. The second time matters: left to itself, glibc raises its thresholds at the first
+    // free of a large list, and from then on keeps what a release frees.
     static void ExpectReturned(const std::function<void()>& analysis, const std::function<void()>& release)
     {
         for (int cycle = 1; cycle <= 2; ++cycle) {
