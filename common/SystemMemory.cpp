@@ -15,12 +15,12 @@ void SetUpAllocator()
     mallopt(M_ARENA_MAX, 8);
     // Fixed thresholds. Left to itself, glibc raises both once large blocks are freed: blocks up
     // to 32 MB then come from the arenas, and each arena keeps up to 64 MB free at its end, which
-    // malloc_trim does not hand back for the threads' arenas, so eight arenas could keep half a
-    // gigabyte that no list uses. Here blocks of 32 MB and more have mappings of their own, given
-    // back when they are freed, and an arena gives back its end once 32 MB lie free there. Smaller
-    // blocks stay in the arenas, so that a compare that frees and makes them again layer by layer
-    // reuses them: lower thresholds (1 or 4 MB for a mapping, an arena's end given back from 4 or
-    // 16 MB) made the compare of large layouts up to half as slow again.
+    // malloc_trim does not hand back for the threads' arenas, so that eight arenas can keep half
+    // a gigabyte that no list uses. Here blocks of 32 MB and more have mappings of their own,
+    // given back when they are freed, and an arena gives back its end once 32 MB lie free there.
+    // Smaller blocks stay in the arenas, so that a compare that frees and makes them again layer
+    // by layer reuses them: lower thresholds (a mapping from 1 or 4 MB, an arena's end given
+    // back from 4 or 16 MB) made a compare 10 to 50 % slower.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 }
