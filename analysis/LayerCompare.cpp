@@ -6,6 +6,7 @@
 #include "common/BackgroundWork.h"
 #include "common/Numbers.h"
 #include "common/ParallelFor.h"
+#include "common/SystemMemory.h"
 #include "layoutdb/CADFunctions.h"
 
 #include <clipper.hpp>
@@ -283,12 +284,15 @@ bool TCompareResultLists::HasDifferences() const
 
 void ClearCompareResults(TCompareResultLists& window0, TCompareResultLists& window1, TLayerTable& layers)
 {
+    const bool held = window0.HasDifferences() || window1.HasDifferences();
     window0.ClearCompareElements();
     window1.ClearCompareElements();
     for (TLAYER& layer : layers) {
         layer.Compare0 = 0;
         layer.Compare1 = 0;
     }
+    if (held)
+        ReturnReleasedMemory();
 }
 
 double CompareAreaThreshold(double snapGrid, double unitSecond)

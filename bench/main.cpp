@@ -1,7 +1,9 @@
 // quillane_bench: reads and draws layouts without a window, printing timings and figures.
 #include "bench/BenchCommands.h"
 
-#include <QGuiApplication>
+#include "common/SystemMemory.h"
+
+#include <QApplication>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-
-#include <malloc.h>
 
 namespace {
 struct Command {
@@ -31,13 +31,14 @@ const Command Commands[] = {
     {"csv", BenchCsv, "csv FILE [--write OUT]"},
     {"compare", BenchCompare, "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--snap-grid UM] [--threads N] [--stall]"},
     {"trace", BenchTrace, "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N] [--stall]"},
+    {"cycles", BenchCycles, "cycles trace FILE X Y [X Y ...] | cycles compare|open FILE0 FILE1 [--mode 0|1|2], each [--cycles N]"},
 };
 }
 
 int main(int argc, char** argv)
 {
-    // Malloc arenas capped as the program caps them (app/main.cpp).
-    mallopt(M_ARENA_MAX, 8);
+    // The allocator set up as the program sets it up (app/main.cpp).
+    SetUpAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a runtime folder Qt warns on standard error, which is reserved for our error line.
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
         ::mkdir(dir.constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
-    QGuiApplication app(argc, argv);
+    // Widgets, for the verb that runs the main window's commands.
+    QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();

@@ -1,5 +1,6 @@
 #include "layoutdb/GDSReader.h"
 
+#include "common/SystemMemory.h"
 #include "layoutdb/GDSByteSource.h"
 #include "layoutdb/GDSCompactAssembly.h"
 #include "layoutdb/GDSElementParser.h"
@@ -11,8 +12,6 @@
 #include "layoutdb/ReferenceGraph.h"
 
 #include <QFile>
-
-#include <malloc.h>
 
 #include <new>
 #include <stdexcept>
@@ -119,8 +118,9 @@ TGDSReadResult ReadFromSource(const ByteSource& source, int64_t size, TGDS2Strea
     }
     stream = std::move(fresh);
     // Reading's scratch, freed by now, goes back to the system before the passes that follow
-    // allocate: the peak is the data set, not the data set plus the reader's leftovers.
-    ::malloc_trim(0);
+    // allocate: the peak is the data set, not the data set plus the reader's leftovers. So does
+    // a data set that the file replaces, which the main window empties before the read.
+    ReturnReleasedMemory();
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/BusyGuard.h"
 #include "common/Numbers.h"
+#include "common/SystemMemory.h"
 #include "layoutdb/ViaCells.h"
 
 #include <QApplication>
@@ -117,7 +118,9 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress, cons
             beforeLayers();
         outcome = CompareLayers(request, data.Layers, progress, *this, *other);
     });
+    // The flattenings and the layers' working lists go back to the system; the results stay.
     release();
+    ReturnReleasedMemory();
     if (!ran) {
         // Nothing of a compare that ran out of memory is kept.
         if (started) {
@@ -176,6 +179,8 @@ bool TCADImageForm::WireTraceInit()
     ClearFlatternLists();
     if (!made)
         ClearWireTraceLists();
+    // The flattening and what the set-up made from it on the way go back to the system.
+    ReturnReleasedMemory();
     return made;
 }
 
@@ -228,6 +233,10 @@ void TCADImageForm::WireTraceStart(int32_t StructureIndex, TPoint P)
 
 void TCADImageForm::ClearWireTrace()
 {
-    if (!BusyGuard::IsBusy())
-        ClearWireTraceLists();
+    if (BusyGuard::IsBusy())
+        return;
+    const bool held = !WireTraceListsEmpty();
+    ClearWireTraceLists();
+    if (held)
+        ReturnReleasedMemory();
 }

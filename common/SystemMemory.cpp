@@ -1,0 +1,49 @@
+#include "common/SystemMemory.h"
+
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
+
+void SetUpAllocator()
+{
+    // Eight arenas at most: glibc gives threads that allocate at once arenas of their own, up to
+    // eight per core, each reserving 64 MB of address space; under a limit on the address space
+    // (ulimit -v) those reserves would take what the analyses are counted against. Eight keep
+    // the parallel loops' allocations as fast as without a cap (fewer double a compare's time)
+    // and reserve at most 512 MB.
+    mallopt(M_ARENA_MAX, 8);
+    // Fixed thresholds. Left to itself, glibc raises both once large blocks are freed: blocks up
+    // to 32 MB then come from the arenas, and each arena keeps up to 64 MB free at its end, which
+    // malloc_trim does not hand back for the threads' arenas, so that eight arenas can keep half
+    // a gigabyte that no list uses. Here blocks of 32 MB and more have mappings of their own,
+    // given back when they are freed, and an arena gives back its end once 32 MB lie free there.
+    // Smaller blocks stay in the arenas, so that a compare that frees and makes them again layer
+    // by layer reuses them: lower thresholds (a mapping from 1 or 4 MB, an arena's end given
+    // back from 4 or 16 MB) made a compare 10 to 50 % slower.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+}
+
+void ReturnReleasedMemory()
+{
+    // The pages of freed blocks between blocks still in use, which the parallel fills leave in
+    // every arena; an arena's end is handed back by the threshold above.
+    ::malloc_trim(0);
+}
+
+uint64_t ProcessStatusBytes(std::string_view field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string wanted = std::string(field) + ':';
+    std::string key;
+    while (status >> key) {
+        if (key == wanted) {
+            uint64_t kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}

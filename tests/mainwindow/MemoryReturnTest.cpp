@@ -1,0 +1,156 @@
+// Memory that an analysis releases goes back to the system: once the wire-trace tool is turned
+// off, the compare mode is left or a compared file is replaced, the program's resident memory is
+// back near where it was before the analysis, so that the next analysis finds it available.
+#include "common/SystemMemory.h"
+#include "layoutdb/TechnologyFile.h"
+#include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/ViewGeometry.h"
+#include "mainwindow/ApplicationWindows.h"
+#include "mainwindow/Main.h"
+#include "mainwindow/SelectWindow.h"
+#include "tests/support/AddressSanitizer.h"
+#include "tests/support/GdsBuilder.h"
+#include "tests/support/MouseGesture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr uint64_t MB = 1024 * 1024;
+// GDSII layers and their wire roles (the technology file's Wire codes).
+constexpr uint16_t Metal1 = 9, Via1 = 10, Metal2 = 11;
+constexpr uint8_t Metal1Role = 5, Via1Role = 6, Metal2Role = 7;
+constexpr int WiresPerCell = 64;
+constexpr int Placements = 80;  // per side of the array
+constexpr int32_t CellPitch = 2000;
+
+// TOP: CELL placed 80 x 80 times, and one long first-metal wire below the array, which the trace
+// starts from. CELL holds 64 short wires on each metal layer, crossing, with a cut at each
+// crossing, all moved right by `shift`: 1.2 million shapes, in lists of a size that glibc keeps
+// in its arenas, so that layouts of different shifts pair only the long wire in a compare.
+GdsBuilder Wires(int32_t shift)
+{
+    GdsBuilder b;
+    b.Begin().Structure("CELL");
+    for (int i = 0; i < WiresPerCell; ++i) {
+        const int32_t x = shift + (i % 8) * 240, y = (i / 8) * 240;
+        b.BoxElement(Metal1, {{x, y}, {x + 200, y}, {x + 200, y + 100}, {x, y + 100}, {x, y}});
+        b.BoxElement(Metal2, {{x, y}, {x + 100, y}, {x + 100, y + 200}, {x, y + 200}, {x, y}});
+        b.BoxElement(Via1, {{x + 20, y + 20}, {x + 80, y + 20}, {x + 80, y + 80}, {x + 20, y + 80}, {x + 20, y + 20}});
+    }
+    b.EndStr();
+    const int32_t span = Placements * CellPitch;
+    b.Structure("TOP").ArefElement("CELL", Placements, Placements, {0, 0}, {span, 0}, {0, span});
+    b.BoxElement(Metal1, {{0, -8000}, {span, -8000}, {span, -2000}, {0, -2000}, {0, -8000}}).EndStr().EndLib();
+    return b;
+}
+
+class MemoryReturnTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (UnderAddressSanitizer())
+            GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
+        // The allocator as the program sets it up first thing (app/main.cpp).
+        SetUpAllocator();
+        CreateApplicationWindows();
+        MainForm->StartDetachedProcess = [](const QString&, const QStringList&) { return true; };
+        const QString executable = Dir.filePath(QStringLiteral("quillane"));
+        MainForm->InitApplication(executable, {executable});
+        MainForm->show();
+        // The technology file beside the layouts gives the layers their wire roles.
+        auto layers = std::make_unique<TLayerTable>();
+        SetStartupLayerValues(*layers);
+        (*layers)[Metal1 - 1].Wire = Metal1Role;
+        (*layers)[Via1 - 1].Wire = Via1Role;
+        (*layers)[Metal2 - 1].Wire = Metal2Role;
+        SaveTechnologyFile(Dir.filePath(QStringLiteral("wires.tec")), *layers);
+        for (int k = 0; k < 2; ++k) {
+            Files[static_cast<size_t>(k)] = Dir.filePath(QStringLiteral("wires%1.gds").arg(k));
+            ASSERT_TRUE(Wires(k * 10).Save(Files[static_cast<size_t>(k)]));
+        }
+    }
+    void TearDown() override
+    {
+        if (MainForm != nullptr)
+            DestroyApplicationWindows();
+    }
+    // Both layouts open side by side.
+    void OpenPair()
+    {
+        MainForm->OpenDataFile(Files[0]);
+        MainForm->ToolButtonCompareWindow->click();
+        MainForm->OpenDataFile(Files[1]);
+        ASSERT_GE(MainForm->CADImages[1]->StructureIndex, 0);
+    }
+    // Twice: the analysis, whose lists must show (tens of MB at least), then its release, after
+    // which the resident memory is within a third of that above where it was before the
+    // analysis. The second time matters: left to itself, glibc raises its thresholds at the first
+    // free of a large list, and from then on keeps what a release frees.
+    static void ExpectReturned(const std::function<void()>& analysis, const std::function<void()>& release)
+    {
+        for (int cycle = 1; cycle <= 2; ++cycle) {
+            const uint64_t before = ProcessStatusBytes("VmRSS");
+            analysis();
+            const uint64_t held = ProcessStatusBytes("VmRSS");
+            ASSERT_GT(held, before + 30 * MB) << "the analysis holds too little to show";
+            release();
+            const uint64_t after = ProcessStatusBytes("VmRSS");
+            EXPECT_LT(after, before + (held - before) / 3) << "cycle " << cycle << ": before " << before / MB << " MB, analysis "
+                                                           << held / MB << " MB, released " << after / MB << " MB";
+        }
+    }
+    QTemporaryDir Dir;
+    std::array<QString, 2> Files;
+};
+
+} // namespace
+
+TEST_F(MemoryReturnTest, TurningTheWireTraceOffGivesItsListsBack)
+{
+    MainForm->OpenDataFile(Files[0]);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(MainForm->MetalLayerIndex[0], Metal1);
+    ExpectReturned(
+        [window] {
+            MainForm->ToolButtonWireTrace->click();
+            ASSERT_TRUE(MainForm->ToolButtonWireTrace->isChecked());
+            const TPoint wire = CADToCanvasPoint(window->View, {Placements * CellPitch / 2, -5000});
+            LeftGesture(window->PanelMainCilent, {wire.X, wire.Y}, {wire.X, wire.Y});
+            ASSERT_TRUE(window->MetalTraced(1));
+        },
+        [] { MainForm->ToolButtonWireTrace->click(); });
+}
+
+TEST_F(MemoryReturnTest, LeavingTheCompareModeGivesTheDifferencesBack)
+{
+    OpenPair();
+    ExpectReturned(
+        [] {
+            if (MainForm->IsSingleImage)
+                MainForm->ToolButtonCompareWindow->click();
+            MainForm->CompareWithMode(0);
+            ASSERT_EQ(MainForm->Layers[Metal1 - 1].Compare0, WiresPerCell * Placements * Placements);
+        },
+        [] { MainForm->ToolButtonCompareWindow->click(); });
+}
+
+TEST_F(MemoryReturnTest, ReplacingAComparedFileGivesTheDifferencesBack)
+{
+    OpenPair();
+    ExpectReturned([] { MainForm->CompareWithMode(0); },
+                   [this] {
+                       MainForm->OpenDataFile(Files[1]);
+                       ASSERT_TRUE(SelectWindowForm->isVisible());
+                       SelectWindowForm->Button3->click();
+                       ASSERT_EQ(MainForm->Layers[Metal1 - 1].Compare0, 0);
+                   });
+}
