@@ -200,6 +200,13 @@ void TCanvas::SetSize(int width, int height)
     Image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
 }
 
+void TCanvas::SetTransparentSize(int width, int height)
+{
+    EndPainting();
+    Image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied);
+    Image_.fill(Qt::transparent);
+}
+
 QPainter& TCanvas::Painter()
 {
     if (!Painter_) {

@@ -59,6 +59,10 @@ public:
     // New size; the contents are undefined afterwards (callers fill them). Negative sizes count
     // as 0. The drawing state is kept.
     void SetSize(int width, int height);
+    // New size with a transparent picture (premultiplied ARGB). Copy-mode drawing sets opaque
+    // pixels, so StretchDraw at the same size lays what was drawn over another picture with the
+    // pixels drawing there would have set.
+    void SetTransparentSize(int width, int height);
     int Width() const { return Image_.width(); }
     int Height() const { return Image_.height(); }
 

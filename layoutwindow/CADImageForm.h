@@ -5,6 +5,7 @@
 #include "analysis/LayerCompare.h"
 #include "analysis/WireTrace.h"
 #include "common/BackgroundWork.h"
+#include "layoutwindow/CompareOverlay.h"
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/CADImageInteraction.h"
 #include "layoutwindow/HierarchyPoint.h"
@@ -252,6 +253,8 @@ public:
     void DrawTraceOverlays();
     void DrawMemoOverlays();
     void DrawCompareOverlays();
+    // The differences over the picture, kept between compositions.
+    TCompareOverlay CompareOverlay;
     void DrawCrossSectionOverlay(bool fullComposition);
 
     QMenu* PopupMenu_CADImage = nullptr;

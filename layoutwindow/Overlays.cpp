@@ -231,12 +231,31 @@ void ViewBox(const TViewGeometry& view, TPoint& boxMin, TPoint& boxMax)
     boxMax = {std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
-bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max)
+void SetCompareElementPen(TCanvas& canvas, const TLayerTable& layers, int layerIndex, bool highlighted, TColor highlightColor,
+                          TBrushStyle highlightBrush)
+{
+    if (highlighted)
+        SetPenAndBrush(canvas, highlightColor, highlightBrush);
+    else
+        SetLayerPenAndBrush(canvas, layers, layerIndex + 1);
+}
+
+TViewGeometry CompareAreaView(const TViewGeometry& view)
 {
     TViewGeometry level = view;
     level.MirrorMode = false;
     level.RotationAngle = 0;
-    const TPoint a = CADToCanvasPoint(level, min);
-    const TPoint b = CADToCanvasPoint(level, max);
+    return level;
+}
+
+bool CompareBoxHasAreaIn(const TViewGeometry& areaView, TPoint min, TPoint max)
+{
+    const TPoint a = CADToCanvasPoint(areaView, min);
+    const TPoint b = CADToCanvasPoint(areaView, max);
     return a.X != b.X && a.Y != b.Y;
+}
+
+bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max)
+{
+    return CompareBoxHasAreaIn(CompareAreaView(view), min, max);
 }

@@ -67,6 +67,7 @@ struct TViewGeometry {
     TPoint RedrawScreenPointMin;  // ScreenPointMin when the zoom and origin were last computed
 
     TMirrorAndAngleCoefficient ViewCoefficient() const { return MirrorAndAngleCoefficientOf(MirrorMode, RotationAngle); }
+    friend bool operator==(const TViewGeometry&, const TViewGeometry&) = default;
 };
 
 // Structure point <-> picture pixel.

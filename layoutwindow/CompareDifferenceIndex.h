@@ -1,0 +1,41 @@
+#pragma once
+// A search grid over one layer's compare differences, made once per result: it finds those whose
+// box meets a rectangle without visiting the others, in list order. The grid has levels of
+// square cells, each level's cells twice as wide as the last; a difference is filed once, on the
+// first level whose cells are at least as wide and as high as its box, in the cell of its box's
+// lower-left corner. So a rectangle is met only by what is filed in the cells it covers and in
+// those one cell to their left and below. Every box is kept as two corners in order, whichever
+// way round PointMin and PointMax lie.
+#include "analysis/LayerCompare.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class TCompareDifferenceIndex {
+public:
+    // Files elements by their boxes (PointMin..PointMax). At most 2^32 - 1 elements.
+    void Build(std::span<const TCompareElement> elements);
+    // Empties the grid and gives its memory back.
+    void Clear();
+
+    // The positions, ascending, of the elements (the list Build filed) whose box meets min..max,
+    // edges included. Returns how many elements were looked at: those of the cells searched, or
+    // all of them when the rectangle holds them all.
+    int64_t Find(std::span<const TCompareElement> elements, TPoint min, TPoint max, std::vector<uint32_t>& positions) const;
+
+private:
+    struct TLevel {
+        int64_t CellSize = 1;
+        int64_t Columns = 1, Rows = 1;
+        size_t FirstBucket = 0;
+    };
+    size_t BucketOf(const TCompareElement& element) const;
+
+    size_t Count_ = 0;
+    TPoint Min_, Max_;  // the box of every element
+    TPoint Origin_;     // the lowest corner of every element's box: where the cells start
+    std::vector<TLevel> Levels_;
+    std::vector<uint32_t> BucketStart_;  // per bucket where its positions begin, and the end
+    std::vector<uint32_t> Positions_;    // bucket by bucket, ascending in each
+};

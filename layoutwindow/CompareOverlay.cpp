@@ -1,0 +1,223 @@
+#include "layoutwindow/CompareOverlay.h"
+
+#include "common/ParallelFor.h"
+#include "layoutwindow/Overlays.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// How far beyond its mapped points a difference may set pixels: the 2-pixel pen of a highlight
+// with its mitred corners, with room to spare.
+constexpr int ReachPixels = 8;
+
+size_t CountOf(const TCompareResultLists& results, size_t slot)
+{
+    return std::min<size_t>(results.CompareElements[slot].size(), static_cast<size_t>(std::max(results.TotalLayerCompareCount[slot], 0)));
+}
+
+// The structure box whose differences can set pixels of a width x height picture: the picture
+// widened by ReachPixels, mapped back, and widened by two units for the rounding of the mapping.
+void ReachBox(const TViewGeometry& view, int width, int height, TPoint& min, TPoint& max)
+{
+    const TPoint a = CanvasToCADPoint(view, {-ReachPixels, -ReachPixels});
+    const TPoint b = CanvasToCADPoint(view, {width + ReachPixels, height + ReachPixels});
+    min = {ClampToInt32(int64_t{std::min(a.X, b.X)} - 2), ClampToInt32(int64_t{std::min(a.Y, b.Y)} - 2)};
+    max = {ClampToInt32(int64_t{std::max(a.X, b.X)} + 2), ClampToInt32(int64_t{std::max(a.Y, b.Y)} + 2)};
+}
+
+// The opaque pixels of `over` set over `under`, which is of the same size; rows share out among
+// threads.
+void LayOver(QImage& under, const QImage& over)
+{
+    uchar* const bits = under.bits();
+    const qsizetype stride = under.bytesPerLine();
+    const int width = under.width();
+    constexpr int RowsPerBand = 32;
+    ParallelFor(0, (under.height() - 1) / RowsPerBand, [&](int band) {
+        for (int y = band * RowsPerBand; y < std::min(under.height(), (band + 1) * RowsPerBand); ++y) {
+            auto* to = reinterpret_cast<QRgb*>(bits + y * stride);
+            const auto* from = reinterpret_cast<const QRgb*>(over.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                if (qAlpha(from[x]) != 0)
+                    to[x] = from[x];
+        }
+    });
+}
+
+}  // namespace
+
+void TCompareOverlay::Draw(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
+                           int blinkPhase, const TCompareHighlightStyle& highlight)
+{
+    if (!results.HasDifferences()) {
+        Release();
+        return;
+    }
+    // Phase 1 draws no difference and leaves the pen as it is.
+    if (blinkPhase == 1)
+        return;
+    TLayerKey key;
+    key.View = view;
+    key.Width = canvas.Width();
+    key.Height = canvas.Height();
+    key.Lists = ListsKeyOf(results);
+    key.HighLightGeneration = results.HighLightGeneration;
+    key.Highlight = highlight.Shown ? highlight : TCompareHighlightStyle{};
+    for (size_t slot = 0; slot < key.Layers.size(); ++slot)
+        key.Layers[slot] = {layers[slot].Visible, layers[slot].Color};
+    if (!Key_ || !(*Key_ == key)) {
+        Key_.reset();
+        BuildLayer(canvas, view, layers, results, key.Highlight);
+        Key_ = key;
+    }
+    if (LayerDrawn_)
+        canvas.StretchDraw(0, 0, canvas.Width(), canvas.Height(), Layer_);
+    if (PenLeft_) {
+        canvas.Pen = PenLeft_->Pen;
+        canvas.Brush = PenLeft_->Brush;
+    }
+}
+
+void TCompareOverlay::Release()
+{
+    Key_.reset();
+    Layer_ = QImage();
+    LayerDrawn_ = false;
+    PenLeft_.reset();
+    IndexKey_ = {};
+    for (TCompareDifferenceIndex& index : Indexes_)
+        index.Clear();
+    IndexMade_.fill(false);
+    for (std::vector<uint32_t>& positions : Candidates_)
+        std::vector<uint32_t>().swap(positions);
+}
+
+TCompareOverlay::TListsKey TCompareOverlay::ListsKeyOf(const TCompareResultLists& results)
+{
+    TListsKey key;
+    key.Results = &results;
+    key.Generation = results.ListsGeneration;
+    for (size_t slot = 0; slot < key.Lists.size(); ++slot)
+        key.Lists[slot] = {results.CompareElements[slot].data(), results.CompareElements[slot].size(), results.TotalLayerCompareCount[slot]};
+    return key;
+}
+
+void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers,
+                                 const TCompareResultLists& results, const TCompareHighlightStyle& highlight)
+{
+    ++LayerBuilds_;
+    // The search grids are made once per result, each when its layer is first shown.
+    const TListsKey listsKey = ListsKeyOf(results);
+    if (!(listsKey == IndexKey_)) {
+        for (TCompareDifferenceIndex& index : Indexes_)
+            index.Clear();
+        IndexMade_.fill(false);
+        IndexKey_ = listsKey;
+    }
+    const int width = canvas.Width(), height = canvas.Height();
+    TPoint reachMin, reachMax;
+    ReachBox(view, width, height, reachMin, reachMax);
+    // What may reach the picture, slot by slot in list order: the drawing order.
+    size_t total = 0;
+    for (size_t slot = 0; slot < Candidates_.size(); ++slot) {
+        Candidates_[slot].clear();
+        const size_t count = CountOf(results, slot);
+        if (!layers[slot].Visible || count == 0)
+            continue;
+        const std::span<const TCompareElement> list(results.CompareElements[slot].data(), count);
+        if (!IndexMade_[slot]) {
+            Indexes_[slot].Build(list);
+            IndexMade_[slot] = true;
+            ++IndexBuilds_;
+        }
+        ElementsVisited_ += Indexes_[slot].Find(list, reachMin, reachMax, Candidates_[slot]);
+        total += Candidates_[slot].size();
+    }
+    PenLeft_ = PenLeftByLastDifference(view, layers, results, highlight);
+
+    // Shares of the drawing order, each drawn by one thread on a layer of its own; laid over each
+    // other in order they give the pixels of drawing them one after another, as every pixel drawn
+    // is opaque.
+    const TViewGeometry areaView = CompareAreaView(view);
+    auto drawShare = [&](TCanvas& share, size_t begin, size_t end) {
+        bool drawn = false;
+        std::vector<TPoint> pixels;
+        size_t position = 0;
+        int penSlot = -1;
+        bool penHighlighted = false;
+        for (size_t slot = 0; slot < Candidates_.size() && position < end; ++slot) {
+            const std::vector<uint32_t>& candidates = Candidates_[slot];
+            if (position + candidates.size() <= begin) {
+                position += candidates.size();
+                continue;
+            }
+            const std::vector<TCompareElement>& list = results.CompareElements[slot];
+            for (size_t k = begin > position ? begin - position : 0; k < candidates.size() && position + k < end; ++k) {
+                const TCompareElement& e = list[candidates[k]];
+                if (!e.Using || !CompareBoxHasAreaIn(areaView, e.PointMin, e.PointMax))
+                    continue;
+                const bool highlighted = e.HighLight && highlight.Shown;
+                if (penSlot != static_cast<int>(slot) || penHighlighted != highlighted) {
+                    SetCompareElementPen(share, layers, static_cast<int>(slot), highlighted, highlight.Color, highlight.Brush);
+                    penSlot = static_cast<int>(slot);
+                    penHighlighted = highlighted;
+                }
+                const size_t peaks = std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max<int32_t>(e.Peaks, 0)));
+                pixels.resize(peaks);
+                for (size_t p = 0; p < peaks; ++p)
+                    pixels[p] = CADToCanvasPoint(view, e.XY[p]);
+                share.Polygon(pixels);
+                drawn = true;
+            }
+            position += candidates.size();
+        }
+        return drawn;
+    };
+    const size_t threads = std::clamp<size_t>(total / static_cast<size_t>(std::max<int64_t>(ElementsPerThread, 1)), 1,
+                                              static_cast<size_t>(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)));
+    std::vector<QImage> images(threads);
+    std::vector<char> drawn(threads, 0);
+    {
+        const std::unique_ptr<TCanvas[]> shares(new TCanvas[threads]);
+        ParallelFor(0, static_cast<int>(threads) - 1, [&](int t) {
+            const auto k = static_cast<size_t>(t);
+            shares[k].SetTransparentSize(width, height);
+            drawn[k] = drawShare(shares[k], total * k / threads, total * (k + 1) / threads) ? 1 : 0;
+        });
+        for (size_t k = 0; k < threads; ++k)
+            images[k] = shares[k].Image();
+    }
+    for (size_t k = 1; k < threads; ++k)
+        if (drawn[k] != 0)
+            LayOver(images[0], images[k]);
+    Layer_ = std::move(images[0]);
+    LayerDrawn_ = std::any_of(drawn.begin(), drawn.end(), [](char d) { return d != 0; });
+}
+
+std::optional<TCompareOverlay::TPenLeft> TCompareOverlay::PenLeftByLastDifference(const TViewGeometry& view, const TLayerTable& layers,
+                                                                                  const TCompareResultLists& results,
+                                                                                  const TCompareHighlightStyle& highlight)
+{
+    // The last difference drawn, wherever it lies: usually the very last one.
+    const TViewGeometry areaView = CompareAreaView(view);
+    for (size_t slot = results.CompareElements.size(); slot-- > 0;) {
+        if (!layers[slot].Visible)
+            continue;
+        const std::vector<TCompareElement>& list = results.CompareElements[slot];
+        for (size_t k = CountOf(results, slot); k-- > 0;) {
+            ++ElementsVisited_;
+            const TCompareElement& e = list[k];
+            if (!e.Using || !CompareBoxHasAreaIn(areaView, e.PointMin, e.PointMax))
+                continue;
+            TCanvas pen;
+            SetCompareElementPen(pen, layers, static_cast<int>(slot), e.HighLight && highlight.Shown, highlight.Color, highlight.Brush);
+            return TPenLeft{pen.Pen, pen.Brush};
+        }
+    }
+    return std::nullopt;
+}
