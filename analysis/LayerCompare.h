@@ -63,7 +63,8 @@ struct TCompareResultLists {
     uint64_t ListsGeneration = 0;
     uint64_t HighLightGeneration = 0;
 
-    void ClearCompareElements();
+    // Empties every list; a window lets go of what it drew from them too.
+    virtual void ClearCompareElements();
     bool HasDifferences() const;
     // Highlights difference `index` of `slot` (nothing when there is none). ClearHighLights
     // switches off the highlights set so, visiting only them.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +23,18 @@ constexpr int DashPeriod = 6;
 constexpr int DashOn = 4;
 
 __extension__ using Int128 = __int128;
+
+// minorStart's offset at step k of a line: round(k * minorDelta / steps), halves up, in TWide.
+template <class TWide>
+int64_t MinorOffset(int64_t k, int64_t minorDelta, int64_t steps)
+{
+    const TWide numerator = static_cast<TWide>(2 * k) * minorDelta + steps;
+    const TWide denominator = static_cast<TWide>(2) * steps;
+    TWide quotient = numerator / denominator;
+    if (numerator % denominator != 0 && numerator < 0)
+        --quotient;
+    return static_cast<int64_t>(quotient);
+}
 
 bool IsSafe(TPoint p)
 {
@@ -207,6 +220,12 @@ void TCanvas::SetTransparentSize(int width, int height)
     Image_.fill(Qt::transparent);
 }
 
+QImage TCanvas::TakeImage()
+{
+    EndPainting();
+    return std::exchange(Image_, QImage());
+}
+
 QPainter& TCanvas::Painter()
 {
     if (!Painter_) {
@@ -298,14 +317,11 @@ void TCanvas::DrawSegment(TPoint from, TPoint to, int& dashStep)
     const TPenMode mode = Pen.Mode;
     const QRgb color = TColorToQRgb(Pen.Color);
     const bool dashed = Pen.Style == TPenStyle::Dash;
+    // Products of lines within 2^30 pixels fit 64 bits; longer ones are stepped in 128.
+    constexpr int64_t Narrow = int64_t{1} << 30;
+    const bool narrow = steps < Narrow && std::abs(minorDelta) < Narrow;
     for (int64_t k = first; k <= last; ++k) {
-        // minor = minorStart + round(k * minorDelta / steps), halves up, in 128 bits.
-        const Int128 numerator = static_cast<Int128>(2 * k) * minorDelta + steps;
-        const Int128 denominator = static_cast<Int128>(2) * steps;
-        Int128 quotient = numerator / denominator;
-        if (numerator % denominator != 0 && numerator < 0)
-            --quotient;
-        const int64_t minor = minorStart + static_cast<int64_t>(quotient);
+        const int64_t minor = minorStart + (narrow ? MinorOffset<int64_t>(k, minorDelta, steps) : MinorOffset<Int128>(k, minorDelta, steps));
         if (dashed && (dashStep + k) % DashPeriod >= DashOn)
             continue;
         if (minor < 0 || minor >= minorSize)

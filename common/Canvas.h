@@ -69,6 +69,9 @@ public:
     // The picture. Callers may write pixels through scan lines; they must not replace it.
     QImage& Image() { return Image_; }
     const QImage& Image() const { return Image_; }
+    // Ends the drawing and hands the picture over without copying it; the canvas is left empty.
+    // (A picture being drawn on is copied whole when it is shared.)
+    QImage TakeImage();
 
     void MoveTo(int x, int y);
     void LineTo(int x, int y);

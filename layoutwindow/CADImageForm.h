@@ -253,8 +253,9 @@ public:
     void DrawTraceOverlays();
     void DrawMemoOverlays();
     void DrawCompareOverlays();
-    // The differences over the picture, kept between compositions.
+    // The differences over the picture, kept between compositions; given back with the lists.
     TCompareOverlay CompareOverlay;
+    void ClearCompareElements() override;
     void DrawCrossSectionOverlay(bool fullComposition);
 
     QMenu* PopupMenu_CADImage = nullptr;

@@ -106,6 +106,12 @@ void TCADImageForm::DrawTraceOverlays()
                                          data.BlinkPhase, lastColor);
 }
 
+void TCADImageForm::ClearCompareElements()
+{
+    TCompareResultLists::ClearCompareElements();
+    CompareOverlay.Release();
+}
+
 void TCADImageForm::DrawCompareOverlays()
 {
     TCompareHighlightStyle highlight;

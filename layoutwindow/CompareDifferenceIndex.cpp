@@ -1,5 +1,7 @@
 #include "layoutwindow/CompareDifferenceIndex.h"
 
+#include "common/ParallelFor.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -30,6 +32,8 @@ int64_t FloorDiv(int64_t a, int64_t b)
 
 // Elements per cell of the finest level, were they all filed there.
 constexpr int64_t ElementsPerCell = 4;
+// At most this many elements are filed: their buckets stay below 2^32.
+constexpr size_t MaximumCount = size_t{1} << 31;
 
 }  // namespace
 
@@ -58,24 +62,45 @@ size_t TCompareDifferenceIndex::BucketOf(const TCompareElement& element) const
 void TCompareDifferenceIndex::Build(std::span<const TCompareElement> elements)
 {
     Clear();
-    if (elements.empty() || elements.size() >= UINT32_MAX)
+    // Positions and buckets (about as many as elements) are counted in 32 bits.
+    if (elements.empty() || elements.size() > MaximumCount)
         return;
     Count_ = elements.size();
+    // The passes over the elements share blocks out among threads.
+    constexpr size_t BlockSize = 65536;
+    const int blocks = static_cast<int>((Count_ + BlockSize - 1) / BlockSize);
+    auto blockOf = [&](int block) { return elements.subspan(static_cast<size_t>(block) * BlockSize, std::min(BlockSize, Count_ - static_cast<size_t>(block) * BlockSize)); };
+
     // The cells are laid over the lower-left corners, so that a few far-reaching boxes do not
     // make them coarse; the levels go on until a cell is as large as the largest box.
-    TBox all = BoxOf(elements.front());
-    TBox corners{all.X0, all.Y0, all.X0, all.Y0};
-    int64_t largest = 0;
-    for (const TCompareElement& e : elements) {
-        const TBox b = BoxOf(e);
-        all = {std::min(all.X0, b.X0), std::min(all.Y0, b.Y0), std::max(all.X1, b.X1), std::max(all.Y1, b.Y1)};
-        corners = {std::min(corners.X0, b.X0), std::min(corners.Y0, b.Y0), std::max(corners.X1, b.X0), std::max(corners.Y1, b.Y0)};
-        largest = std::max({largest, b.X1 - b.X0, b.Y1 - b.Y0});
+    struct TExtent {
+        TBox All, Corners;
+        int64_t Largest = 0;
+    };
+    std::vector<TExtent> extents(static_cast<size_t>(blocks));
+    ParallelFor(0, blocks - 1, [&](int block) {
+        const std::span<const TCompareElement> part = blockOf(block);
+        const TBox first = BoxOf(part.front());
+        TExtent x{first, {first.X0, first.Y0, first.X0, first.Y0}, 0};
+        for (const TCompareElement& e : part) {
+            const TBox b = BoxOf(e);
+            x.All = {std::min(x.All.X0, b.X0), std::min(x.All.Y0, b.Y0), std::max(x.All.X1, b.X1), std::max(x.All.Y1, b.Y1)};
+            x.Corners = {std::min(x.Corners.X0, b.X0), std::min(x.Corners.Y0, b.Y0), std::max(x.Corners.X1, b.X0), std::max(x.Corners.Y1, b.Y0)};
+            x.Largest = std::max({x.Largest, b.X1 - b.X0, b.Y1 - b.Y0});
+        }
+        extents[static_cast<size_t>(block)] = x;
+    });
+    TExtent whole = extents.front();
+    for (const TExtent& x : extents) {
+        whole.All = {std::min(whole.All.X0, x.All.X0), std::min(whole.All.Y0, x.All.Y0), std::max(whole.All.X1, x.All.X1), std::max(whole.All.Y1, x.All.Y1)};
+        whole.Corners = {std::min(whole.Corners.X0, x.Corners.X0), std::min(whole.Corners.Y0, x.Corners.Y0), std::max(whole.Corners.X1, x.Corners.X1),
+                         std::max(whole.Corners.Y1, x.Corners.Y1)};
+        whole.Largest = std::max(whole.Largest, x.Largest);
     }
-    Min_ = {static_cast<int32_t>(all.X0), static_cast<int32_t>(all.Y0)};
-    Max_ = {static_cast<int32_t>(all.X1), static_cast<int32_t>(all.Y1)};
-    Origin_ = {static_cast<int32_t>(corners.X0), static_cast<int32_t>(corners.Y0)};
-    const int64_t width = corners.X1 - corners.X0, height = corners.Y1 - corners.Y0;
+    Min_ = {static_cast<int32_t>(whole.All.X0), static_cast<int32_t>(whole.All.Y0)};
+    Max_ = {static_cast<int32_t>(whole.All.X1), static_cast<int32_t>(whole.All.Y1)};
+    Origin_ = {static_cast<int32_t>(whole.Corners.X0), static_cast<int32_t>(whole.Corners.Y0)};
+    const int64_t width = whole.Corners.X1 - whole.Corners.X0, height = whole.Corners.Y1 - whole.Corners.Y0;
     // About ElementsPerCell elements a cell on the finest level, and no more columns or rows than
     // cells, however narrow the corners lie.
     const int64_t cells = std::max<int64_t>(1, static_cast<int64_t>(Count_) / ElementsPerCell);
@@ -86,27 +111,41 @@ void TCompareDifferenceIndex::Build(std::span<const TCompareElement> elements)
         const TLevel level{size, width / size + 1, height / size + 1, buckets};
         Levels_.push_back(level);
         buckets += static_cast<size_t>(level.Columns * level.Rows);
-        if (size >= largest)
+        if (size >= whole.Largest)
             break;
     }
-    // Counted, then placed in list order: each bucket's positions ascend.
+    // Each element's bucket, then counted and placed in list order: each bucket's positions ascend.
+    std::vector<uint32_t> bucketOf(Count_);
+    ParallelFor(0, blocks - 1, [&](int block) {
+        const size_t first = static_cast<size_t>(block) * BlockSize;
+        const std::span<const TCompareElement> part = blockOf(block);
+        for (size_t k = 0; k < part.size(); ++k)
+            bucketOf[first + k] = static_cast<uint32_t>(BucketOf(part[k]));
+    });
     BucketStart_.assign(buckets + 1, 0);
-    for (const TCompareElement& e : elements)
-        ++BucketStart_[BucketOf(e) + 1];
+    for (const uint32_t bucket : bucketOf)
+        ++BucketStart_[bucket + 1];
     std::partial_sum(BucketStart_.begin(), BucketStart_.end(), BucketStart_.begin());
     std::vector<uint32_t> next(BucketStart_.begin(), BucketStart_.end() - 1);
     Positions_.resize(Count_);
     for (size_t k = 0; k < Count_; ++k)
-        Positions_[next[BucketOf(elements[k])]++] = static_cast<uint32_t>(k);
+        Positions_[next[bucketOf[k]]++] = static_cast<uint32_t>(k);
 }
 
 int64_t TCompareDifferenceIndex::Find(std::span<const TCompareElement> elements, TPoint min, TPoint max, std::vector<uint32_t>& positions) const
 {
     positions.clear();
-    if (Count_ == 0 || elements.size() != Count_)
-        return 0;
     const TBox query{std::min<int64_t>(min.X, max.X), std::min<int64_t>(min.Y, max.Y), std::max<int64_t>(min.X, max.X),
                      std::max<int64_t>(min.Y, max.Y)};
+    if (elements.size() != Count_) {
+        // Not filed (too many): every box is tested.
+        for (size_t k = 0; k < elements.size() && k <= UINT32_MAX; ++k)
+            if (Meets(BoxOf(elements[k]), query))
+                positions.push_back(static_cast<uint32_t>(k));
+        return static_cast<int64_t>(elements.size());
+    }
+    if (Count_ == 0)
+        return 0;
     const TBox all{Min_.X, Min_.Y, Max_.X, Max_.Y};
     if (!Meets(all, query))
         return 0;
@@ -116,8 +155,10 @@ int64_t TCompareDifferenceIndex::Find(std::span<const TCompareElement> elements,
         return static_cast<int64_t>(Count_);
     }
     // The cells of every level hand their elements over unordered; marks put them in list order.
+    // The elements of a cell whose corners all lie in the rectangle meet it without a test.
     std::vector<uint64_t> marks((Count_ + 63) / 64, 0);
-    int64_t tested = 0;
+    auto mark = [&](uint32_t position) { marks[position / 64] |= uint64_t{1} << (position % 64); };
+    int64_t lookedAt = 0;
     for (const TLevel& level : Levels_) {
         const int64_t s = level.CellSize;
         const int64_t c0 = std::clamp<int64_t>(FloorDiv(query.X0 - s - Origin_.X, s), 0, level.Columns - 1);
@@ -127,18 +168,30 @@ int64_t TCompareDifferenceIndex::Find(std::span<const TCompareElement> elements,
         if (c1 < 0 || r1 < 0)
             continue;
         const int64_t columnLast = std::min(c1, level.Columns - 1), rowLast = std::min(r1, level.Rows - 1);
+        const int64_t insideColumn0 = -FloorDiv(Origin_.X - query.X0, s), insideColumn1 = FloorDiv(query.X1 - Origin_.X - s + 1, s);
+        const int64_t insideRow0 = -FloorDiv(Origin_.Y - query.Y0, s), insideRow1 = FloorDiv(query.Y1 - Origin_.Y - s + 1, s);
         for (int64_t row = r0; row <= rowLast; ++row) {
             const size_t first = level.FirstBucket + static_cast<size_t>(row * level.Columns);
-            for (uint32_t k = BucketStart_[first + static_cast<size_t>(c0)]; k < BucketStart_[first + static_cast<size_t>(columnLast) + 1]; ++k) {
-                const uint32_t position = Positions_[k];
-                ++tested;
-                if (Meets(BoxOf(elements[position]), query))
-                    marks[position / 64] |= uint64_t{1} << (position % 64);
-            }
+            const bool rowInside = row >= insideRow0 && row <= insideRow1;
+            const int64_t inside0 = rowInside ? std::max(insideColumn0, c0) : columnLast + 1;
+            const int64_t inside1 = rowInside ? std::min(insideColumn1, columnLast) : columnLast;
+            auto cells = [&](int64_t from, int64_t to, bool test) {
+                if (from > to)
+                    return;
+                for (uint32_t k = BucketStart_[first + static_cast<size_t>(from)]; k < BucketStart_[first + static_cast<size_t>(to) + 1]; ++k) {
+                    const uint32_t position = Positions_[k];
+                    if (!test || Meets(BoxOf(elements[position]), query))
+                        mark(position);
+                }
+                lookedAt += BucketStart_[first + static_cast<size_t>(to) + 1] - BucketStart_[first + static_cast<size_t>(from)];
+            };
+            cells(c0, std::min(inside0 - 1, columnLast), true);
+            cells(inside0, inside1, false);
+            cells(std::max(inside1 + 1, inside0), columnLast, true);
         }
     }
     for (size_t w = 0; w < marks.size(); ++w)
         for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
             positions.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
-    return tested;
+    return lookedAt;
 }

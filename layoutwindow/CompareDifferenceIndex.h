@@ -14,12 +14,17 @@
 
 class TCompareDifferenceIndex {
 public:
-    // Files elements by their boxes (PointMin..PointMax). At most 2^32 - 1 elements.
+    // Files elements by their boxes (PointMin..PointMax). A list of more than 2^31 elements is not
+    // filed: Find then tests every box.
     void Build(std::span<const TCompareElement> elements);
     // Empties the grid and gives its memory back.
     void Clear();
+    size_t HeldBytes() const
+    {
+        return Levels_.capacity() * sizeof(TLevel) + (BucketStart_.capacity() + Positions_.capacity()) * sizeof(uint32_t);
+    }
 
-    // The positions, ascending, of the elements (the list Build filed) whose box meets min..max,
+    // The positions, ascending, of the elements (the list Build was given) whose box meets min..max,
     // edges included. Returns how many elements were looked at: those of the cells searched, or
     // all of them when the rectangle holds them all.
     int64_t Find(std::span<const TCompareElement> elements, TPoint min, TPoint max, std::vector<uint32_t>& positions) const;

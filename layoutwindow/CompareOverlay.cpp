@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +50,20 @@ void LayOver(QImage& under, const QImage& over)
 }
 
 }  // namespace
+
+void DrawEveryDifference(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
+                         int blinkPhase, const TCompareHighlightStyle& highlight)
+{
+    for (size_t slot = 0; slot < results.CompareElements.size(); ++slot) {
+        if (!layers[slot].Visible)
+            continue;
+        const std::vector<TCompareElement>& list = results.CompareElements[slot];
+        for (size_t k = 0; k < CountOf(results, slot); ++k)
+            if (list[k].Using)
+                DrawCompareElement(canvas, view, layers, static_cast<int>(slot), list[k], blinkPhase, highlight.Shown, highlight.Color,
+                                   highlight.Brush);
+    }
+}
 
 void TCompareOverlay::Draw(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
                            int blinkPhase, const TCompareHighlightStyle& highlight)
@@ -97,6 +111,16 @@ void TCompareOverlay::Release()
         std::vector<uint32_t>().swap(positions);
 }
 
+size_t TCompareOverlay::HeldBytes() const
+{
+    size_t bytes = static_cast<size_t>(Layer_.sizeInBytes());
+    for (const TCompareDifferenceIndex& index : Indexes_)
+        bytes += index.HeldBytes();
+    for (const std::vector<uint32_t>& positions : Candidates_)
+        bytes += positions.capacity() * sizeof(uint32_t);
+    return bytes;
+}
+
 TCompareOverlay::TListsKey TCompareOverlay::ListsKeyOf(const TCompareResultLists& results)
 {
     TListsKey key;
@@ -122,28 +146,38 @@ void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& vie
     const int width = canvas.Width(), height = canvas.Height();
     TPoint reachMin, reachMax;
     ReachBox(view, width, height, reachMin, reachMax);
-    // What may reach the picture, slot by slot in list order: the drawing order.
-    size_t total = 0;
+    auto listOf = [&](size_t slot) { return std::span<const TCompareElement>(results.CompareElements[slot].data(), CountOf(results, slot)); };
+    std::vector<int> shown;
     for (size_t slot = 0; slot < Candidates_.size(); ++slot) {
         Candidates_[slot].clear();
-        const size_t count = CountOf(results, slot);
-        if (!layers[slot].Visible || count == 0)
-            continue;
-        const std::span<const TCompareElement> list(results.CompareElements[slot].data(), count);
-        if (!IndexMade_[slot]) {
-            Indexes_[slot].Build(list);
-            IndexMade_[slot] = true;
-            ++IndexBuilds_;
-        }
-        ElementsVisited_ += Indexes_[slot].Find(list, reachMin, reachMax, Candidates_[slot]);
-        total += Candidates_[slot].size();
+        if (layers[slot].Visible && CountOf(results, slot) > 0)
+            shown.push_back(static_cast<int>(slot));
+    }
+    std::vector<int> unfiled;
+    std::copy_if(shown.begin(), shown.end(), std::back_inserter(unfiled), [&](int slot) { return !IndexMade_[static_cast<size_t>(slot)]; });
+    for (const int slot : unfiled) {
+        Indexes_[static_cast<size_t>(slot)].Build(listOf(static_cast<size_t>(slot)));
+        IndexMade_[static_cast<size_t>(slot)] = true;
+    }
+    IndexBuilds_ += static_cast<int64_t>(unfiled.size());
+    // What may reach the picture, slot by slot in list order: the drawing order.
+    std::vector<int64_t> lookedAt(shown.size());
+    ParallelFor(0, static_cast<int>(shown.size()) - 1, [&](int k) {
+        const auto slot = static_cast<size_t>(shown[static_cast<size_t>(k)]);
+        lookedAt[static_cast<size_t>(k)] = Indexes_[slot].Find(listOf(slot), reachMin, reachMax, Candidates_[slot]);
+    });
+    size_t total = 0;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        ElementsVisited_ += lookedAt[k];
+        total += Candidates_[static_cast<size_t>(shown[k])].size();
     }
     PenLeft_ = PenLeftByLastDifference(view, layers, results, highlight);
 
     // Shares of the drawing order, each drawn by one thread on a layer of its own; laid over each
     // other in order they give the pixels of drawing them one after another, as every pixel drawn
     // is opaque.
-    const TViewGeometry areaView = CompareAreaView(view);
+    const TCanvasMapper areaView(CompareAreaView(view));
+    const TCanvasMapper mapper(view);
     auto drawShare = [&](TCanvas& share, size_t begin, size_t end) {
         bool drawn = false;
         std::vector<TPoint> pixels;
@@ -170,7 +204,7 @@ void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& vie
                 const size_t peaks = std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max<int32_t>(e.Peaks, 0)));
                 pixels.resize(peaks);
                 for (size_t p = 0; p < peaks; ++p)
-                    pixels[p] = CADToCanvasPoint(view, e.XY[p]);
+                    pixels[p] = mapper.Map(e.XY[p]);
                 share.Polygon(pixels);
                 drawn = true;
             }
@@ -182,16 +216,13 @@ void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& vie
                                               static_cast<size_t>(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)));
     std::vector<QImage> images(threads);
     std::vector<char> drawn(threads, 0);
-    {
-        const std::unique_ptr<TCanvas[]> shares(new TCanvas[threads]);
-        ParallelFor(0, static_cast<int>(threads) - 1, [&](int t) {
-            const auto k = static_cast<size_t>(t);
-            shares[k].SetTransparentSize(width, height);
-            drawn[k] = drawShare(shares[k], total * k / threads, total * (k + 1) / threads) ? 1 : 0;
-        });
-        for (size_t k = 0; k < threads; ++k)
-            images[k] = shares[k].Image();
-    }
+    ParallelFor(0, static_cast<int>(threads) - 1, [&](int t) {
+        const auto k = static_cast<size_t>(t);
+        TCanvas share;
+        share.SetTransparentSize(width, height);
+        drawn[k] = drawShare(share, total * k / threads, total * (k + 1) / threads) ? 1 : 0;
+        images[k] = share.TakeImage();
+    });
     for (size_t k = 1; k < threads; ++k)
         if (drawn[k] != 0)
             LayOver(images[0], images[k]);
@@ -204,7 +235,7 @@ std::optional<TCompareOverlay::TPenLeft> TCompareOverlay::PenLeftByLastDifferenc
                                                                                   const TCompareHighlightStyle& highlight)
 {
     // The last difference drawn, wherever it lies: usually the very last one.
-    const TViewGeometry areaView = CompareAreaView(view);
+    const TCanvasMapper areaView(CompareAreaView(view));
     for (size_t slot = results.CompareElements.size(); slot-- > 0;) {
         if (!layers[slot].Visible)
             continue;

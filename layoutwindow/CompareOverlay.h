@@ -27,11 +27,16 @@ struct TCompareHighlightStyle {
     friend bool operator==(const TCompareHighlightStyle&, const TCompareHighlightStyle&) = default;
 };
 
+// Every difference in use drawn directly with DrawCompareElement, layer slot by slot (visible
+// layers only) and in list order: what TCompareOverlay draws from its layer, and the reference it
+// is tested and measured against.
+void DrawEveryDifference(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
+                         int blinkPhase, const TCompareHighlightStyle& highlight);
+
 class TCompareOverlay {
 public:
     // Draws the differences of `results` over the canvas in blink phase blinkPhase: the pixels and
-    // the pen and brush left behind are those of DrawCompareElement called for every difference in
-    // use, layer slot by slot (visible layers only) and in list order.
+    // the pen and brush left behind are those of DrawEveryDifference.
     void Draw(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results, int blinkPhase,
               const TCompareHighlightStyle& highlight);
     // Gives back the layer and the search grids.
@@ -45,6 +50,8 @@ public:
     int64_t LayerBuilds() const { return LayerBuilds_; }
     int64_t IndexBuilds() const { return IndexBuilds_; }
     int64_t ElementsVisited() const { return ElementsVisited_; }
+    // Bytes of the layer and the search grids.
+    size_t HeldBytes() const;
 
 private:
     // What a list holds as the drawing reads it.

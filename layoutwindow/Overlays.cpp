@@ -216,10 +216,11 @@ void DrawProperties(TCanvas& canvas, const TInformationInput& input, const TInfo
 
 std::vector<TPoint> MapPoints(const TViewGeometry& view, std::span<const TPoint> points)
 {
+    const TCanvasMapper mapper(view);
     std::vector<TPoint> pixels;
     pixels.reserve(points.size());
     for (const TPoint& p : points)
-        pixels.push_back(CADToCanvasPoint(view, p));
+        pixels.push_back(mapper.Map(p));
     return pixels;
 }
 
@@ -248,14 +249,7 @@ TViewGeometry CompareAreaView(const TViewGeometry& view)
     return level;
 }
 
-bool CompareBoxHasAreaIn(const TViewGeometry& areaView, TPoint min, TPoint max)
-{
-    const TPoint a = CADToCanvasPoint(areaView, min);
-    const TPoint b = CADToCanvasPoint(areaView, max);
-    return a.X != b.X && a.Y != b.Y;
-}
-
 bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max)
 {
-    return CompareBoxHasAreaIn(CompareAreaView(view), min, max);
+    return CompareBoxHasAreaIn(TCanvasMapper(CompareAreaView(view)), min, max);
 }

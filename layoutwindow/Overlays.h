@@ -135,7 +135,12 @@ void SetCompareElementPen(TCanvas& canvas, const TLayerTable& layers, int layerI
 // A difference is drawn only when its box maps to an area in the view without its turn and mirror
 // (CompareAreaView).
 TViewGeometry CompareAreaView(const TViewGeometry& view);
-bool CompareBoxHasAreaIn(const TViewGeometry& areaView, TPoint min, TPoint max);
+inline bool CompareBoxHasAreaIn(const TCanvasMapper& areaView, TPoint min, TPoint max)
+{
+    const TPoint a = areaView.Map(min);
+    const TPoint b = areaView.Map(max);
+    return a.X != b.X && a.Y != b.Y;
+}
 bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max);
 
 // One compare difference: nothing in blink phase 1 or when its box maps to no area, else its

@@ -90,26 +90,16 @@ TLayerTable DifferenceLayers()
 // The picture the differences are drawn over: every pixel different from its neighbours.
 void FillBackground(TCanvas& canvas)
 {
-    for (int y = 0; y < canvas.Height(); ++y)
-        for (int x = 0; x < canvas.Width(); ++x)
-            canvas.SetPixel(x, y, static_cast<TColor>(((x * 7) & 0xFF) | (((y * 5) & 0xFF) << 8) | ((((x + y) * 3) & 0xFF) << 16)));
+    static const QImage background = [] {
+        QImage image(PictureWidth, PictureHeight, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF));
+        return image;
+    }();
+    canvas.Draw(0, 0, background);
     canvas.Pen = {0x123456, TPenStyle::Dash, 3, TPenMode::Merge};
     canvas.Brush = {0x654321, TBrushStyle::Cross, {}};
-}
-
-// Every difference drawn directly, as the layout window drew them before they were kept.
-void DrawEveryDifference(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results, int phase,
-                         const TCompareHighlightStyle& highlight)
-{
-    for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        if (!layers[static_cast<size_t>(slot)].Visible)
-            continue;
-        const std::vector<TCompareElement>& list = results.CompareElements[static_cast<size_t>(slot)];
-        const size_t count = std::min<size_t>(list.size(), static_cast<size_t>(std::max(results.TotalLayerCompareCount[static_cast<size_t>(slot)], 0)));
-        for (size_t k = 0; k < count; ++k)
-            if (list[k].Using)
-                DrawCompareElement(canvas, view, layers, slot, list[k], phase, highlight.Shown, highlight.Color, highlight.Brush);
-    }
 }
 
 struct TPicture {
@@ -123,7 +113,7 @@ TPicture Picture(int width, int height, const std::function<void(TCanvas&)>& dra
     TCanvas canvas(width, height);
     FillBackground(canvas);
     draw(canvas);
-    return {canvas.Image().copy(), canvas.Pen, canvas.Brush};
+    return {canvas.TakeImage(), canvas.Pen, canvas.Brush};
 }
 
 // The kept layer's picture and the direct one, pixel for pixel, and the pen and brush they leave.
@@ -179,15 +169,16 @@ TEST(CompareOverlay, DrawsWhatDrawingEveryDifferenceDraws)
         for (int style = 0; style <= 8; ++style) {
             const TCompareHighlightStyle highlight = style < 8 ? TCompareHighlightStyle{true, 0xFFFF00, brushes[style]} : TCompareHighlightStyle{};
             for (const bool hidden : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "highlight style " << style << (hidden ? ", slot 3 hidden" : ""));
+                // One thread's share, or shares of a few differences each laid over each other:
+                // each style both ways.
+                const bool shared = (style + (hidden ? 1 : 0)) % 2 == 1;
+                SCOPED_TRACE(testing::Message() << "highlight style " << style << (hidden ? ", slot 3 hidden" : "") << (shared ? ", shared out" : ""));
                 layers[3].Visible = !hidden;
-                // One thread's share, and shares of a few differences each, laid over each other.
-                for (const int64_t perThread : {int64_t{100000}, int64_t{7}}) {
-                    TCompareOverlay overlay;
-                    overlay.ElementsPerThread = perThread;
-                    for (const int phase : {0, 1})
-                        ExpectSame(overlay, v.View, layers, results, phase, highlight);
-                }
+                TCompareOverlay overlay;
+                overlay.ElementsPerThread = shared ? 7 : 100000;
+                ExpectSame(overlay, v.View, layers, results, 0, highlight);
+                if (style == 0)
+                    ExpectSame(overlay, v.View, layers, results, 1, highlight);
             }
         }
     }

@@ -573,24 +573,38 @@ TEST_F(MainCompareTest, TheSearchDialogClosesWhenItsResultsGo)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-// Results that go give their memory back: on a new structure selection and on the mode switch.
+// Results that go give their memory back, with what the windows drew from them: on a new structure
+// selection and on the mode switch.
 TEST_F(MainCompareTest, ClearedResultsGiveTheirMemoryBack)
 {
-    const auto room = [] {
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm);
+    MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    const auto room = [](bool drawn) {
         size_t bytes = 0;
-        for (int w = 0; w < 2; ++w)
-            for (const auto& list : MainForm->CADImages[static_cast<size_t>(w)]->CompareElements)
+        for (int w = 0; w < 2; ++w) {
+            const TCADImageForm* window = MainForm->CADImages[static_cast<size_t>(w)];
+            for (const auto& list : window->CompareElements)
                 bytes += list.capacity();
+            if (drawn)
+                bytes += window->CompareOverlay.HeldBytes();
+        }
         return bytes;
     };
+    const auto compare = [] {
+        MainForm->CompareWithMode(0);
+        MainForm->TimerBlinkTimer();
+        MainForm->TimerBlinkTimer();
+    };
     OpenPair(100);
-    MainForm->CompareWithMode(0);
-    ASSERT_GT(room(), 0u);
+    compare();
+    ASSERT_GT(room(false), 0u);
+    ASSERT_GT(room(true), room(false)) << "the differences were drawn";
     MainForm->SelectAndDrawStructure();
-    EXPECT_EQ(room(), 0u);
+    EXPECT_EQ(room(true), 0u);
 
-    MainForm->CompareWithMode(0);
-    ASSERT_GT(room(), 0u);
+    compare();
+    ASSERT_GT(room(true), room(false));
     SwitchMode();
-    EXPECT_EQ(room(), 0u);
+    EXPECT_EQ(room(true), 0u);
 }
