@@ -11,8 +11,8 @@
 
 namespace {
 
-// How far beyond its mapped points a difference may set pixels: the 2-pixel pen of a highlight
-// with its mitred corners, with room to spare.
+// How far beyond its mapped points a difference may set pixels: the 2-pixel pen of a highlight,
+// whose mitred corners reach at most 4 pixels out, with room to spare.
 constexpr int ReachPixels = 8;
 
 size_t CountOf(const TCompareResultLists& results, size_t slot)
@@ -21,13 +21,14 @@ size_t CountOf(const TCompareResultLists& results, size_t slot)
 }
 
 // The structure box whose differences can set pixels of a width x height picture: the picture
-// widened by ReachPixels, mapped back, and widened by two units for the rounding of the mapping.
+// widened by ReachPixels, mapped back. (Mapping back rounds by at most half a unit; as a box's
+// corners are whole units, what maps within 4 pixels of the picture still lies in this box.)
 void ReachBox(const TViewGeometry& view, int width, int height, TPoint& min, TPoint& max)
 {
     const TPoint a = CanvasToCADPoint(view, {-ReachPixels, -ReachPixels});
     const TPoint b = CanvasToCADPoint(view, {width + ReachPixels, height + ReachPixels});
-    min = {ClampToInt32(int64_t{std::min(a.X, b.X)} - 2), ClampToInt32(int64_t{std::min(a.Y, b.Y)} - 2)};
-    max = {ClampToInt32(int64_t{std::max(a.X, b.X)} + 2), ClampToInt32(int64_t{std::max(a.Y, b.Y)} + 2)};
+    min = {std::min(a.X, b.X), std::min(a.Y, b.Y)};
+    max = {std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
 // The opaque pixels of `over` set over `under`, which is of the same size; rows share out among

@@ -45,8 +45,8 @@ TCompareElement Difference(std::vector<TPoint> xy, int32_t peaks)
 
 // Rectangles and triangles on layer slots 0, 3 and 7 around a structure of 0..4000 x 0..3000:
 // from below a pixel to wider than the picture, inside and across the view's edges and outside
-// it, a few not in use, a few with fewer points in use than stored, a few highlighted; and on
-// slot 3 two that reach millions of pixels beyond the picture.
+// it, a few not in use, a few with fewer points in use than stored, a few highlighted; on slot 3
+// two that reach millions of pixels beyond the picture, and on slot 7 four just beyond it.
 TCompareResultLists Differences()
 {
     TCompareResultLists results;
@@ -72,6 +72,14 @@ TCompareResultLists Differences()
     far.push_back(Difference({{-2000000000, 1200}, {2000000000, 1200}, {2000000000, 1300}, {-2000000000, 1300}, {-2000000000, 1200}}, 5));
     far.push_back(Difference({{1700, -2000000000}, {1800, 2000000000}, {1900, -2000000000}, {1700, -2000000000}}, 4));
     results.SetHighLight(3, far.size() - 1);
+    // On slot 7, highlighted strips a pixel or two beyond each edge of the picture fitted to
+    // 0..4000 x 0..3000 (12.5 units a pixel): only their 2-pixel outlines reach into it.
+    std::vector<TCompareElement>& edges = results.CompareElements[7];
+    for (const auto& [min, max] : {std::pair<TPoint, TPoint>{{-30, 500}, {-8, 2500}}, {{4008, 500}, {4030, 2500}},
+                                   {{500, -30}, {3500, -8}}, {{500, 3008}, {3500, 3030}}}) {
+        edges.push_back(Difference({min, {max.X, min.Y}, max, {min.X, max.Y}, min}, 5));
+        results.SetHighLight(7, edges.size() - 1);
+    }
     for (size_t slot = 0; slot < results.CompareElements.size(); ++slot)
         results.TotalLayerCompareCount[slot] = static_cast<int32_t>(results.CompareElements[slot].size());
     return results;
@@ -204,7 +212,7 @@ TEST(CompareOverlay, KeepsNothingOfWhatChanged)
         {"mirror", [&] { view.MirrorMode = true; }},
         {"margin", [&] { view.DisplayMargin = 9; }},
         {"pixel shift", [&] { view.PixelShift = {5, -3}; }},
-        {"picture height", [&] { view.ImageHeight = height = PictureHeight - 40; }},
+        {"picture height", [&] { height = PictureHeight - 40; }},
         {"picture width", [&] { width = PictureWidth - 50; }},
         {"highlight step", [&] {
              results.ClearHighLights();
@@ -213,22 +221,22 @@ TEST(CompareOverlay, KeepsNothingOfWhatChanged)
         {"highlight colour", [&] { highlight.Color = 0x00FFFF; }},
         {"highlight brush", [&] { highlight.Brush = TBrushStyle::Solid; }},
         {"highlight off", [&] { highlight.Shown = false; }},
+        {"outlines moved in place", [&] {
+             const TPoint by{1500, 900};
+             for (TCompareElement& e : results.CompareElements[0]) {
+                 for (TPoint& p : e.XY)
+                     p = {p.X + by.X, p.Y + by.Y};
+                 e.PointMin = {e.PointMin.X + by.X, e.PointMin.Y + by.Y};
+                 e.PointMax = {e.PointMax.X + by.X, e.PointMax.Y + by.Y};
+             }
+             ++results.ListsGeneration;
+         }},
         {"layer hidden", [&] { layers[0].Visible = false; }},
         {"layer colour", [&] { layers[7].Color = 0xFFFFFF; }},
         {"count", [&] { results.TotalLayerCompareCount[7] = 40; }},
         {"list replaced", [&] {
              results.CompareElements[3] = std::vector<TCompareElement>(results.CompareElements[7].begin(), results.CompareElements[7].end());
              results.TotalLayerCompareCount[3] = static_cast<int32_t>(results.CompareElements[3].size());
-             ++results.ListsGeneration;
-         }},
-        {"outline changed in place", [&] {
-             for (TCompareElement& e : results.CompareElements[3])
-                 for (TPoint& p : e.XY)
-                     p.Y += 60;
-             for (TCompareElement& e : results.CompareElements[3]) {
-                 e.PointMin.Y += 60;
-                 e.PointMax.Y += 60;
-             }
              ++results.ListsGeneration;
          }},
         {"results cleared", [&] { results.ClearCompareElements(); }},
