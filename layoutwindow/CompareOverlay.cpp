@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 
@@ -108,8 +107,6 @@ void TCompareOverlay::Release()
     for (TCompareDifferenceIndex& index : Indexes_)
         index.Clear();
     IndexMade_.fill(false);
-    for (std::vector<uint32_t>& positions : Candidates_)
-        std::vector<uint32_t>().swap(positions);
 }
 
 size_t TCompareOverlay::HeldBytes() const
@@ -117,8 +114,6 @@ size_t TCompareOverlay::HeldBytes() const
     size_t bytes = static_cast<size_t>(Layer_.sizeInBytes());
     for (const TCompareDifferenceIndex& index : Indexes_)
         bytes += index.HeldBytes();
-    for (const std::vector<uint32_t>& positions : Candidates_)
-        bytes += positions.capacity() * sizeof(uint32_t);
     return bytes;
 }
 
@@ -135,84 +130,17 @@ TCompareOverlay::TListsKey TCompareOverlay::ListsKeyOf(const TCompareResultLists
 void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers,
                                  const TCompareResultLists& results, const TCompareHighlightStyle& highlight)
 {
-    ++LayerBuilds_;
-    // The search grids are made once per result, each when its layer is first shown.
-    const TListsKey listsKey = ListsKeyOf(results);
-    if (!(listsKey == IndexKey_)) {
-        for (TCompareDifferenceIndex& index : Indexes_)
-            index.Clear();
-        IndexMade_.fill(false);
-        IndexKey_ = listsKey;
-    }
     const int width = canvas.Width(), height = canvas.Height();
-    TPoint reachMin, reachMax;
-    ReachBox(view, width, height, reachMin, reachMax);
-    auto listOf = [&](size_t slot) { return std::span<const TCompareElement>(results.CompareElements[slot].data(), CountOf(results, slot)); };
-    std::vector<int> shown;
-    for (size_t slot = 0; slot < Candidates_.size(); ++slot) {
-        Candidates_[slot].clear();
-        if (layers[slot].Visible && CountOf(results, slot) > 0)
-            shown.push_back(static_cast<int>(slot));
-    }
-    std::vector<int> unfiled;
-    std::copy_if(shown.begin(), shown.end(), std::back_inserter(unfiled), [&](int slot) { return !IndexMade_[static_cast<size_t>(slot)]; });
-    for (const int slot : unfiled) {
-        Indexes_[static_cast<size_t>(slot)].Build(listOf(static_cast<size_t>(slot)));
-        IndexMade_[static_cast<size_t>(slot)] = true;
-    }
-    IndexBuilds_ += static_cast<int64_t>(unfiled.size());
-    // What may reach the picture, slot by slot in list order: the drawing order.
-    std::vector<int64_t> lookedAt(shown.size());
-    ParallelFor(0, static_cast<int>(shown.size()) - 1, [&](int k) {
-        const auto slot = static_cast<size_t>(shown[static_cast<size_t>(k)]);
-        lookedAt[static_cast<size_t>(k)] = Indexes_[slot].Find(listOf(slot), reachMin, reachMax, Candidates_[slot]);
-    });
-    size_t total = 0;
-    for (size_t k = 0; k < shown.size(); ++k) {
-        ElementsVisited_ += lookedAt[k];
-        total += Candidates_[static_cast<size_t>(shown[k])].size();
-    }
+    TCandidates candidates;
+    const size_t total = FindCandidates(view, width, height, layers, results, candidates);
     PenLeft_ = PenLeftByLastDifference(view, layers, results, highlight);
-
+    Layer_ = QImage();
+    LayerDrawn_ = false;
+    if (total == 0)
+        return;
     // Shares of the drawing order, each drawn by one thread on a layer of its own; laid over each
     // other in order they give the pixels of drawing them one after another, as every pixel drawn
     // is opaque.
-    const TCanvasMapper areaView(CompareAreaView(view));
-    const TCanvasMapper mapper(view);
-    auto drawShare = [&](TCanvas& share, size_t begin, size_t end) {
-        bool drawn = false;
-        std::vector<TPoint> pixels;
-        size_t position = 0;
-        int penSlot = -1;
-        bool penHighlighted = false;
-        for (size_t slot = 0; slot < Candidates_.size() && position < end; ++slot) {
-            const std::vector<uint32_t>& candidates = Candidates_[slot];
-            if (position + candidates.size() <= begin) {
-                position += candidates.size();
-                continue;
-            }
-            const std::vector<TCompareElement>& list = results.CompareElements[slot];
-            for (size_t k = begin > position ? begin - position : 0; k < candidates.size() && position + k < end; ++k) {
-                const TCompareElement& e = list[candidates[k]];
-                if (!e.Using || !CompareBoxHasAreaIn(areaView, e.PointMin, e.PointMax))
-                    continue;
-                const bool highlighted = e.HighLight && highlight.Shown;
-                if (penSlot != static_cast<int>(slot) || penHighlighted != highlighted) {
-                    SetCompareElementPen(share, layers, static_cast<int>(slot), highlighted, highlight.Color, highlight.Brush);
-                    penSlot = static_cast<int>(slot);
-                    penHighlighted = highlighted;
-                }
-                const size_t peaks = std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max<int32_t>(e.Peaks, 0)));
-                pixels.resize(peaks);
-                for (size_t p = 0; p < peaks; ++p)
-                    pixels[p] = mapper.Map(e.XY[p]);
-                share.Polygon(pixels);
-                drawn = true;
-            }
-            position += candidates.size();
-        }
-        return drawn;
-    };
     const size_t threads = std::clamp<size_t>(total / static_cast<size_t>(std::max<int64_t>(ElementsPerThread, 1)), 1,
                                               static_cast<size_t>(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)));
     std::vector<QImage> images(threads);
@@ -221,7 +149,7 @@ void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& vie
         const auto k = static_cast<size_t>(t);
         TCanvas share;
         share.SetTransparentSize(width, height);
-        drawn[k] = drawShare(share, total * k / threads, total * (k + 1) / threads) ? 1 : 0;
+        drawn[k] = DrawShare(share, view, layers, results, highlight, candidates, total * k / threads, total * (k + 1) / threads) ? 1 : 0;
         images[k] = share.TakeImage();
     });
     for (size_t k = 1; k < threads; ++k)
@@ -229,6 +157,77 @@ void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& vie
             LayOver(images[0], images[k]);
     Layer_ = std::move(images[0]);
     LayerDrawn_ = std::any_of(drawn.begin(), drawn.end(), [](char d) { return d != 0; });
+}
+
+size_t TCompareOverlay::FindCandidates(const TViewGeometry& view, int width, int height, const TLayerTable& layers,
+                                       const TCompareResultLists& results, TCandidates& candidates)
+{
+    // The search grids are made once per result, each when its layer is first shown.
+    const TListsKey listsKey = ListsKeyOf(results);
+    if (!(listsKey == IndexKey_)) {
+        for (TCompareDifferenceIndex& index : Indexes_)
+            index.Clear();
+        IndexMade_.fill(false);
+        IndexKey_ = listsKey;
+    }
+    auto listOf = [&](size_t slot) { return std::span<const TCompareElement>(results.CompareElements[slot].data(), CountOf(results, slot)); };
+    std::vector<size_t> shown;
+    for (size_t slot = 0; slot < candidates.size(); ++slot)
+        if (layers[slot].Visible && CountOf(results, slot) > 0)
+            shown.push_back(slot);
+    for (const size_t slot : shown)
+        if (!IndexMade_[slot]) {
+            Indexes_[slot].Build(listOf(slot));
+            IndexMade_[slot] = true;
+        }
+    TPoint reachMin, reachMax;
+    ReachBox(view, width, height, reachMin, reachMax);
+    std::vector<int64_t> lookedAt(shown.size());
+    ParallelFor(0, static_cast<int>(shown.size()) - 1, [&](int k) {
+        const size_t slot = shown[static_cast<size_t>(k)];
+        lookedAt[static_cast<size_t>(k)] = Indexes_[slot].Find(listOf(slot), reachMin, reachMax, candidates[slot]);
+    });
+    size_t total = 0;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        ElementsVisited_ += lookedAt[k];
+        total += candidates[shown[k]].size();
+    }
+    return total;
+}
+
+bool TCompareOverlay::DrawShare(TCanvas& share, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
+                                const TCompareHighlightStyle& highlight, const TCandidates& candidates, size_t begin, size_t end)
+{
+    const TCanvasMapper areaView(CompareAreaView(view));
+    const TCanvasMapper mapper(view);
+    bool drawn = false;
+    std::vector<TPoint> pixels;
+    int penSlot = -1;
+    bool penHighlighted = false;
+    // position: where the slot's candidates begin in the drawing order.
+    size_t position = 0;
+    for (size_t slot = 0; slot < candidates.size() && position < end; position += candidates[slot].size(), ++slot) {
+        const std::vector<uint32_t>& positions = candidates[slot];
+        const std::vector<TCompareElement>& list = results.CompareElements[slot];
+        for (size_t k = begin > position ? begin - position : 0; k < positions.size() && position + k < end; ++k) {
+            const TCompareElement& e = list[positions[k]];
+            if (!e.Using || !CompareBoxHasAreaIn(areaView, e.PointMin, e.PointMax))
+                continue;
+            const bool highlighted = e.HighLight && highlight.Shown;
+            if (penSlot != static_cast<int>(slot) || penHighlighted != highlighted) {
+                SetCompareElementPen(share, layers, static_cast<int>(slot), highlighted, highlight.Color, highlight.Brush);
+                penSlot = static_cast<int>(slot);
+                penHighlighted = highlighted;
+            }
+            const size_t peaks = std::min<size_t>(e.XY.size(), static_cast<size_t>(std::max<int32_t>(e.Peaks, 0)));
+            pixels.resize(peaks);
+            for (size_t p = 0; p < peaks; ++p)
+                pixels[p] = mapper.Map(e.XY[p]);
+            share.Polygon(pixels);
+            drawn = true;
+        }
+    }
+    return drawn;
 }
 
 std::optional<TCompareOverlay::TPenLeft> TCompareOverlay::PenLeftByLastDifference(const TViewGeometry& view, const TLayerTable& layers,

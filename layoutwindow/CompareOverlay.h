@@ -45,10 +45,8 @@ public:
     // Differences in one thread's share at the least when the layer is drawn.
     int64_t ElementsPerThread = 20000;
 
-    // What the drawing has done so far: layers made, search grids made, differences visited (box
-    // tested or drawn).
-    int64_t LayerBuilds() const { return LayerBuilds_; }
-    int64_t IndexBuilds() const { return IndexBuilds_; }
+    // Differences visited so far: looked at by the searches, and from the end of the lists for the
+    // pen the last one leaves.
     int64_t ElementsVisited() const { return ElementsVisited_; }
     // Bytes of the layer and the search grids.
     size_t HeldBytes() const;
@@ -88,9 +86,18 @@ private:
         TCanvasBrush Brush;
     };
 
+    // Per layer slot the positions of the differences that may reach the picture.
+    using TCandidates = std::array<std::vector<uint32_t>, LayerSlotCount>;
+
     static TListsKey ListsKeyOf(const TCompareResultLists& results);
     void BuildLayer(const TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
                     const TCompareHighlightStyle& highlight);
+    // Fills candidates for a width x height picture (visible layers only) and returns how many.
+    size_t FindCandidates(const TViewGeometry& view, int width, int height, const TLayerTable& layers, const TCompareResultLists& results,
+                          TCandidates& candidates);
+    // Draws candidates begin..end - 1 of the drawing order; false when none was drawn.
+    static bool DrawShare(TCanvas& share, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
+                          const TCompareHighlightStyle& highlight, const TCandidates& candidates, size_t begin, size_t end);
     std::optional<TPenLeft> PenLeftByLastDifference(const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
                                                     const TCompareHighlightStyle& highlight);
 
@@ -98,14 +105,10 @@ private:
     QImage Layer_;             // transparent where no difference is drawn
     bool LayerDrawn_ = false;  // some pixel of the layer may be set
     std::optional<TPenLeft> PenLeft_;
-    // Per layer slot the positions of the differences that may reach the picture.
-    std::array<std::vector<uint32_t>, LayerSlotCount> Candidates_;
 
     TListsKey IndexKey_;
     std::array<TCompareDifferenceIndex, LayerSlotCount> Indexes_;
     std::array<bool, LayerSlotCount> IndexMade_{};
 
-    int64_t LayerBuilds_ = 0;
-    int64_t IndexBuilds_ = 0;
     int64_t ElementsVisited_ = 0;
 };
