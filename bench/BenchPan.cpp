@@ -2,7 +2,7 @@
 // the recomposition, a drag preview of 48 moves, 90 held-key steps, and a bird's-eye window with
 // the view rectangle of window 0. With --compare OTHER it then runs a simple compare against the
 // largest structure of OTHER and times the compositions of window 0 with its differences, fitted
-// and zoomed onto the centre eighth, and the steps of the result search.
+// and zoomed onto the middle of what differs, and the steps of the result search.
 #include "bench/BenchCommands.h"
 
 #include "analysis/CompareItemSearch.h"
@@ -80,9 +80,20 @@ int TimeCompareOverlay(TBenchLayout& layout, const QString& other, int width, in
     std::printf("differences %lld\n", static_cast<long long>(differences));
     const TCompareHighlightStyle highlight{true, 0x00FFFF, TBrushStyle::DiagCross};
 
+    // Zoomed in onto the middle of what differs (of the structure where nothing does), an eighth
+    // of the structure across.
+    TPoint low = shown.PointMin, high = shown.PointMax;
+    bool first = true;
+    for (size_t slot = 0; slot < lists.CompareElements.size(); ++slot)
+        for (int32_t k = 0; k < lists.TotalLayerCompareCount[slot]; ++k) {
+            const TCompareElement& e = lists.CompareElements[slot][static_cast<size_t>(k)];
+            low = first ? e.PointMin : TPoint{std::min(low.X, e.PointMin.X), std::min(low.Y, e.PointMin.Y)};
+            high = first ? e.PointMax : TPoint{std::max(high.X, e.PointMax.X), std::max(high.Y, e.PointMax.Y)};
+            first = false;
+        }
+    const TPoint centre{ClampToInt32((int64_t{low.X} + high.X) / 2), ClampToInt32((int64_t{low.Y} + high.Y) / 2)};
     const int64_t w = static_cast<int64_t>(shown.PointMax.X) - shown.PointMin.X;
     const int64_t h = static_cast<int64_t>(shown.PointMax.Y) - shown.PointMin.Y;
-    const TPoint centre{ClampToInt32(shown.PointMin.X + w / 2), ClampToInt32(shown.PointMin.Y + h / 2)};
     const struct {
         const char* Name;
         TPoint Min, Max;
