@@ -320,6 +320,8 @@ void TCanvas::DrawSegment(TPoint from, TPoint to, int& dashStep)
     // Products of lines within 2^30 pixels fit 64 bits; longer ones are stepped in 128.
     constexpr int64_t Narrow = int64_t{1} << 30;
     const bool narrow = steps < Narrow && std::abs(minorDelta) < Narrow;
+    uchar* const bits = Image_.bits();
+    const qsizetype stride = Image_.bytesPerLine();
     for (int64_t k = first; k <= last; ++k) {
         const int64_t minor = minorStart + (narrow ? MinorOffset<int64_t>(k, minorDelta, steps) : MinorOffset<Int128>(k, minorDelta, steps));
         if (dashed && (dashStep + k) % DashPeriod >= DashOn)
@@ -329,7 +331,7 @@ void TCanvas::DrawSegment(TPoint from, TPoint to, int& dashStep)
         const int64_t major = majorStart + majorSign * k;
         const int x = static_cast<int>(xMajor ? major : minor);
         const int y = static_cast<int>(xMajor ? minor : major);
-        QRgb& pixel = reinterpret_cast<QRgb*>(Image_.scanLine(y))[x];
+        QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
         switch (mode) {
         case TPenMode::Copy: pixel = color; break;
         case TPenMode::Merge: pixel |= color; break;
