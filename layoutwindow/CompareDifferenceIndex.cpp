@@ -30,6 +30,17 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// The passes over the elements share blocks out among threads.
+constexpr size_t BlockSize = 65536;
+
+int BlockCount(size_t count) { return static_cast<int>((count + BlockSize - 1) / BlockSize); }
+
+std::span<const TCompareElement> Block(std::span<const TCompareElement> elements, int block)
+{
+    const size_t first = static_cast<size_t>(block) * BlockSize;
+    return elements.subspan(first, std::min(BlockSize, elements.size() - first));
+}
+
 // Elements per cell of the finest level, were they all filed there.
 constexpr int64_t ElementsPerCell = 4;
 // At most this many elements are filed: their buckets stay below 2^32.
@@ -40,6 +51,7 @@ constexpr size_t MaximumCount = size_t{1} << 31;
 void TCompareDifferenceIndex::Clear()
 {
     Count_ = 0;
+    Filed_ = false;
     std::vector<TLevel>().swap(Levels_);
     std::vector<uint32_t>().swap(BucketStart_);
     std::vector<uint32_t>().swap(Positions_);
@@ -59,27 +71,21 @@ size_t TCompareDifferenceIndex::BucketOf(const TCompareElement& element) const
     return level.FirstBucket + static_cast<size_t>(row * level.Columns + column);
 }
 
-void TCompareDifferenceIndex::Build(std::span<const TCompareElement> elements)
+void TCompareDifferenceIndex::Measure(std::span<const TCompareElement> elements)
 {
     Clear();
-    // Positions and buckets (about as many as elements) are counted in 32 bits.
-    if (elements.empty() || elements.size() > MaximumCount)
+    if (elements.empty())
         return;
     Count_ = elements.size();
-    // The passes over the elements share blocks out among threads.
-    constexpr size_t BlockSize = 65536;
-    const int blocks = static_cast<int>((Count_ + BlockSize - 1) / BlockSize);
-    auto blockOf = [&](int block) { return elements.subspan(static_cast<size_t>(block) * BlockSize, std::min(BlockSize, Count_ - static_cast<size_t>(block) * BlockSize)); };
-
-    // The cells are laid over the lower-left corners, so that a few far-reaching boxes do not
+    // The cells will be laid over the lower-left corners, so that a few far-reaching boxes do not
     // make them coarse; the levels go on until a cell is as large as the largest box.
     struct TExtent {
         TBox All, Corners;
         int64_t Largest = 0;
     };
-    std::vector<TExtent> extents(static_cast<size_t>(blocks));
-    ParallelFor(0, blocks - 1, [&](int block) {
-        const std::span<const TCompareElement> part = blockOf(block);
+    std::vector<TExtent> extents(static_cast<size_t>(BlockCount(Count_)));
+    ParallelFor(0, BlockCount(Count_) - 1, [&](int block) {
+        const std::span<const TCompareElement> part = Block(elements, block);
         const TBox first = BoxOf(part.front());
         TExtent x{first, {first.X0, first.Y0, first.X0, first.Y0}, 0};
         for (const TCompareElement& e : part) {
@@ -100,7 +106,22 @@ void TCompareDifferenceIndex::Build(std::span<const TCompareElement> elements)
     Min_ = {static_cast<int32_t>(whole.All.X0), static_cast<int32_t>(whole.All.Y0)};
     Max_ = {static_cast<int32_t>(whole.All.X1), static_cast<int32_t>(whole.All.Y1)};
     Origin_ = {static_cast<int32_t>(whole.Corners.X0), static_cast<int32_t>(whole.Corners.Y0)};
-    const int64_t width = whole.Corners.X1 - whole.Corners.X0, height = whole.Corners.Y1 - whole.Corners.Y0;
+    CornersMax_ = {static_cast<int32_t>(whole.Corners.X1), static_cast<int32_t>(whole.Corners.Y1)};
+    Largest_ = whole.Largest;
+}
+
+bool TCompareDifferenceIndex::Holds(TPoint min, TPoint max) const
+{
+    return std::min(min.X, max.X) <= Min_.X && std::min(min.Y, max.Y) <= Min_.Y && std::max(min.X, max.X) >= Max_.X
+        && std::max(min.Y, max.Y) >= Max_.Y;
+}
+
+void TCompareDifferenceIndex::File(std::span<const TCompareElement> elements)
+{
+    // Positions and buckets (about as many as elements) are counted in 32 bits.
+    if (Filed_ || Count_ == 0 || elements.size() != Count_ || Count_ > MaximumCount)
+        return;
+    const int64_t width = int64_t{CornersMax_.X} - Origin_.X, height = int64_t{CornersMax_.Y} - Origin_.Y;
     // About ElementsPerCell elements a cell on the finest level, and no more columns or rows than
     // cells, however narrow the corners lie.
     const int64_t cells = std::max<int64_t>(1, static_cast<int64_t>(Count_) / ElementsPerCell);
@@ -111,14 +132,14 @@ void TCompareDifferenceIndex::Build(std::span<const TCompareElement> elements)
         const TLevel level{size, width / size + 1, height / size + 1, buckets};
         Levels_.push_back(level);
         buckets += static_cast<size_t>(level.Columns * level.Rows);
-        if (size >= whole.Largest)
+        if (size >= Largest_)
             break;
     }
     // Each element's bucket, then counted and placed in list order: each bucket's positions ascend.
     std::vector<uint32_t> bucketOf(Count_);
-    ParallelFor(0, blocks - 1, [&](int block) {
+    ParallelFor(0, BlockCount(Count_) - 1, [&](int block) {
         const size_t first = static_cast<size_t>(block) * BlockSize;
-        const std::span<const TCompareElement> part = blockOf(block);
+        const std::span<const TCompareElement> part = Block(elements, block);
         for (size_t k = 0; k < part.size(); ++k)
             bucketOf[first + k] = static_cast<uint32_t>(BucketOf(part[k]));
     });
@@ -130,6 +151,7 @@ void TCompareDifferenceIndex::Build(std::span<const TCompareElement> elements)
     Positions_.resize(Count_);
     for (size_t k = 0; k < Count_; ++k)
         Positions_[next[bucketOf[k]]++] = static_cast<uint32_t>(k);
+    Filed_ = true;
 }
 
 int64_t TCompareDifferenceIndex::Find(std::span<const TCompareElement> elements, TPoint min, TPoint max, std::vector<uint32_t>& positions) const
@@ -137,8 +159,8 @@ int64_t TCompareDifferenceIndex::Find(std::span<const TCompareElement> elements,
     positions.clear();
     const TBox query{std::min<int64_t>(min.X, max.X), std::min<int64_t>(min.Y, max.Y), std::max<int64_t>(min.X, max.X),
                      std::max<int64_t>(min.Y, max.Y)};
-    if (elements.size() != Count_) {
-        // Not filed (too many): every box is tested.
+    if (elements.size() != Count_ || (!Filed_ && !Holds(min, max))) {
+        // Not filed: every box is tested.
         for (size_t k = 0; k < elements.size() && k <= UINT32_MAX; ++k)
             if (Meets(BoxOf(elements[k]), query))
                 positions.push_back(static_cast<uint32_t>(k));
@@ -149,7 +171,7 @@ int64_t TCompareDifferenceIndex::Find(std::span<const TCompareElement> elements,
     const TBox all{Min_.X, Min_.Y, Max_.X, Max_.Y};
     if (!Meets(all, query))
         return 0;
-    if (query.X0 <= all.X0 && query.Y0 <= all.Y0 && query.X1 >= all.X1 && query.Y1 >= all.Y1) {
+    if (Holds(min, max)) {
         positions.resize(Count_);
         std::iota(positions.begin(), positions.end(), 0u);
         return static_cast<int64_t>(Count_);

@@ -14,9 +14,14 @@
 
 class TCompareDifferenceIndex {
 public:
-    // Files elements by their boxes (PointMin..PointMax). A list of more than 2^31 elements is not
-    // filed: Find then tests every box.
-    void Build(std::span<const TCompareElement> elements);
+    // Measures the elements' boxes (PointMin..PointMax): enough for a search whose rectangle holds
+    // them all.
+    void Measure(std::span<const TCompareElement> elements);
+    // Whether min..max holds every box Measure saw.
+    bool Holds(TPoint min, TPoint max) const;
+    // Files the elements Measure saw into the grid, once. A list of more than 2^31 elements is not
+    // filed.
+    void File(std::span<const TCompareElement> elements);
     // Empties the grid and gives its memory back.
     void Clear();
     size_t HeldBytes() const
@@ -24,9 +29,9 @@ public:
         return Levels_.capacity() * sizeof(TLevel) + (BucketStart_.capacity() + Positions_.capacity()) * sizeof(uint32_t);
     }
 
-    // The positions, ascending, of the elements (the list Build was given) whose box meets min..max,
-    // edges included. Returns how many elements were looked at: those of the cells searched, or
-    // all of them when the rectangle holds them all.
+    // The positions, ascending, of the elements (the list Measure was given) whose box meets
+    // min..max, edges included; without the grid every box is tested. Returns how many elements
+    // were looked at: those of the cells searched, or all of them.
     int64_t Find(std::span<const TCompareElement> elements, TPoint min, TPoint max, std::vector<uint32_t>& positions) const;
 
 private:
@@ -38,8 +43,11 @@ private:
     size_t BucketOf(const TCompareElement& element) const;
 
     size_t Count_ = 0;
-    TPoint Min_, Max_;  // the box of every element
-    TPoint Origin_;     // the lowest corner of every element's box: where the cells start
+    bool Filed_ = false;
+    TPoint Min_, Max_;          // the box of every element
+    TPoint Origin_;             // the lowest lower-left corner of the boxes: where the cells start
+    TPoint CornersMax_;         // the highest lower-left corner
+    int64_t Largest_ = 0;       // the widest or highest box's extent
     std::vector<TLevel> Levels_;
     std::vector<uint32_t> BucketStart_;  // per bucket where its positions begin, and the end
     std::vector<uint32_t> Positions_;    // bucket by bucket, ascending in each

@@ -162,7 +162,7 @@ void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& vie
 size_t TCompareOverlay::FindCandidates(const TViewGeometry& view, int width, int height, const TLayerTable& layers,
                                        const TCompareResultLists& results, TCandidates& candidates)
 {
-    // The search grids are made once per result, each when its layer is first shown.
+    // The search grids are made once per result, each when a view first shows part of its layer.
     const TListsKey listsKey = ListsKeyOf(results);
     if (!(listsKey == IndexKey_)) {
         for (TCompareDifferenceIndex& index : Indexes_)
@@ -175,13 +175,17 @@ size_t TCompareOverlay::FindCandidates(const TViewGeometry& view, int width, int
     for (size_t slot = 0; slot < candidates.size(); ++slot)
         if (layers[slot].Visible && CountOf(results, slot) > 0)
             shown.push_back(slot);
-    for (const size_t slot : shown)
-        if (!IndexMade_[slot]) {
-            Indexes_[slot].Build(listOf(slot));
-            IndexMade_[slot] = true;
-        }
     TPoint reachMin, reachMax;
     ReachBox(view, width, height, reachMin, reachMax);
+    for (const size_t slot : shown) {
+        if (!IndexMade_[slot]) {
+            Indexes_[slot].Measure(listOf(slot));
+            IndexMade_[slot] = true;
+        }
+        // A view that holds all of a layer's differences needs no grid.
+        if (!Indexes_[slot].Holds(reachMin, reachMax))
+            Indexes_[slot].File(listOf(slot));
+    }
     std::vector<int64_t> lookedAt(shown.size());
     ParallelFor(0, static_cast<int>(shown.size()) - 1, [&](int k) {
         const size_t slot = shown[static_cast<size_t>(k)];

@@ -271,8 +271,11 @@ TEST(CompareDifferenceIndex, FindsTheBoxesThatMeetARectangleInListOrder)
             std::swap(e.PointMin, e.PointMax);
         elements.push_back(e);
     }
-    TCompareDifferenceIndex index;
-    index.Build(elements);
+    // Measured only, the search tests every box; filed, it looks at a few cells.
+    TCompareDifferenceIndex measured, index;
+    measured.Measure(elements);
+    index.Measure(elements);
+    index.File(elements);
     auto meets = [](const TCompareElement& e, TPoint min, TPoint max) {
         return std::max(e.PointMin.X, e.PointMax.X) >= min.X && std::min(e.PointMin.X, e.PointMax.X) <= max.X
             && std::max(e.PointMin.Y, e.PointMax.Y) >= min.Y && std::min(e.PointMin.Y, e.PointMax.Y) <= max.Y;
@@ -290,6 +293,8 @@ TEST(CompareDifferenceIndex, FindsTheBoxesThatMeetARectangleInListOrder)
             if (meets(elements[k], min, max))
                 expected.push_back(static_cast<uint32_t>(k));
         ASSERT_EQ(found, expected) << "query " << q;
+        measured.Find(elements, min, max, found);
+        ASSERT_EQ(found, expected) << "query " << q << " without the grid";
         if (q % 4 != 0) {
             testedInSmall += tested;
             ++small;
