@@ -89,9 +89,7 @@ void ClearCompareHighlights(TCompareSearchHost& host)
 {
     for (int window = 0; window < 2; ++window)
         if (TCompareResultLists* lists = host.CompareResults(window))
-            for (auto& layer : lists->CompareElements)
-                for (TCompareElement& e : layer)
-                    e.HighLight = false;
+            lists->ClearHighLights();
 }
 
 bool SearchCompareItem(TCompareSearchHost& host, int32_t layerIndex, int dataIndex, int32_t count, double factor)
@@ -103,8 +101,8 @@ bool SearchCompareItem(TCompareSearchHost& host, int32_t layerIndex, int dataInd
     const size_t slot = static_cast<size_t>(layerIndex - 1);
     if (count < 0 || count >= lists->TotalLayerCompareCount[slot] || static_cast<size_t>(count) >= lists->CompareElements[slot].size())
         return false;
-    TCompareElement& element = lists->CompareElements[slot][static_cast<size_t>(count)];
-    element.HighLight = true;
+    lists->SetHighLight(slot, static_cast<size_t>(count));
+    const TCompareElement& element = lists->CompareElements[slot][static_cast<size_t>(count)];
     TPoint min = element.XY.empty() ? element.PointMin : element.XY.front();
     TPoint max = min;
     for (int32_t k = 0; k < element.Peaks && static_cast<size_t>(k) < element.XY.size(); ++k) {

@@ -253,6 +253,29 @@ void TCompareResultLists::ClearCompareElements()
     for (auto& list : CompareElements)
         std::vector<TCompareElement>().swap(list);
     TotalLayerCompareCount.fill(0);
+    HighLighted_.clear();
+    ++ListsGeneration;
+}
+
+void TCompareResultLists::SetHighLight(size_t slot, size_t index)
+{
+    if (slot >= CompareElements.size() || index >= CompareElements[slot].size())
+        return;
+    CompareElements[slot][index].HighLight = true;
+    HighLighted_.emplace_back(slot, index);
+    ++HighLightGeneration;
+}
+
+void TCompareResultLists::ClearHighLights()
+{
+    if (HighLighted_.empty())
+        return;
+    // A list replaced since may be shorter.
+    for (const auto& [slot, index] : HighLighted_)
+        if (index < CompareElements[slot].size())
+            CompareElements[slot][index].HighLight = false;
+    HighLighted_.clear();
+    ++HighLightGeneration;
 }
 
 uint64_t CompareWorkingBytes(const std::array<TFlattenLayerCounts, 2>& counts, const std::array<bool, LayerSlotCount>& compared)
@@ -513,6 +536,8 @@ TCompareOutcome CompareLayers(const TCompareRequest& request, TLayerTable& layer
         window1.CompareElements[static_cast<size_t>(slot)] = std::move(work->Shown[1]);
         window0.TotalLayerCompareCount[static_cast<size_t>(slot)] = static_cast<int32_t>(window0.CompareElements[static_cast<size_t>(slot)].size());
         window1.TotalLayerCompareCount[static_cast<size_t>(slot)] = static_cast<int32_t>(window1.CompareElements[static_cast<size_t>(slot)].size());
+        ++window0.ListsGeneration;
+        ++window1.ListsGeneration;
         layer.Compare0 = window0.TotalLayerCompareCount[static_cast<size_t>(slot)];
         layer.Compare1 = window1.TotalLayerCompareCount[static_cast<size_t>(slot)];
         TLayerCompareFigures figure = work->Figure;

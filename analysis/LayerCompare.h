@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 // Working record of one placed shape, and after the Boolean stage of one result polygon. Its
@@ -53,13 +54,25 @@ struct TCompareElement {
     bool HighLight = false;
 };
 
-// The differences one layout window shows, per layer slot.
+// The differences one layout window shows, per layer slot. Whatever replaces a list counts it in
+// ListsGeneration, and highlights go through SetHighLight and ClearHighLights, which count in
+// HighLightGeneration: what is drawn from the lists is kept until one of them moves.
 struct TCompareResultLists {
     std::array<std::vector<TCompareElement>, LayerSlotCount> CompareElements;
     std::array<int32_t, LayerSlotCount> TotalLayerCompareCount{};
+    uint64_t ListsGeneration = 0;
+    uint64_t HighLightGeneration = 0;
 
-    void ClearCompareElements();
+    // Empties every list; a window lets go of what it drew from them too.
+    virtual void ClearCompareElements();
     bool HasDifferences() const;
+    // Highlights difference `index` of `slot` (nothing when there is none). ClearHighLights
+    // switches off the highlights set so, visiting only them.
+    void SetHighLight(size_t slot, size_t index);
+    void ClearHighLights();
+
+private:
+    std::vector<std::pair<size_t, size_t>> HighLighted_;
 };
 
 // Empties both windows' differences and zeroes every layer's counts, so nothing can refer to a

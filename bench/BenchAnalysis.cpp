@@ -324,6 +324,43 @@ int BenchCompare(const QStringList& arguments)
     return 0;
 }
 
+bool BenchSimpleCompare(const TGDS2Stream& stream, int32_t structure, const QString& otherFile, TLayerTable& layers,
+                        std::array<TCompareResultLists, 2>& results)
+{
+    auto other = std::make_unique<TGDS2Stream>();
+    double readMs = 0, totalMs = 0;
+    if (!LoadLayout(otherFile, *other, readMs, totalMs))
+        return false;
+    const std::array<const TGDS2Stream*, 2> streams{&stream, other.get()};
+    const std::array<int32_t, 2> structures{structure, LargestStructure(*other)};
+    if (structures[1] < 0) {
+        Fail(QStringLiteral("%1 holds no structure").arg(otherFile));
+        return false;
+    }
+    std::array<TFlatternLists, 2> flat;
+    TCompareRequest request;
+    for (size_t k = 0; k < 2; ++k) {
+        if (!Flatten(*streams[k], structures[k], AnalysisMemoryBudget(), QStringLiteral("compare"), flat[k]))
+            return false;
+        const TSTRUCTURE& s = streams[k]->Structures[static_cast<size_t>(structures[k])];
+        request.StructureMin[k] = s.PointMin;
+        request.StructureMax[k] = s.PointMax;
+        const TFlattenLayerCounts counts = CountFlattenedLayers(*streams[k], structures[k]);
+        for (int slot = 0; slot < LayerSlotCount; ++slot)
+            layers[static_cast<size_t>(slot)].DataUsing = layers[static_cast<size_t>(slot)].DataUsing || counts.Shapes[static_cast<size_t>(slot)] > 0;
+    }
+    request.Mode = 0;
+    request.Source = [&](int window, int slot, TCompareLayerElementList& elements) {
+        LayerCompareInit(*streams[static_cast<size_t>(window)], structures[static_cast<size_t>(window)], flat[static_cast<size_t>(window)], slot, elements);
+    };
+    TEventPassProgress progress;
+    if (CompareLayers(request, layers, progress, results[0], results[1]) != TCompareOutcome::Done) {
+        Fail(QStringLiteral("the compare did not run"));
+        return false;
+    }
+    return true;
+}
+
 int BenchTrace(const QStringList& arguments)
 {
     QStringList args = arguments;

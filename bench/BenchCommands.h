@@ -1,6 +1,8 @@
 #pragma once
 // Subcommands of quillane_bench. Each returns the process exit code.
+#include "analysis/LayerCompare.h"
 #include "layoutdb/GDSConst.h"
+#include "layoutdb/LayerTable.h"
 
 #include <QStringList>
 
@@ -26,6 +28,12 @@ int32_t LargestStructure(const TGDS2Stream& stream);
 // Loads args[0] and returns the structure named args[1], or the first row of the structure list
 // when there is no such argument or it is empty; -1 after printing the error.
 int32_t LoadBenchStructure(const QStringList& args, TGDS2Stream& stream);
+
+// A simple compare, as the program runs it, of `structure` of `stream` (window 0) against the
+// largest structure of otherFile (window 1); marks the layers either uses. False after printing
+// the error.
+bool BenchSimpleCompare(const TGDS2Stream& stream, int32_t structure, const QString& otherFile, TLayerTable& layers,
+                        std::array<TCompareResultLists, 2>& results);
 
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();

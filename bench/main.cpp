@@ -22,7 +22,7 @@ const Command Commands[] = {
     {"load", BenchLoad, "load FILE"},
     {"dump", BenchDump, "dump FILE"},
     {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
-    {"pan", BenchPan, "pan FILE [STRUCTURE] [WIDTH HEIGHT]"},
+    {"pan", BenchPan, "pan FILE [STRUCTURE] [WIDTH HEIGHT] [--compare OTHER]"},
     {"config", BenchConfig, "config INI [NAME=TEXT ...]"},
     {"tec", BenchTec, "tec IN.tec OUT.tec"},
     {"probe", BenchProbe, "probe FILE [STRUCTURE] [WIDTH HEIGHT] [--zoom N] [--at X Y] [--layer L] [--scan]"},

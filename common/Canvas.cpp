@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +23,18 @@ constexpr int DashPeriod = 6;
 constexpr int DashOn = 4;
 
 __extension__ using Int128 = __int128;
+
+// minorStart's offset at step k of a line: round(k * minorDelta / steps), halves up, in TWide.
+template <class TWide>
+int64_t MinorOffset(int64_t k, int64_t minorDelta, int64_t steps)
+{
+    const TWide numerator = static_cast<TWide>(2 * k) * minorDelta + steps;
+    const TWide denominator = static_cast<TWide>(2) * steps;
+    TWide quotient = numerator / denominator;
+    if (numerator % denominator != 0 && numerator < 0)
+        --quotient;
+    return static_cast<int64_t>(quotient);
+}
 
 bool IsSafe(TPoint p)
 {
@@ -200,6 +213,19 @@ void TCanvas::SetSize(int width, int height)
     Image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
 }
 
+void TCanvas::SetTransparentSize(int width, int height)
+{
+    EndPainting();
+    Image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied);
+    Image_.fill(Qt::transparent);
+}
+
+QImage TCanvas::TakeImage()
+{
+    EndPainting();
+    return std::exchange(Image_, QImage());
+}
+
 QPainter& TCanvas::Painter()
 {
     if (!Painter_) {
@@ -291,14 +317,13 @@ void TCanvas::DrawSegment(TPoint from, TPoint to, int& dashStep)
     const TPenMode mode = Pen.Mode;
     const QRgb color = TColorToQRgb(Pen.Color);
     const bool dashed = Pen.Style == TPenStyle::Dash;
+    // Products of lines within 2^30 pixels fit 64 bits; longer ones are stepped in 128.
+    constexpr int64_t Narrow = int64_t{1} << 30;
+    const bool narrow = steps < Narrow && std::abs(minorDelta) < Narrow;
+    uchar* const bits = Image_.bits();
+    const qsizetype stride = Image_.bytesPerLine();
     for (int64_t k = first; k <= last; ++k) {
-        // minor = minorStart + round(k * minorDelta / steps), halves up, in 128 bits.
-        const Int128 numerator = static_cast<Int128>(2 * k) * minorDelta + steps;
-        const Int128 denominator = static_cast<Int128>(2) * steps;
-        Int128 quotient = numerator / denominator;
-        if (numerator % denominator != 0 && numerator < 0)
-            --quotient;
-        const int64_t minor = minorStart + static_cast<int64_t>(quotient);
+        const int64_t minor = minorStart + (narrow ? MinorOffset<int64_t>(k, minorDelta, steps) : MinorOffset<Int128>(k, minorDelta, steps));
         if (dashed && (dashStep + k) % DashPeriod >= DashOn)
             continue;
         if (minor < 0 || minor >= minorSize)
@@ -306,7 +331,7 @@ void TCanvas::DrawSegment(TPoint from, TPoint to, int& dashStep)
         const int64_t major = majorStart + majorSign * k;
         const int x = static_cast<int>(xMajor ? major : minor);
         const int y = static_cast<int>(xMajor ? minor : major);
-        QRgb& pixel = reinterpret_cast<QRgb*>(Image_.scanLine(y))[x];
+        QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
         switch (mode) {
         case TPenMode::Copy: pixel = color; break;
         case TPenMode::Merge: pixel |= color; break;

@@ -59,12 +59,19 @@ public:
     // New size; the contents are undefined afterwards (callers fill them). Negative sizes count
     // as 0. The drawing state is kept.
     void SetSize(int width, int height);
+    // New size with a transparent picture (premultiplied ARGB). Copy-mode drawing sets opaque
+    // pixels, so StretchDraw at the same size lays what was drawn over another picture with the
+    // pixels drawing there would have set.
+    void SetTransparentSize(int width, int height);
     int Width() const { return Image_.width(); }
     int Height() const { return Image_.height(); }
 
     // The picture. Callers may write pixels through scan lines; they must not replace it.
     QImage& Image() { return Image_; }
     const QImage& Image() const { return Image_; }
+    // Ends the drawing and hands the picture over without copying it; the canvas is left empty.
+    // (A picture being drawn on is copied whole when it is shared.)
+    QImage TakeImage();
 
     void MoveTo(int x, int y);
     void LineTo(int x, int y);

@@ -5,6 +5,7 @@
 #include "analysis/LayerCompare.h"
 #include "analysis/WireTrace.h"
 #include "common/BackgroundWork.h"
+#include "layoutwindow/CompareOverlay.h"
 #include "layoutwindow/CADImageHost.h"
 #include "layoutwindow/CADImageInteraction.h"
 #include "layoutwindow/HierarchyPoint.h"
@@ -253,6 +254,9 @@ public:
     void DrawTraceOverlays();
     void DrawMemoOverlays();
     void DrawCompareOverlays();
+    // The differences over the picture, kept between compositions; given back with the lists.
+    TCompareOverlay CompareOverlay;
+    void ClearCompareElements() override;
     void DrawCrossSectionOverlay(bool fullComposition);
 
     QMenu* PopupMenu_CADImage = nullptr;

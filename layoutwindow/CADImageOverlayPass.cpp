@@ -106,20 +106,15 @@ void TCADImageForm::DrawTraceOverlays()
                                          data.BlinkPhase, lastColor);
 }
 
+void TCADImageForm::ClearCompareElements()
+{
+    TCompareResultLists::ClearCompareElements();
+    CompareOverlay.Release();
+}
+
 void TCADImageForm::DrawCompareOverlays()
 {
-    const TMainFormData& data = Host_.MainFormData();
-    const TLayerTable& layers = Host_.Layers();
-    TColor highlightColor = 0xFFFFFF;
-    TBrushStyle brush = TBrushStyle::Clear;
-    const bool highlight = Host_.CompareHighlight(highlightColor, brush);
-    for (int slot = 0; slot < LayerSlotCount; ++slot) {
-        if (!layers[static_cast<size_t>(slot)].Visible)
-            continue;
-        const std::vector<TCompareElement>& list = CompareElements[static_cast<size_t>(slot)];
-        const size_t count = std::min<size_t>(list.size(), static_cast<size_t>(std::max(TotalLayerCompareCount[static_cast<size_t>(slot)], 0)));
-        for (size_t k = 0; k < count; ++k)
-            if (list[k].Using)
-                ::DrawCompareElement(CADImage, View, layers, slot, list[k], data.BlinkPhase, highlight, highlightColor, brush);
-    }
+    TCompareHighlightStyle highlight;
+    highlight.Shown = Host_.CompareHighlight(highlight.Color, highlight.Brush);
+    CompareOverlay.Draw(CADImage, View, Host_.Layers(), *this, Host_.MainFormData().BlinkPhase, highlight);
 }

@@ -216,10 +216,11 @@ void DrawProperties(TCanvas& canvas, const TInformationInput& input, const TInfo
 
 std::vector<TPoint> MapPoints(const TViewGeometry& view, std::span<const TPoint> points)
 {
+    const TCanvasMapper mapper(view);
     std::vector<TPoint> pixels;
     pixels.reserve(points.size());
     for (const TPoint& p : points)
-        pixels.push_back(CADToCanvasPoint(view, p));
+        pixels.push_back(mapper.Map(p));
     return pixels;
 }
 
@@ -231,12 +232,24 @@ void ViewBox(const TViewGeometry& view, TPoint& boxMin, TPoint& boxMax)
     boxMax = {std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
-bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max)
+void SetCompareElementPen(TCanvas& canvas, const TLayerTable& layers, int layerIndex, bool highlighted, TColor highlightColor,
+                          TBrushStyle highlightBrush)
+{
+    if (highlighted)
+        SetPenAndBrush(canvas, highlightColor, highlightBrush);
+    else
+        SetLayerPenAndBrush(canvas, layers, layerIndex + 1);
+}
+
+TViewGeometry CompareAreaView(const TViewGeometry& view)
 {
     TViewGeometry level = view;
     level.MirrorMode = false;
     level.RotationAngle = 0;
-    const TPoint a = CADToCanvasPoint(level, min);
-    const TPoint b = CADToCanvasPoint(level, max);
-    return a.X != b.X && a.Y != b.Y;
+    return level;
+}
+
+bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max)
+{
+    return CompareBoxHasAreaIn(TCanvasMapper(CompareAreaView(view)), min, max);
 }

@@ -128,20 +128,30 @@ void DrawTraceRoleWires(TCanvas& canvas, const TViewGeometry& view, const TLayer
     }
 }
 
-// One compare difference: nothing in blink phase 1 or when its box maps to no area (mapped
-// without the view's turn and mirror); highlighted (outlined 2 px in highlightColor and filled
-// with highlightBrush of that colour) or outlined in its layer's colour. TCompare needs PointMin,
-// PointMax, XY, Peaks, HighLight.
+// The pen and brush of one compare difference: highlighted (outlined 2 px in highlightColor and
+// filled with highlightBrush of that colour) or outlined in its layer's colour.
+void SetCompareElementPen(TCanvas& canvas, const TLayerTable& layers, int layerIndex, bool highlighted, TColor highlightColor,
+                          TBrushStyle highlightBrush);
+// A difference is drawn only when its box maps to an area in the view without its turn and mirror
+// (CompareAreaView).
+TViewGeometry CompareAreaView(const TViewGeometry& view);
+inline bool CompareBoxHasAreaIn(const TCanvasMapper& areaView, TPoint min, TPoint max)
+{
+    const TPoint a = areaView.Map(min);
+    const TPoint b = areaView.Map(max);
+    return a.X != b.X && a.Y != b.Y;
+}
 bool CompareBoxHasArea(const TViewGeometry& view, TPoint min, TPoint max);
+
+// One compare difference: nothing in blink phase 1 or when its box maps to no area, else its
+// outline with its pen (SetCompareElementPen). TCompare needs PointMin, PointMax, XY, Peaks,
+// HighLight.
 template <class TCompare>
 void DrawCompareElement(TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, int layerIndex, const TCompare& element,
                         int blinkPhase, bool highlightShown, TColor highlightColor, TBrushStyle highlightBrush)
 {
     if (blinkPhase == 1 || !CompareBoxHasArea(view, element.PointMin, element.PointMax))
         return;
-    if (element.HighLight && highlightShown)
-        SetPenAndBrush(canvas, highlightColor, highlightBrush);
-    else
-        SetLayerPenAndBrush(canvas, layers, layerIndex + 1);
+    SetCompareElementPen(canvas, layers, layerIndex, element.HighLight && highlightShown, highlightColor, highlightBrush);
     canvas.Polygon(MapPoints(view, std::span<const TPoint>(element.XY.data(), std::min<size_t>(element.XY.size(), static_cast<size_t>(std::max<int>(element.Peaks, 0))))));
 }

@@ -49,20 +49,16 @@ void MinMaxCorners(TPoint64 a, TPoint64 b, TPoint& outMin, TPoint& outMax)
 
 }  // namespace
 
-TPoint64 ViewToPixel64(const TViewGeometry& view, int64_t vx, int64_t vy)
+TCanvasMapper::TCanvasMapper(const TViewGeometry& view)
+    : Coefficient_(view.ViewCoefficient()), Zoom_(Zoom(view)), OriginX_(view.DisplayOrigin.X), OriginY_(view.DisplayOrigin.Y),
+      OffsetX_(int64_t{view.DisplayMargin} + view.PixelShift.X),
+      OffsetY_(int64_t{view.ImageHeight} - view.DisplayMargin + view.PixelShift.Y)
 {
-    const double z = Zoom(view);
-    const int64_t x = RoundToCoordinate(static_cast<double>(vx + view.DisplayOrigin.X) * z) + view.DisplayMargin + view.PixelShift.X;
-    const int64_t y = static_cast<int64_t>(view.ImageHeight) - RoundToCoordinate(static_cast<double>(vy + view.DisplayOrigin.Y) * z)
-        - view.DisplayMargin + view.PixelShift.Y;
-    return {x, y};
 }
 
-TPoint CADToCanvasPoint(const TViewGeometry& view, TPoint p)
-{
-    const TPoint64 v = ApplyCoefficient(view.ViewCoefficient(), p);
-    return ClampPoint(ViewToPixel64(view, v.X, v.Y));
-}
+TPoint64 ViewToPixel64(const TViewGeometry& view, int64_t vx, int64_t vy) { return TCanvasMapper(view).ViewToPixel(vx, vy); }
+
+TPoint CADToCanvasPoint(const TViewGeometry& view, TPoint p) { return TCanvasMapper(view).Map(p); }
 
 TPoint ViewToStructure(const TViewGeometry& view, int64_t vx, int64_t vy)
 {

@@ -67,6 +67,30 @@ struct TViewGeometry {
     TPoint RedrawScreenPointMin;  // ScreenPointMin when the zoom and origin were last computed
 
     TMirrorAndAngleCoefficient ViewCoefficient() const { return MirrorAndAngleCoefficientOf(MirrorMode, RotationAngle); }
+    friend bool operator==(const TViewGeometry&, const TViewGeometry&) = default;
+};
+
+// Structure points or view-orientation points to picture pixels, with the turn, the scale and the
+// offsets of one view worked out once: CADToCanvasPoint and ViewToPixel64 for many points.
+class TCanvasMapper {
+public:
+    explicit TCanvasMapper(const TViewGeometry& view);
+    TPoint64 ViewToPixel(int64_t vx, int64_t vy) const
+    {
+        return {RoundToCoordinate(static_cast<double>(vx + OriginX_) * Zoom_) + OffsetX_,
+                OffsetY_ - RoundToCoordinate(static_cast<double>(vy + OriginY_) * Zoom_)};
+    }
+    TPoint Map(TPoint p) const
+    {
+        const TPoint64 v = ApplyCoefficient(Coefficient_, p);
+        return ClampPoint(ViewToPixel(v.X, v.Y));
+    }
+
+private:
+    TMirrorAndAngleCoefficient Coefficient_;
+    double Zoom_;
+    int64_t OriginX_, OriginY_;
+    int64_t OffsetX_, OffsetY_;  // margin and held-key shift; the picture height for y
 };
 
 // Structure point <-> picture pixel.

@@ -160,8 +160,18 @@ std::vector<TArrayPoint> Sorted(std::vector<TArrayPoint> outlines)
 
 // Each reported shape has its own outline: a rectangle the five corners of its placed box, any
 // other shape its vertices placed by its instance; after the Booleans each result polygon too.
+// Its box is its outline's (the layout window searches and draws differences by their boxes).
 TEST(CompareOnLayouts, ReportedShapesHaveTheirOwnPlacedOutlines)
 {
+    const auto expectBoxOfOutline = [](const TCompareElement& e) {
+        TPoint min = e.XY.front(), max = e.XY.front();
+        for (const TPoint p : e.XY) {
+            min = {std::min(min.X, p.X), std::min(min.Y, p.Y)};
+            max = {std::max(max.X, p.X), std::max(max.Y, p.Y)};
+        }
+        EXPECT_EQ(e.PointMin, min);
+        EXPECT_EQ(e.PointMax, max);
+    };
     const std::vector<TArrayPoint> placed = {
         BoxOutline({0, 0}, {100, 40}),
         {{0, 100}, {50, 100}, {0, 150}, {0, 100}},
@@ -180,6 +190,7 @@ TEST(CompareOnLayouts, ReportedShapesHaveTheirOwnPlacedOutlines)
     std::vector<TArrayPoint> shownOutlines;
     for (const TCompareElement& e : f.Results[1].CompareElements[0]) {
         EXPECT_EQ(e.Peaks, static_cast<int32_t>(e.XY.size()));
+        expectBoxOfOutline(e);
         shownOutlines.push_back(e.XY);
     }
     EXPECT_EQ(Sorted(shownOutlines), Sorted(placed));
@@ -190,6 +201,7 @@ TEST(CompareOnLayouts, ReportedShapesHaveTheirOwnPlacedOutlines)
     ASSERT_EQ(shown.size(), placed.size());
     for (const TCompareElement& e : shown) {
         EXPECT_EQ(e.Peaks, static_cast<int32_t>(e.XY.size()));
+        expectBoxOfOutline(e);
         EXPECT_EQ(std::count_if(placed.begin(), placed.end(), [&](const TArrayPoint& p) { return SameOutline(p, e.XY); }), 1);
     }
 }

@@ -296,6 +296,26 @@ TEST(Canvas, HugeCoordinatesDrawWhatLiesOnThePicture)
     EXPECT_EQ(canvas.Pixel(19, 3), White);
 }
 
+// A line of slope 3/4 through the origin sets the pixels of y = 3x / 4 rounded halves up, whether
+// it is short or runs billions of pixels each way (where its steps need more than 64 bits).
+TEST(Canvas, ASlopedLineSetsTheSamePixelsHoweverFarItsEndsLie)
+{
+    for (const int far : {20, 2000000000}) {
+        SCOPED_TRACE(far);
+        TCanvas canvas(20, 16);
+        Clear(canvas, White);
+        canvas.Pen.Color = Black;
+        canvas.MoveTo(-far, -far / 4 * 3);
+        canvas.LineTo(far, far / 4 * 3);
+        std::vector<TPoint> expected;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (y == (3 * x + 2) / 4)
+                    expected.push_back({x, y});
+        EXPECT_EQ(Marked(canvas, White), expected);
+    }
+}
+
 TEST(Canvas, PicturesDrawnOnWorkerThreadsEqualThoseDrawnSerially)
 {
     auto draw = [](TCanvas& canvas, int index) {

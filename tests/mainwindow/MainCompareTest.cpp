@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -385,6 +386,58 @@ TEST_F(MainCompareTest, DifferencesKeepBlinkingAfterAPanOrAClickThatDrawsNothing
     }
 }
 
+// A blink tick at rest lays the differences kept for the view over the picture: it visits none of
+// them. A new view visits those it shows.
+TEST_F(MainCompareTest, ABlinkTickAtRestVisitsNoDifference)
+{
+    MainForm->resize(1024, 800);
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm);
+    MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    // 30 x 30 squares on layer 1, moved by 100 in the second file: 900 differences a window.
+    auto grid = [](int32_t shift) {
+        GdsBuilder b;
+        b.Begin().Structure("TOP");
+        for (int32_t row = 0; row < 30; ++row)
+            for (int32_t column = 0; column < 30; ++column) {
+                const int32_t x = column * 2000 + shift, y = row * 2000;
+                b.BoundaryElement(1, {{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x, y + 1000}, {x, y}});
+            }
+        b.EndStr().EndLib();
+        return b;
+    };
+    MainForm->OpenDataFile(Write(QStringLiteral("a.gds"), grid(0)));
+    SwitchMode();
+    MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), grid(100)));
+    MainForm->CompareWithMode(0);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_EQ(window->TotalLayerCompareCount[0], 900);
+    ASSERT_TRUE(MainForm->TimerBlink->isActive());
+    const QRgb layerColour = TColorToQRgb(MainForm->Layers[0].Color);
+    auto ticks = [&](int count) {
+        std::array<int, 2> layerPixels{};
+        for (int tick = 0; tick < count; ++tick) {
+            MainForm->TimerBlinkTimer();
+            layerPixels[static_cast<size_t>(MainForm->BlinkPhase)] = CountPixels(window->CADImage.Image(), layerColour);
+        }
+        return layerPixels;
+    };
+    ticks(2);
+    const int64_t visited = window->CompareOverlay.ElementsVisited();
+    ASSERT_GE(visited, 900) << "the view shows every difference";
+    const std::array<int, 2> atRest = ticks(6);
+    EXPECT_EQ(window->CompareOverlay.ElementsVisited(), visited);
+    EXPECT_GT(atRest[0], atRest[1]) << "the differences still blink";
+
+    for (int step = 0; step < 4; ++step)
+        window->DrawZoomAt(QPoint(window->CADImage.Width() / 2, window->CADImage.Height() / 2), true);
+    const std::array<int, 2> zoomed = ticks(2);
+    const int64_t visitedForTheView = window->CompareOverlay.ElementsVisited() - visited;
+    EXPECT_GT(visitedForTheView, 0);
+    EXPECT_LT(visitedForTheView, 900 / 2) << "only the differences near the view";
+    EXPECT_GT(zoomed[0], zoomed[1]);
+}
+
 // The highlighted difference is filled with the brush chosen in the search dialog, in the chosen
 // colour, over what the picture shows, and blinks with the other differences.
 TEST_F(MainCompareTest, TheHighlightIsFilledWithTheChosenBrushAndBlinks)
@@ -520,24 +573,38 @@ TEST_F(MainCompareTest, TheSearchDialogClosesWhenItsResultsGo)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-// Results that go give their memory back: on a new structure selection and on the mode switch.
+// Results that go give their memory back, with what the windows drew from them: on a new structure
+// selection and on the mode switch.
 TEST_F(MainCompareTest, ClearedResultsGiveTheirMemoryBack)
 {
-    const auto room = [] {
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm);
+    MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    const auto room = [](bool drawn) {
         size_t bytes = 0;
-        for (int w = 0; w < 2; ++w)
-            for (const auto& list : MainForm->CADImages[static_cast<size_t>(w)]->CompareElements)
+        for (int w = 0; w < 2; ++w) {
+            const TCADImageForm* window = MainForm->CADImages[static_cast<size_t>(w)];
+            for (const auto& list : window->CompareElements)
                 bytes += list.capacity();
+            if (drawn)
+                bytes += window->CompareOverlay.HeldBytes();
+        }
         return bytes;
     };
+    const auto compare = [] {
+        MainForm->CompareWithMode(0);
+        MainForm->TimerBlinkTimer();
+        MainForm->TimerBlinkTimer();
+    };
     OpenPair(100);
-    MainForm->CompareWithMode(0);
-    ASSERT_GT(room(), 0u);
+    compare();
+    ASSERT_GT(room(false), 0u);
+    ASSERT_GT(room(true), room(false)) << "the differences were drawn";
     MainForm->SelectAndDrawStructure();
-    EXPECT_EQ(room(), 0u);
+    EXPECT_EQ(room(true), 0u);
 
-    MainForm->CompareWithMode(0);
-    ASSERT_GT(room(), 0u);
+    compare();
+    ASSERT_GT(room(true), room(false));
     SwitchMode();
-    EXPECT_EQ(room(), 0u);
+    EXPECT_EQ(room(true), 0u);
 }
