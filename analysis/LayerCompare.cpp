@@ -307,15 +307,18 @@ bool TCompareResultLists::HasDifferences() const
 
 void ClearCompareResults(TCompareResultLists& window0, TCompareResultLists& window1, TLayerTable& layers)
 {
-    const bool held = window0.HasDifferences() || window1.HasDifferences();
-    window0.ClearCompareElements();
-    window1.ClearCompareElements();
+    auto clear = [&] {
+        window0.ClearCompareElements();
+        window1.ClearCompareElements();
+    };
+    if (window0.HasDifferences() || window1.HasDifferences())
+        ReturnReleasedMemory(clear);
+    else
+        clear();
     for (TLAYER& layer : layers) {
         layer.Compare0 = 0;
         layer.Compare1 = 0;
     }
-    if (held)
-        ReturnReleasedMemory();
 }
 
 double CompareAreaThreshold(double snapGrid, double unitSecond)

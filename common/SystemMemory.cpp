@@ -1,9 +1,22 @@
 #include "common/SystemMemory.h"
 
+#include <atomic>
 #include <fstream>
 #include <string>
 
 #include <malloc.h>
+
+namespace {
+
+constexpr int ArenaEndKept = 32 * 1024 * 1024;
+// glibc's own default: an arena's end is given back as soon as 128 kB lie free there.
+constexpr int ArenaEndKeptWhileReleasing = 128 * 1024;
+// Releases under way; a release within another keeps the lower threshold until the outer ends.
+std::atomic<int> Releasing{0};
+// Whether SetUpAllocator fixed the thresholds; else glibc's own, which a release leaves alone.
+std::atomic<bool> ThresholdsFixed{false};
+
+}  // namespace
 
 void SetUpAllocator()
 {
@@ -22,13 +35,31 @@ void SetUpAllocator()
     // by layer reuses them: lower thresholds (a mapping from 1 or 4 MB, an arena's end given
     // back from 4 or 16 MB) made a compare 10 to 50 % slower.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, ArenaEndKept);
+    ThresholdsFixed = true;
 }
 
-void ReturnReleasedMemory()
+void ReturnReleasedMemory(const std::function<void()>& release)
 {
-    // The pages of freed blocks between blocks still in use, which the parallel fills leave in
-    // every arena; an arena's end is handed back by the threshold above.
+    // malloc_trim hands back the free pages inside every arena but the free end of the main
+    // arena's only: a thread's arena keeps up to the threshold at its end, and the parallel fills
+    // leave lists in every one. So the threshold is lowered while the lists are freed, and each
+    // free that reaches an arena's end gives that end back.
+    if (release && !ThresholdsFixed) {
+        release();
+    } else if (release) {
+        if (Releasing.fetch_add(1) == 0)
+            mallopt(M_TRIM_THRESHOLD, ArenaEndKeptWhileReleasing);
+        struct TRestore {
+            ~TRestore()
+            {
+                if (Releasing.fetch_sub(1) == 1)
+                    mallopt(M_TRIM_THRESHOLD, ArenaEndKept);
+            }
+        } restore;
+        release();
+    }
+    // The pages of freed blocks between blocks still in use.
     ::malloc_trim(0);
 }
 

@@ -2,15 +2,17 @@
 // The program's memory as the system sees it: how the C library's allocator is set up, the
 // memory that released lists leave inside it handed back, and the process's own figures.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 // Sets the allocator up for the program; called first thing in main(), before any thread starts.
 void SetUpAllocator();
 
-// Hands back to the system the pages that lists just released leave free inside the allocator.
-// It takes tens of milliseconds on a large heap: called once where an analysis result, a
-// flattening or a data set has been released, never on a path that runs often.
-void ReturnReleasedMemory();
+// Runs `release`, which lets go of large lists, and hands back to the system what it frees and the
+// pages that released lists leave free inside the allocator. It takes tens of milliseconds on a
+// large heap: called once where an analysis result, a flattening or a data set is released, never
+// on a path that runs often.
+void ReturnReleasedMemory(const std::function<void()>& release = {});
 
 // A figure of this process's memory in /proc/self/status ("VmRSS" resident, "VmSize" the address
 // space in use) in bytes; 0 when it cannot be read.

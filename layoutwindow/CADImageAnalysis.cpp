@@ -119,8 +119,7 @@ TCompareOutcome TCADImageForm::CompareStructure(TCompareProgress& progress, cons
         outcome = CompareLayers(request, data.Layers, progress, *this, *other);
     });
     // The flattenings and the layers' working lists go back to the system; the results stay.
-    release();
-    ReturnReleasedMemory();
+    ReturnReleasedMemory(release);
     if (!ran) {
         // Nothing of a compare that ran out of memory is kept.
         if (started) {
@@ -176,11 +175,12 @@ bool TCADImageForm::WireTraceInit()
         static_cast<TWireTraceLists&>(*this) = std::move(lists);
         made = true;
     });
-    ClearFlatternLists();
-    if (!made)
-        ClearWireTraceLists();
     // The flattening and what the set-up made from it on the way go back to the system.
-    ReturnReleasedMemory();
+    ReturnReleasedMemory([&] {
+        ClearFlatternLists();
+        if (!made)
+            ClearWireTraceLists();
+    });
     return made;
 }
 
@@ -235,8 +235,8 @@ void TCADImageForm::ClearWireTrace()
 {
     if (BusyGuard::IsBusy())
         return;
-    const bool held = !WireTraceListsEmpty();
-    ClearWireTraceLists();
-    if (held)
-        ReturnReleasedMemory();
+    if (WireTraceListsEmpty())
+        ClearWireTraceLists();
+    else
+        ReturnReleasedMemory([this] { ClearWireTraceLists(); });
 }
