@@ -1,5 +1,6 @@
 #include "bench/BenchCommands.h"
 
+#include "common/SystemMemory.h"
 #include "layoutdb/GDSReader.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutdb/PostLoad.h"
@@ -10,8 +11,6 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 long PeakResidentKb()
 {
@@ -20,31 +19,9 @@ long PeakResidentKb()
     return usage.ru_maxrss;
 }
 
-namespace {
+long ResidentKb() { return static_cast<long>(ProcessStatusBytes("VmRSS") / 1024); }
 
-// A "Name: value kB" line of /proc/self/status; 0 when it is not there.
-long StatusKb(const char* name)
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return 0;
-    char line[256];
-    long kb = 0;
-    const size_t length = std::strlen(name);
-    while (std::fgets(line, sizeof line, status) != nullptr)
-        if (std::strncmp(line, name, length) == 0) {
-            kb = std::strtol(line + length, nullptr, 10);
-            break;
-        }
-    std::fclose(status);
-    return kb;
-}
-
-} // namespace
-
-long ResidentKb() { return StatusKb("VmRSS:"); }
-
-long ResidentPeakKb() { return StatusKb("VmHWM:"); }
+long ResidentPeakKb() { return static_cast<long>(ProcessStatusBytes("VmHWM") / 1024); }
 
 void ResetResidentPeak()
 {

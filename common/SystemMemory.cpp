@@ -16,6 +16,26 @@ std::atomic<int> Releasing{0};
 // Whether SetUpAllocator fixed the thresholds; else glibc's own, which a release leaves alone.
 std::atomic<bool> ThresholdsFixed{false};
 
+// The lower threshold for as long as it lives, once the thresholds are fixed.
+class TArenaEndThresholdLowered {
+public:
+    TArenaEndThresholdLowered() : Lowered_(ThresholdsFixed)
+    {
+        if (Lowered_ && Releasing.fetch_add(1) == 0)
+            mallopt(M_TRIM_THRESHOLD, ArenaEndKeptWhileReleasing);
+    }
+    ~TArenaEndThresholdLowered()
+    {
+        if (Lowered_ && Releasing.fetch_sub(1) == 1)
+            mallopt(M_TRIM_THRESHOLD, ArenaEndKept);
+    }
+    TArenaEndThresholdLowered(const TArenaEndThresholdLowered&) = delete;
+    TArenaEndThresholdLowered& operator=(const TArenaEndThresholdLowered&) = delete;
+
+private:
+    const bool Lowered_;
+};
+
 }  // namespace
 
 void SetUpAllocator()
@@ -45,18 +65,8 @@ void ReturnReleasedMemory(const std::function<void()>& release)
     // arena's only: a thread's arena keeps up to the threshold at its end, and the parallel fills
     // leave lists in every one. So the threshold is lowered while the lists are freed, and each
     // free that reaches an arena's end gives that end back.
-    if (release && !ThresholdsFixed) {
-        release();
-    } else if (release) {
-        if (Releasing.fetch_add(1) == 0)
-            mallopt(M_TRIM_THRESHOLD, ArenaEndKeptWhileReleasing);
-        struct TRestore {
-            ~TRestore()
-            {
-                if (Releasing.fetch_sub(1) == 1)
-                    mallopt(M_TRIM_THRESHOLD, ArenaEndKept);
-            }
-        } restore;
+    if (release) {
+        const TArenaEndThresholdLowered lowered;
         release();
     }
     // The pages of freed blocks between blocks still in use.
