@@ -1,12 +1,10 @@
 #include "analysis/BoxGroups.h"
 
-#include "common/ParallelFor.h"
+#include "analysis/BoxSweep.h"
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -52,30 +50,14 @@ private:
 
 } // namespace
 
-TBoxGroups GroupMeetingBoxes(std::span<const TGridBox> boxes, std::span<const int32_t> owners, size_t ownerCount,
-                             std::span<const int32_t> partners)
+TBoxGroups GroupMeetingBoxes(std::span<const TSearchBox> boxes)
 {
     TBoxGroups groups;
-    const bool owned = !owners.empty();
-    const size_t n = owned ? ownerCount : boxes.size();
+    const size_t n = boxes.size();
     if (n == 0)
         return groups;
-    const auto ownerOf = [&](int32_t box) { return owned ? owners[static_cast<size_t>(box)] : box; };
     TConcurrentUnion joined(n);
-    {
-        std::vector<int32_t> all(boxes.size());
-        std::iota(all.begin(), all.end(), 0);
-        const TBoxGrids grids(boxes, all);
-        ParallelFor(0, static_cast<int>(boxes.size()) - 1, [&](int i) {
-            grids.ForEachMeeting(boxes[static_cast<size_t>(i)], std::numeric_limits<int64_t>::max(), [&](int32_t j) {
-                if (j < i && ownerOf(j) != ownerOf(i))
-                    joined.Join(ownerOf(i), ownerOf(j));
-            });
-        });
-    }
-    for (size_t i = 0; i < partners.size(); ++i)
-        if (partners[i] >= 0)
-            joined.Join(static_cast<int32_t>(i), partners[i]);
+    TBoxSweep(boxes).Run([&](int, int32_t a, int32_t b) { joined.Join(a, b); });
     // Numbered by their first members; the members of each in increasing order.
     std::vector<int32_t> groupOf(n);
     std::vector<uint32_t> size;
@@ -97,4 +79,10 @@ TBoxGroups GroupMeetingBoxes(std::span<const TGridBox> boxes, std::span<const in
     for (size_t i = 0; i < n; ++i)
         groups.Members[fill[static_cast<size_t>(groupOf[i])]++] = static_cast<int32_t>(i);
     return groups;
+}
+
+uint64_t GroupMeetingBoxesBytes(std::span<const TSearchBox> boxes)
+{
+    // The union, the group of each box, the sizes, the members and the fill positions.
+    return TBoxSweep(boxes).Bytes() + boxes.size() * (sizeof(std::atomic<int32_t>) + 4 * sizeof(int32_t));
 }

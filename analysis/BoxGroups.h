@@ -1,7 +1,7 @@
 #pragma once
 // Boxes gathered into groups that meet, directly or through others (edges touching count): what
 // lies in boxes of different groups can never meet, so each group can be worked on alone.
-#include "analysis/BoxGrids.h"
+#include "analysis/RingGeometry.h"
 
 #include <span>
 #include <vector>
@@ -14,9 +14,8 @@ struct TBoxGroups {
     std::span<const int32_t> Group(size_t g) const { return {Members.data() + Start[g], Start[g + 1] - Start[g]}; }
 };
 
-// The groups of the boxes, in the order of their first boxes. With owners (owners[i] in
-// 0 .. ownerCount - 1 owns box i), the groups of the owners instead: two owners are in one group
-// when a box of the one meets a box of the other, or when one is the other's partner
-// (partners[o], -1 for none).
-TBoxGroups GroupMeetingBoxes(std::span<const TGridBox> boxes, std::span<const int32_t> owners = {}, size_t ownerCount = 0,
-                             std::span<const int32_t> partners = {});
+// The groups of the boxes, in the order of their first boxes.
+TBoxGroups GroupMeetingBoxes(std::span<const TSearchBox> boxes);
+
+// What GroupMeetingBoxes holds at most beside the boxes (bytes).
+uint64_t GroupMeetingBoxesBytes(std::span<const TSearchBox> boxes);

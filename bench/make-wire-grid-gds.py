@@ -6,7 +6,10 @@
 #          first via (layer 19, 50 x 50 nm) where wire k of one layer crosses wire k of the other,
 #          for every STEP-th k.
 # Roles to trace it with: ME1=8,VIA1=19,ME2=10; wire k of the first metal lies at y = 200 k + 50.
-# Usage: make-wire-grid-gds.py OUT [N] [STEP]   (defaults 100000 and 1; database unit 1 nm)
+# For the layer compare: --shift DY moves every first-metal wire DY units up; --mesh puts the wires
+# of both directions on layer 8 (no vias), --only-second writes the second-metal wires alone.
+# Usage: make-wire-grid-gds.py OUT [N] [STEP] [--shift DY | --mesh | --only-second]
+#        (defaults 100000 and 1; database unit 1 nm)
 import importlib.util
 import os
 import sys
@@ -26,14 +29,26 @@ def rectangle(layer, x0, y0, x1, y1):
 
 
 def main():
-    if len(sys.argv) < 2 or len(sys.argv) > 4:
-        sys.stderr.write("usage: make-wire-grid-gds.py OUT [N] [STEP]\n")
-        return 2
+    args = sys.argv[1:]
+    shift, mesh, only_second = 0, False, False
     try:
-        n = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
-        step = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    except ValueError:
+        if "--shift" in args:
+            at = args.index("--shift")
+            shift = int(args[at + 1])
+            del args[at:at + 2]
+        if "--mesh" in args:
+            args.remove("--mesh")
+            mesh = True
+        if "--only-second" in args:
+            args.remove("--only-second")
+            only_second = True
+        n = int(args[1]) if len(args) > 1 else 100000
+        step = int(args[2]) if len(args) > 2 else 1
+    except (ValueError, IndexError):
         n = step = 0
+    if len(args) < 1 or len(args) > 3:
+        sys.stderr.write("usage: make-wire-grid-gds.py OUT [N] [STEP] [--shift DY | --mesh | --only-second]\n")
+        return 2
     if n < 1 or n > 1000000 or step < 1:
         sys.stderr.write("error: N must be 1..1000000 and STEP at least 1\n")
         return 2
@@ -43,15 +58,16 @@ def main():
              record(0x03, 0x05, real8(1e-3) + real8(1e-9)), date, text(0x06, "GRID")]
     for k in range(n):
         low = k * PITCH + (PITCH - WIDTH) // 2
-        parts.append(rectangle(METAL1, 0, low, length, low + WIDTH))
-        parts.append(rectangle(METAL2, low, 0, low + WIDTH, length))
-    for k in range(0, n, step):
+        if not only_second:
+            parts.append(rectangle(METAL1, 0, low + shift, length, low + shift + WIDTH))
+        parts.append(rectangle(METAL1 if mesh else METAL2, low, 0, low + WIDTH, length))
+    for k in range(0, n if not (mesh or only_second) else 0, step):
         low = k * PITCH + (PITCH - CUT) // 2
         parts.append(rectangle(VIA1, low, low, low + CUT, low + CUT))
     parts += [record(0x07, 0x00), record(0x04, 0x00)]
-    with open(sys.argv[1], "wb") as f:
+    with open(args[0], "wb") as f:
         f.write(b"".join(parts))
-    sys.stdout.write("%s: %d + %d wires %d nm long, %d vias\n" % (sys.argv[1], n, n, length, (n + step - 1) // step))
+    sys.stdout.write("%s: %d + %d wires %d nm long\n" % (args[0], 0 if only_second else n, n, length))
     return 0
 
 

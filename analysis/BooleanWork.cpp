@@ -1,0 +1,116 @@
+#include "analysis/BooleanWork.h"
+
+#include "analysis/PolygonDifference.h"
+#include "common/ParallelFor.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace {
+
+constexpr uint64_t PointsPerTask = uint64_t{1} << 16;
+constexpr size_t MostJobsPerTask = 1024;
+constexpr uint64_t TasksPerThread = 16;
+// What a task's results hold per point it works on, at most as the stage counts them before it
+// runs (they are counted again as kept).
+constexpr uint64_t KeptBytesPerPoint = 48;
+
+} // namespace
+
+TStageMemory::TMade TStageMemory::Make(uint64_t bytes, int64_t shapes)
+{
+    Check(bytes, shapes);
+    Held_ += bytes;
+    return TMade(*this, bytes);
+}
+
+void TStageMemory::Keep(uint64_t bytes, int64_t shapes)
+{
+    const uint64_t held = Held_ += bytes;
+    if (held > Budget_.AvailableBytes)
+        Refuse(0, shapes);
+}
+
+void TStageMemory::Check(uint64_t more, int64_t shapes) const
+{
+    if (!Fits(more))
+        Refuse(more, shapes);
+}
+
+void TStageMemory::Refuse(uint64_t more, int64_t shapes) const
+{
+    TAnalysisMemory refused = Budget_;
+    refused.Shapes = shapes;
+    refused.NeedBytes = AddBytes(Held_.load(), more);
+    throw TAnalysisMemoryRefused(refused);
+}
+
+void TStageBar::Start(size_t tasks) const
+{
+    Tasks_ = std::max<size_t>(tasks, 1);
+    Done_ = 0;
+}
+
+void TStageBar::TaskDone() const
+{
+    const size_t done = ++Done_;
+    if (Stage_)
+        Stage_(From_ + static_cast<int>(static_cast<uint64_t>(To_ - From_) * std::min(done, Tasks_.load()) / Tasks_.load()));
+}
+
+TWorkTasks::TWorkTasks(const std::vector<uint64_t>& points, const std::vector<int64_t>& shapes)
+{
+    // Costliest first by the number of bits of their points (a bucket sort), in job order within.
+    std::array<std::vector<uint32_t>, 65> buckets;
+    for (size_t j = 0; j < points.size(); ++j)
+        buckets[static_cast<size_t>(std::bit_width(points[j]))].push_back(static_cast<uint32_t>(j));
+    // Enough tasks for every thread to take several.
+    uint64_t total = 0;
+    for (const uint64_t p : points)
+        total += p;
+    const auto spread = static_cast<uint64_t>(std::max(ParallelForThreads(), 1)) * TasksPerThread;
+    const uint64_t taskPoints = std::clamp<uint64_t>(total / spread, 1, PointsPerTask);
+    const size_t taskJobs = std::clamp<size_t>(points.size() / spread, 1, MostJobsPerTask);
+    Jobs_.reserve(points.size());
+    for (size_t b = buckets.size(); b-- > 0;)
+        for (const uint32_t j : buckets[b]) {
+            if (Points_.empty() || Points_.back() + points[j] > taskPoints || Jobs_.size() - Start_.back() >= taskJobs) {
+                if (!Points_.empty())
+                    Start_.push_back(Jobs_.size());
+                Points_.push_back(0);
+                Shapes_.push_back(0);
+            }
+            Jobs_.push_back(j);
+            Points_.back() += points[j];
+            Shapes_.back() += shapes[j];
+        }
+    Start_.push_back(Jobs_.size());
+}
+
+void RunTasks(const TWorkTasks& tasks, TStageMemory& memory, const TStageBar& bar, const std::function<uint64_t(size_t task)>& run)
+{
+    bar.Start(tasks.Count());
+    const auto threads = static_cast<uint64_t>(std::max(ParallelForThreads(), 1));
+    for (size_t first = 0; first < tasks.Count();) {
+        uint64_t kept = 0, largest = 0;
+        size_t last = first;
+        while (last < tasks.Count()) {
+            const uint64_t points = tasks.Points(last);
+            const uint64_t need = AddBytes(AddBytes(kept, points * KeptBytesPerPoint), threads * DifferenceBytes(std::max(largest, points)));
+            if (!memory.Fits(need)) {
+                if (last == first)
+                    memory.Refuse(AddBytes(points * KeptBytesPerPoint, DifferenceBytes(points)), tasks.Shapes(last));
+                break;
+            }
+            kept += points * KeptBytesPerPoint;
+            largest = std::max(largest, points);
+            ++last;
+        }
+        ParallelForEach(static_cast<int>(first), static_cast<int>(last) - 1, [&](int task) {
+            memory.Keep(run(static_cast<size_t>(task)), tasks.Shapes(static_cast<size_t>(task)));
+            bar.TaskDone();
+        });
+        first = last;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// One polygon Boolean of the polygon engine: what subject rings cover and clip rings do not, both
+// with the non-zero rule. The result is read from the engine's tree of outlines and holes, which
+// places every hole in the outline that holds it; each ring is turned the way its depth in the
+// tree says, since the engine can hand a ring back turned the wrong way.
+#include "analysis/PieceList.h"
+
+#include <clipper.hpp>
+
+// Appends the pieces of subject less clip to `out`: each outline with the holes it directly holds,
+// islands in holes as pieces of their own. Rings without area (all points on one line) are as if
+// not given. False when the engine fails.
+bool AppendDifference(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, TPieceList& out);
+
+// The ring for the engine, 64-bit coordinates.
+ClipperLib::Path EnginePath(std::span<const TPoint> ring);
+
+// What the engine holds for a Boolean of that many points, at most (bytes): its edges, scan lines,
+// output points and tree, and the copies of the rings it is given.
+uint64_t DifferenceBytes(uint64_t points);

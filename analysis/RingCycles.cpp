@@ -1,0 +1,185 @@
+#include "analysis/RingCycles.h"
+
+#include "analysis/EdgeSweep.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+using TEdge = TSegment;
+
+// Fewer edges are checked against each other directly.
+constexpr size_t FewEdges = 48;
+
+// Edges cut at each end of another edge that lies inside them: where the boundary touches itself
+// at a point, or runs back along itself.
+std::vector<TEdge> CutAtEndsOnThem(const std::vector<TEdge>& edges)
+{
+    std::vector<std::pair<int32_t, TPoint>> cuts;
+    if (edges.size() <= FewEdges) {
+        // Every end against every edge.
+        for (size_t e = 0; e < edges.size(); ++e)
+            for (const TEdge& other : edges)
+                for (const TPoint p : {other.From, other.To})
+                    if (p != edges[e].From && p != edges[e].To && SideOfLine(edges[e].From, edges[e].To, p) == 0
+                        && std::min(edges[e].From.X, edges[e].To.X) <= p.X && p.X <= std::max(edges[e].From.X, edges[e].To.X)
+                        && std::min(edges[e].From.Y, edges[e].To.Y) <= p.Y && p.Y <= std::max(edges[e].From.Y, edges[e].To.Y))
+                        cuts.emplace_back(static_cast<int32_t>(e), p);
+    } else {
+        const TEdgeSweep sweep(edges);
+        sweep.Run(
+            [&](const TEdgeSweep::TAtPoint& at) {
+                for (const int32_t e : at.OnIt)
+                    if (sweep.High(static_cast<size_t>(e)) != at.Point)
+                        cuts.emplace_back(e, at.Point);
+            },
+            [](TPoint, int32_t) {});
+    }
+    if (cuts.empty())
+        return edges;
+    const auto along = [&](int32_t e, TPoint p) {
+        const TVector d = edges[static_cast<size_t>(e)].To - edges[static_cast<size_t>(e)].From, q = p - edges[static_cast<size_t>(e)].From;
+        return TInt128{d.X} * q.X + TInt128{d.Y} * q.Y;
+    };
+    std::sort(cuts.begin(), cuts.end(), [&](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : along(a.first, a.second) < along(b.first, b.second); });
+    cuts.erase(std::unique(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }), cuts.end());
+    std::vector<TEdge> cut;
+    cut.reserve(edges.size() + cuts.size());
+    size_t k = 0;
+    for (size_t e = 0; e < edges.size(); ++e) {
+        TPoint from = edges[e].From;
+        for (; k < cuts.size() && cuts[k].first == static_cast<int32_t>(e); ++k)
+            if (cuts[k].second != from) {
+                cut.push_back({from, cuts[k].second});
+                from = cuts[k].second;
+            }
+        cut.push_back({from, edges[e].To});
+    }
+    return cut;
+}
+
+// Edges run both ways along the same stretch cancel in pairs.
+std::vector<TEdge> CancelOpposite(std::vector<TEdge> edges)
+{
+    const auto low = [](const TEdge& e) { return SweepBefore(e.From, e.To) ? e.From : e.To; };
+    const auto high = [](const TEdge& e) { return SweepBefore(e.From, e.To) ? e.To : e.From; };
+    std::sort(edges.begin(), edges.end(), [&](const TEdge& a, const TEdge& b) {
+        const TPoint la = low(a), lb = low(b);
+        if (la != lb)
+            return SweepBefore(la, lb);
+        return SweepBefore(high(a), high(b));
+    });
+    std::vector<TEdge> kept;
+    kept.reserve(edges.size());
+    for (size_t first = 0; first < edges.size();) {
+        size_t last = first + 1;
+        while (last < edges.size() && low(edges[last]) == low(edges[first]) && high(edges[last]) == high(edges[first]))
+            ++last;
+        int64_t forward = 0;
+        for (size_t k = first; k < last; ++k)
+            forward += edges[k].From == low(edges[k]) ? 1 : -1;
+        const TEdge up{low(edges[first]), high(edges[first])};
+        for (int64_t k = 0; k < (forward < 0 ? -forward : forward); ++k)
+            kept.push_back(forward > 0 ? up : TEdge{up.To, up.From});
+        first = last;
+    }
+    return kept;
+}
+
+// An edge's end at a point: the direction from the point along the edge.
+struct TEdgeEnd {
+    TPoint At;
+    TVector Direction;
+    uint32_t Edge;
+    bool Leaves;
+};
+
+// Counter-clockwise from the positive X axis.
+bool AngleBefore(TVector a, TVector b)
+{
+    const auto half = [](TVector v) { return v.Y < 0 || (v.Y == 0 && v.X < 0) ? 1 : 0; };
+    const int ha = half(a), hb = half(b);
+    if (ha != hb)
+        return ha < hb;
+    return Cross(a, b) > 0;
+}
+
+// For each edge the edge that follows it (-1 where none can).
+std::vector<int64_t> FollowingEdges(const std::vector<TEdge>& edges)
+{
+    std::vector<TEdgeEnd> ends;
+    ends.reserve(edges.size() * 2);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        ends.push_back({edges[i].From, edges[i].To - edges[i].From, static_cast<uint32_t>(i), true});
+        ends.push_back({edges[i].To, edges[i].From - edges[i].To, static_cast<uint32_t>(i), false});
+    }
+    std::sort(ends.begin(), ends.end(), [](const TEdgeEnd& a, const TEdgeEnd& b) {
+        if (a.At != b.At)
+            return SweepBefore(a.At, b.At);
+        return AngleBefore(a.Direction, b.Direction);
+    });
+    std::vector<int64_t> next(edges.size(), -1);
+    std::vector<uint8_t> taken;
+    for (size_t first = 0; first < ends.size();) {
+        size_t last = first + 1;
+        while (last < ends.size() && ends[last].At == ends[first].At)
+            ++last;
+        const size_t n = last - first;
+        taken.assign(n, 0);
+        // The region lies clockwise of an arriving edge, up to the next edge there: the edge that
+        // leaves first going clockwise from it.
+        for (size_t k = 0; k < n; ++k) {
+            if (ends[first + k].Leaves)
+                continue;
+            for (size_t step = 1; step < n; ++step) {
+                const size_t j = (k + n - step) % n;
+                if (ends[first + j].Leaves && !taken[j]) {
+                    taken[j] = 1;
+                    next[ends[first + k].Edge] = ends[first + j].Edge;
+                    break;
+                }
+            }
+        }
+        first = last;
+    }
+    return next;
+}
+
+} // namespace
+
+TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
+{
+    std::vector<TEdge> edges;
+    for (std::span<const TPoint> ring : rings)
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const TPoint a = ring[k], b = ring[k + 1 < ring.size() ? k + 1 : 0];
+            if (a != b)
+                edges.push_back({a, b});
+        }
+    edges = CancelOpposite(CutAtEndsOnThem(edges));
+    const std::vector<int64_t> next = FollowingEdges(edges);
+    TRingCycles cycles;
+    cycles.Points.reserve(edges.size());
+    std::vector<uint8_t> visited(edges.size(), 0);
+    for (size_t first = 0; first < edges.size(); ++first) {
+        if (visited[first])
+            continue;
+        const size_t begin = cycles.Points.size();
+        int64_t e = static_cast<int64_t>(first);
+        while (e >= 0 && !visited[static_cast<size_t>(e)]) {
+            visited[static_cast<size_t>(e)] = 1;
+            cycles.Points.push_back(edges[static_cast<size_t>(e)].From);
+            e = next[static_cast<size_t>(e)];
+        }
+        const std::span<const TPoint> cycle(cycles.Points.data() + begin, cycles.Points.size() - begin);
+        const TInt128 area = e == static_cast<int64_t>(first) ? RingDoubleArea(cycle) : 0;  // an open chain is dropped
+        if (area == 0) {
+            cycles.Points.resize(begin);
+            continue;
+        }
+        cycles.Start.push_back(cycles.Points.size());
+        cycles.DoubleArea.push_back(area);
+    }
+    return cycles;
+}
