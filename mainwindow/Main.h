@@ -115,11 +115,13 @@ public:
 
     // Opening files.
     void ToolButtonGDSFileOpenClick();
-    // The data-slot rule for a file; recentTecFileName when it comes from a recent entry (or the
-    // command line names one). Both are made absolute.
-    void OpenDataFile(const QString& fileName, const std::optional<QString>& recentTecFileName = std::nullopt);
-    // Opens DataFileName[ActiveDataIndex] into data set ActiveDataIndex.
-    void GDSFileOpen();
+    // The data-slot rule for a file; tecFileName is the technology file given with it (by a recent
+    // entry or the command line). Both are made absolute.
+    void OpenDataFile(const QString& fileName, const std::optional<QString>& tecFileName = std::nullopt);
+    // Opens DataFileName[ActiveDataIndex] into data set ActiveDataIndex. tecFileGiven: the caller
+    // has put the technology file given with the layout into TecFileName, and the one a recent
+    // entry of the layout records does not take its place.
+    void GDSFileOpen(bool tecFileGiven = false);
     // "Replace 0" / "Replace 1" of the window-choice dialog.
     void ReplaceDataSet(int slot, const QString& fileName);
     // Starts another instance of the program with these arguments; throws when it cannot start.

@@ -92,36 +92,36 @@ void TMainForm::ToolButtonGDSFileOpenClick()
     OpenDataFile(file);
 }
 
-void TMainForm::OpenDataFile(const QString& fileName, const std::optional<QString>& recentTecFileName)
+void TMainForm::OpenDataFile(const QString& fileName, const std::optional<QString>& tecFileName)
 {
     if (BusyGuard::IsBusy())
         return;
     // Every way of opening comes here: from here on the files are named whatever the current
     // folder, in the recent lists, the settings file and a second process alike.
     const QString F = AbsoluteFilePath(fileName);
-    std::optional<QString> recentTecFile;
-    if (recentTecFileName)
-        recentTecFile = AbsoluteFilePath(*recentTecFileName);
+    std::optional<QString> tecFile;
+    if (tecFileName)
+        tecFile = AbsoluteFilePath(*tecFileName);
     switch (ChooseDataSlot(DataFileName, IsSingleImage)) {
     case TDataSlotChoice::OpenIntoSlot0:
         ActiveDataIndex = 0;
         ActiveImageIndex = 0;
         DataFileName[0] = F;
-        if (recentTecFile) {
+        if (tecFile) {
             MoveFocusEnable = false;
-            TecFileName = *recentTecFile;
+            TecFileName = *tecFile;
         }
-        GDSFileOpen();
+        GDSFileOpen(tecFile.has_value());
         break;
     case TDataSlotChoice::StartSecondProcess:
         MoveFocusEnable = true;
-        StartSecondProcess(recentTecFile ? QStringList{F, *recentTecFile} : QStringList{F});
+        StartSecondProcess(tecFile ? QStringList{F, *tecFile} : QStringList{F});
         break;
     case TDataSlotChoice::OpenIntoSlot1:
         ActiveDataIndex = 1;
         ActiveImageIndex = 1;
         DataFileName[1] = F;
-        if (recentTecFile)
+        if (tecFile)
             MoveFocusEnable = false;
         GDSFileOpen();
         break;
@@ -228,7 +228,7 @@ QString TMainForm::TechnologyCaption() const
            + QStringLiteral("]");
 }
 
-void TMainForm::GDSFileOpen()
+void TMainForm::GDSFileOpen(bool tecFileGiven)
 {
     const int s = std::clamp(ActiveDataIndex, 0, 1);
     const auto slot = static_cast<size_t>(s);
@@ -266,7 +266,12 @@ void TMainForm::GDSFileOpen()
         list->FitColumnsToRows();
 
         DataFileDir[slot] = FolderWithSeparator(DataFileName[slot]);
+        const QString givenTecFile = TecFileName;
         RecordRecentFile(*this, DataFileName[slot]);
+        // The file named with the layout is the one the user asked for, also when an earlier run
+        // recorded the layout with another technology file or with none.
+        if (tecFileGiven)
+            TecFileName = givenTecFile;
         if (s == 0)
             LoadTechnologyFileOnOpen();
         SetLayers();

@@ -1,5 +1,7 @@
 #include "mainwindow/RecentFiles.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 void RecordRecentFile(TMainFormData& data, const QString& fileName)
@@ -27,4 +29,26 @@ void RecordRecentFile(TMainFormData& data, const QString& fileName)
         data.RecentTecFiles[i] = data.RecentTecFiles[i - 1];
     }
     data.RecentFiles[0] = fileName;
+}
+
+TRecentFileLists MergedRecentFiles(const TMainFormData& data, const TRecentFileLists& written)
+{
+    TRecentFileLists merged;
+    size_t count = 0;
+    const auto append = [&merged, &count](const QString& file, const QString& tecFile) {
+        const auto end = merged.Files.begin() + static_cast<std::ptrdiff_t>(count);
+        if (file.isEmpty() || count == merged.Files.size() || std::find(merged.Files.begin(), end, file) != end)
+            return;
+        merged.Files[count] = file;
+        merged.TecFiles[count] = tecFile;
+        ++count;
+    };
+    for (size_t i = 0; i < data.RecentFiles.size(); ++i)
+        append(data.RecentFiles[i], data.RecentTecFiles[i]);
+    const size_t own = count;
+    for (size_t i = 0; i < written.Files.size(); ++i)
+        append(written.Files[i], written.TecFiles[i]);
+    if (count == own)
+        return {data.RecentFiles, data.RecentTecFiles};
+    return merged;
 }

@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "layoutdb/LayerTable.h"
+#include "mainwindow/RecentFiles.h"
 #include "mainwindow/SettingRanges.h"
 
 #include <QDir>
@@ -356,8 +357,13 @@ void SaveIniFile(const TMainFormData& data, const TWindowSettings& window, const
     WriteShortcutTable(ini, data.CADMoveShortcutKeys);
     WriteShortcutTable(ini, data.CADWheelShortcutKeys);
     ini.WriteString(QStringLiteral("Technology"), QStringLiteral("FileDir"), data.TecFileDir);
-    WriteRecentFiles(ini, QStringLiteral("File"), data.RecentFiles);
-    WriteRecentFiles(ini, QStringLiteral("TecFile"), data.RecentTecFiles);
+    // Another instance may have ended since this one started: what it recorded stays too.
+    TRecentFileLists written;
+    ReadRecentFiles(ini, QStringLiteral("File"), written.Files);
+    ReadRecentFiles(ini, QStringLiteral("TecFile"), written.TecFiles);
+    const TRecentFileLists merged = MergedRecentFiles(data, written);
+    WriteRecentFiles(ini, QStringLiteral("File"), merged.Files);
+    WriteRecentFiles(ini, QStringLiteral("TecFile"), merged.TecFiles);
     for (int i = 0; i < DisplaySkipStringCount; ++i)
         ini.WriteString(QStringLiteral("DisplaySetting"), SkipStringKey(i), data.DisplaySkipStrings[i]);
     ini.SaveToFile(path);

@@ -36,8 +36,9 @@ QString ApplicationDirOf(const QString& applicationFilePath);
 // edges of the tool-bar panels.
 void LoadIniFile(TMainFormData& data, TWindowSettings& window, const QString& path, bool largeToolButtons);
 
-// Writes every key into the file at path, keeping the keys and sections it does not know.
-// Throws std::runtime_error when the file cannot be written.
+// Writes every key into the file at path, keeping the keys and sections it does not know. The
+// recent lists are merged with those the file holds by now (MergedRecentFiles); every other key
+// takes this program's value. Throws std::runtime_error when the file cannot be written.
 void SaveIniFile(const TMainFormData& data, const TWindowSettings& window, const QString& path);
 
 // The window state stored under "State" and back.

@@ -584,6 +584,52 @@ TEST_F(MainFormTest, RelativePathsAreKeptAbsoluteForALaterStartFromAnotherFolder
     Start({});
 }
 
+// A technology file named with the layout on the command line is loaded and recorded, whatever the
+// recent entry of the layout records; so is the one a second process is started with.
+TEST_F(MainFormTest, ATechnologyFileGivenWithTheLayoutIsLoadedAndRecorded)
+{
+    const QString chip = Write(QStringLiteral("chip.gds"), ChipLayout());
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("tec")));
+    const QString given = WriteTechnology(QStringLiteral("tec/given.tec"), [](TLayerTable& layers) { layers[0].Name = QStringLiteral("GIVEN"); });
+    const QString recorded = WriteTechnology(QStringLiteral("tec/recorded.tec"), [](TLayerTable&) {});
+    const auto expectInUse = [this](const QString& tec) {
+        EXPECT_EQ(MainForm->TecFileName, tec);
+        EXPECT_EQ(MainForm->RecentTecFiles[0], tec);
+        EXPECT_TRUE(LayerRows(TLayerListView::NameColumn).contains(QStringLiteral("GIVEN")));
+        EXPECT_TRUE(MainForm->windowTitle().endsWith(QStringLiteral("Technology: [given.tec]"))) << qPrintable(MainForm->windowTitle());
+    };
+    for (const QString& recordedBefore : {QString(), recorded}) {
+        SCOPED_TRACE(recordedBefore.toStdString());
+        // An earlier run recorded the layout with recordedBefore.
+        Restart({chip});
+        if (!recordedBefore.isEmpty()) {
+            MainForm->TechnologyFileChooser = [recordedBefore](const QString&) { return recordedBefore; };
+            MainForm->Action_LoadTechnologyFileExecute();
+        }
+        ASSERT_EQ(MainForm->RecentTecFiles[0], recordedBefore);
+        Restart({chip, given});
+        expectInUse(given);
+    }
+
+    // A layout opened again from the recent list goes to a second process with the technology
+    // file this run recorded, which the settings file does not hold yet: an earlier run left the
+    // layout there without one.
+    const QString other = Write(QStringLiteral("other.gds"), ChipLayout());
+    Restart({other});
+    Restart({other});
+    const QByteArray settingsOfTheEarlierRun = ReadBytes(Dir.filePath(QStringLiteral("quillane.ini")));
+    MainForm->TechnologyFileChooser = [&](const QString&) { return given; };
+    MainForm->Action_LoadTechnologyFileExecute();
+    MainForm->RecentFileMenuItemClick(0);
+    ASSERT_EQ(Started.size(), 1u);
+    ASSERT_EQ(Started[0], QStringList({other, given}));
+    DestroyApplicationWindows();
+    WriteBytes(Dir.filePath(QStringLiteral("quillane.ini")), settingsOfTheEarlierRun);
+    const QStringList secondProcess = Started[0];
+    Start(secondProcess);
+    expectInUse(given);
+}
+
 // An "&" in a recent file's path is shown as it stands in every recent-file menu, not taken as a
 // mnemonic.
 TEST_F(MainFormTest, RecentFileMenusShowAnAmpersandAsItStands)

@@ -1,6 +1,8 @@
 #include "common/IniFile.h"
+#include "mainwindow/RecentFiles.h"
 #include "mainwindow/SettingsFile.h"
 #include "mainwindow/ShortcutKeyTables.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,12 @@ protected:
         TIniFile ini;
         ini.LoadFromFile(Path);
         return ini;
+    }
+    QString Touch(const QString& name)
+    {
+        const QString path = Dir.filePath(name);
+        WriteBytes(path, QByteArray());
+        return path;
     }
     // Loads a file with one key, into fresh data.
     void LoadOneKey(const QString& section, const QString& key, const QString& value)
@@ -183,6 +194,101 @@ TEST_F(SettingsFileTest, RelativePathsAreReadFromTheCurrentFolderAndWrittenBackA
         EXPECT_EQ(ini.ReadString(name[0], name[1], {}), path) << key;
     }
     EXPECT_EQ(Data->RecentFiles[0], folder + QStringLiteral("/data/chip.gds"));
+}
+
+// Two programs share one settings file: A starts, B starts, B opens files and ends, then A opens a
+// file and ends. The file keeps what both recorded: A's entries first, each with the technology
+// file A recorded, then B's that A does not hold.
+TEST_F(SettingsFileTest, TwoProgramsEndingInTurnKeepBothRecentLists)
+{
+    const QString a = Touch(QStringLiteral("a.gds")), b = Touch(QStringLiteral("b.gds"));
+    const QString c = Touch(QStringLiteral("c.gds")), x = Touch(QStringLiteral("x.gds"));
+    const QString aTec = Touch(QStringLiteral("a.tec")), bTec = Touch(QStringLiteral("b.tec"));
+    const QString cTec = Touch(QStringLiteral("c.tec")), xTec = Touch(QStringLiteral("x.tec"));
+    WriteFile(QStringLiteral("[File]\nHistory0=%1\nHistory1=%2\n[TecFile]\nHistory0=%3\n").arg(a, b, aTec));
+    const auto open = [](TMainFormData& data, const QString& layout, const QString& tec) {
+        RecordRecentFile(data, layout);
+        data.RecentTecFiles[0] = tec;
+    };
+
+    auto programA = NewData();
+    LoadIniFile(*programA, Window, Path, false);
+    auto programB = NewData();
+    LoadIniFile(*programB, Window, Path, false);
+    open(*programB, x, xTec);
+    open(*programB, b, bTec);
+    SaveIniFile(*programB, Window, Path);
+    open(*programA, c, cTec);
+    SaveIniFile(*programA, Window, Path);
+
+    auto next = NewData();
+    LoadIniFile(*next, Window, Path, false);
+    const QString files[] = {c, a, b, x, QString()};
+    const QString tecs[] = {cTec, aTec, QString(), xTec, QString()};  // A holds b without one
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(next->RecentFiles[i], files[i]) << i;
+        EXPECT_EQ(next->RecentTecFiles[i], tecs[i]) << i;
+    }
+}
+
+// What the program writes at its end for what the settings file holds by then: no file, bytes
+// that hold no settings, entries it cannot use or holds already, or more entries than fit.
+TEST_F(SettingsFileTest, MergedRecentListsTakeOnlyUsableEntriesOfTheFileAndHoldTwenty)
+{
+    std::vector<QString> layouts;
+    for (int i = 0; i < 25; ++i)
+        layouts.push_back(Touch(QStringLiteral("n%1.gds").arg(i)));
+    const QString ownTec = Touch(QStringLiteral("own.tec"));
+    const QString otherTec = Touch(QStringLiteral("other.tec"));
+    // This program holds n0 to n14, with a gap at index 2 where a file was gone at its start.
+    std::array<QString, RecentFileCount> ownFiles{};
+    for (int i = 0; i < 15; ++i)
+        ownFiles[static_cast<size_t>(i < 2 ? i : i + 1)] = layouts[static_cast<size_t>(i)];
+    std::array<QString, RecentFileCount> mergedFiles{};
+    std::array<QString, RecentFileCount> mergedTecs{};
+    for (int i = 0; i < RecentFileCount; ++i) {
+        mergedFiles[static_cast<size_t>(i)] = layouts[static_cast<size_t>(i)];
+        mergedTecs[static_cast<size_t>(i)] = i == 0 ? ownTec : i >= 15 ? otherTec : QString();
+    }
+    std::array<QString, RecentFileCount> ownTecs{};
+    ownTecs[0] = ownTec;
+
+    QString others = QStringLiteral("[File]\n");
+    QString otherTecs = QStringLiteral("[TecFile]\n");
+    for (int i = 0; i < 10; ++i) {
+        others += QStringLiteral("History%1=%2\n").arg(i).arg(layouts[static_cast<size_t>(15 + i)]);
+        otherTecs += QStringLiteral("History%1=%2\n").arg(i).arg(otherTec);
+    }
+    struct TCase {
+        const char* What;
+        std::optional<QByteArray> FileBytes;  // none: no settings file
+        const std::array<QString, RecentFileCount>& Files;
+        const std::array<QString, RecentFileCount>& Tecs;
+    };
+    const TCase cases[] = {
+        {"no file", std::nullopt, ownFiles, ownTecs},
+        {"no settings", QByteArray("\xff\xfe\x00\x01History0=", 13) + layouts[20].toUtf8() + "\r\n[File\r\n", ownFiles, ownTecs},
+        {"gone, a folder, held", QStringLiteral("[File]\nHistory0=%1\nHistory1=%2\nHistory2=%3\nHistory3=\n[TecFile]\nHistory2=%4\n")
+                                     .arg(Dir.filePath(QStringLiteral("gone.gds")), Dir.path(), layouts[3], otherTec).toUtf8(),
+         ownFiles, ownTecs},
+        {"more than fit", (others + otherTecs).toUtf8(), mergedFiles, mergedTecs},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(Path);
+        if (c.FileBytes)
+            WriteBytes(Path, *c.FileBytes);
+        Data = NewData();
+        Data->RecentFiles = ownFiles;
+        Data->RecentTecFiles = ownTecs;
+        const TIniFile ini = Saved();
+        for (int i = 0; i < RecentFileCount; ++i) {
+            EXPECT_EQ(ini.ReadString(QStringLiteral("File"), QStringLiteral("History%1").arg(i), QStringLiteral("missing")),
+                      c.Files[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(ini.ReadString(QStringLiteral("TecFile"), QStringLiteral("History%1").arg(i), QStringLiteral("missing")),
+                      c.Tecs[static_cast<size_t>(i)]) << i;
+        }
+    }
 }
 
 TEST_F(SettingsFileTest, SkipStringsArePackedToTheFront)
