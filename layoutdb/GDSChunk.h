@@ -32,8 +32,6 @@ struct Chunk {
     uint32_t OutlineCount = 0;  // shapes that are not plain rectangles
     uint32_t ReferenceCount = 0;
     uint32_t TextCount = 0;
-    bool HasEndel = false;
-    bool FirstEndelStoredShape = false;
     Damage Damaged;
 
     // Storing pass: where this chunk's records go in its structure.

@@ -65,7 +65,6 @@ private:
     Chunk& C;
     TSTRUCTURE* S;
     ElementKind Kind = ElementKind::None;
-    bool StoredShape = false;  // the element just ended was stored as a shape
 
     // Scratch of the open element; every opening record starts it afresh.
     int ShapeSlot = -1;
@@ -146,7 +145,6 @@ void ChunkParser<Store>::StoreShape()
     const size_t outlineStored = shape.IsRectangle ? 0 : shape.Peaks;
     const size_t centreStored = Kind == ElementKind::Path ? Points.size() : 0;
     const bool plainRectangle = shape.IsRectangle && centreStored == 0;
-    StoredShape = true;
     if constexpr (Store) {
         // The storing pass reads the file again: should it have changed in between, nothing is
         // written beyond what the counting pass made room for.
@@ -201,7 +199,6 @@ void ChunkParser<Store>::StoreShape()
 template <bool Store>
 void ChunkParser<Store>::StoreElement()
 {
-    StoredShape = false;
     switch (Kind) {
     case ElementKind::Boundary:
     case ElementKind::Path:
@@ -275,10 +272,6 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
         return true;
     case ENDEL:
         StoreElement();
-        if (!C.HasEndel) {
-            C.HasEndel = true;
-            C.FirstEndelStoredShape = StoredShape;
-        }
         Kind = ElementKind::None;
         return true;
     default:

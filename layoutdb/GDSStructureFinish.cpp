@@ -23,18 +23,10 @@ void FinishStructures(const ScannedLibrary& library, TGDS2Stream& out, TGDSReadR
         s.ElementCount = ClampToInt32(static_cast<int64_t>(s.ShapesCount) + s.SrefCount + s.TextCount);
         s.DevidedStructureByLayerIndex = -1;
         s.ViaOnly = false;
-        // The box holds every own shape, and the origin unless the first element was a shape.
-        // Every ENDEL of a structure lies in one of its chunks, so the first chunk that has one
-        // holds the structure's first element.
-        bool firstElementIsShape = false;
-        bool firstElementSeen = false;
+        // The box of the stored shapes; a structure without one keeps (0, 0)-(0, 0).
         bool anyShape = false;
         for (size_t k = scanned.FirstChunk; k < scanned.FirstChunk + scanned.ChunkCount; ++k) {
             const Chunk& c = library.Chunks[k];
-            if (c.HasEndel && !firstElementSeen) {
-                firstElementSeen = true;
-                firstElementIsShape = c.FirstEndelStoredShape;
-            }
             if (!c.HasBox)
                 continue;
             if (!anyShape) {
@@ -45,10 +37,6 @@ void FinishStructures(const ScannedLibrary& library, TGDS2Stream& out, TGDSReadR
                 s.PointMin = {std::min(s.PointMin.X, c.BoxMin.X), std::min(s.PointMin.Y, c.BoxMin.Y)};
                 s.PointMax = {std::max(s.PointMax.X, c.BoxMax.X), std::max(s.PointMax.Y, c.BoxMax.Y)};
             }
-        }
-        if (anyShape && !firstElementIsShape) {
-            s.PointMin = {std::min(s.PointMin.X, 0), std::min(s.PointMin.Y, 0)};
-            s.PointMax = {std::max(s.PointMax.X, 0), std::max(s.PointMax.Y, 0)};
         }
         for (int slot = 0; slot < LayerSlotCount; ++slot) {
             if (s.ShapesCountByLayer(slot) > 0)

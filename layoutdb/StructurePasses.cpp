@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,12 +27,9 @@ public:
 
     const std::vector<int32_t>& Structures() const { return Order.Order; }
 
-    // The placed structure when the reference is followed (resolved and not closing a cycle).
-    const TSTRUCTURE* Followed(int32_t parent, const TELEMENTSREF& ref) const
-    {
-        const int32_t c = Order.FollowedStructure(parent, ref);
-        return c < 0 ? nullptr : &Stream.Structures[static_cast<size_t>(c)];
-    }
+    // The index of the placed structure when the reference is followed (resolved and not closing
+    // a cycle), else -1.
+    int32_t Followed(int32_t parent, const TELEMENTSREF& ref) const { return Order.FollowedStructure(parent, ref); }
 
     template <typename Body>
     void ForEachPlaced(int32_t parent, Body body)
@@ -163,6 +161,9 @@ void SearchStructureHierarchy(TGDS2Stream& stream)
 void SearchStructureSize(TGDS2Stream& stream)
 {
     TPlacementWalk walk(stream);
+    // Whether a structure has a shape in it or below it: only those have an extent. The others
+    // keep the box (0, 0)-(0, 0), and placing one adds nothing to its parent's box.
+    std::vector<uint8_t> holdsShapes(stream.Structures.size(), 0);
     for (const int32_t index : walk.Structures()) {
         TSTRUCTURE& s = stream.Structures[static_cast<size_t>(index)];
         MeasureOwnShapes(s);
@@ -171,18 +172,28 @@ void SearchStructureSize(TGDS2Stream& stream)
                 s.LayerExists[slot] = s.LayerExists[slot] || c.LayerExists[slot];
             s.MaxSize = std::max(s.MaxSize, c.MaxSize);
         });
-        TPoint boxMin = s.PointMin, boxMax = s.PointMax;
+        // The reader's box is that of the structure's own shapes.
+        bool hasBox = s.ShapesCount > 0;
+        TPoint boxMin = hasBox ? s.PointMin : TPoint{}, boxMax = hasBox ? s.PointMax : TPoint{};
         for (TELEMENTSREF& ref : s.SRef) {
-            const TSTRUCTURE* placed = walk.Followed(index, ref);
-            if (placed == nullptr)
+            const int32_t placed = walk.Followed(index, ref);
+            if (placed < 0)
                 continue;
             TPoint q1, q2;
-            PlacedCorners(ref, *placed, q1, q2);
+            PlacedCorners(ref, stream.Structures[static_cast<size_t>(placed)], q1, q2);
             ref.PointMin = {std::min(q1.X, q2.X), std::min(q1.Y, q2.Y)};
             ref.PointMax = {std::max(q1.X, q2.X), std::max(q1.Y, q2.Y)};
-            GrowBox(boxMin, boxMax, q1);
-            GrowBox(boxMin, boxMax, q2);
+            if (!holdsShapes[static_cast<size_t>(placed)])
+                continue;
+            if (!hasBox) {
+                boxMin = ref.PointMin;
+                boxMax = ref.PointMax;
+                hasBox = true;
+            }
+            GrowBox(boxMin, boxMax, ref.PointMin);
+            GrowBox(boxMin, boxMax, ref.PointMax);
         }
+        holdsShapes[static_cast<size_t>(index)] = hasBox;
         s.PointMin = boxMin;
         s.PointMax = boxMax;
     }

@@ -158,20 +158,33 @@ TEST(GDSReader, ShapesOfASlotAreSortedBySideMaxAndOrderedBySlot)
     EXPECT_EQ(sides, (std::vector<int>{5, 4, 3, 2, 1}));
 }
 
-TEST(GDSReader, StructureBoxHoldsTheOriginUnlessAShapeComesFirst)
+TEST(GDSReader, StructureBoxIsTheBoxOfItsStoredShapesWhateverComesFirst)
 {
-    const TGDS2Stream shapeFirst = Read(OneStructure([](GdsBuilder& b) {
-        b.BoundaryElement(1, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});
-        b.TextElement("T", {50, 50});
-    }));
-    EXPECT_EQ(shapeFirst.Structures[0].PointMin, (TPoint{10, 10}));
-    EXPECT_EQ(shapeFirst.Structures[0].PointMax, (TPoint{20, 20}));
-    const TGDS2Stream textFirst = Read(OneStructure([](GdsBuilder& b) {
-        b.TextElement("T", {50, 50});
-        b.BoundaryElement(1, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});
-    }));
-    EXPECT_EQ(textFirst.Structures[0].PointMin, (TPoint{0, 0}));
-    EXPECT_EQ(textFirst.Structures[0].PointMax, (TPoint{20, 20}));
+    // Each case writes one element before the square (10, 10)-(20, 20), or stands alone.
+    struct TFirstElementCase {
+        const char* Name;
+        void (*First)(GdsBuilder&);
+        bool SquareFollows;
+        TPoint Min, Max;
+    };
+    const TFirstElementCase cases[] = {
+        {"a shape", [](GdsBuilder& b) { b.BoundaryElement(2, {{30, 30}, {40, 30}, {40, 40}, {30, 40}}); }, true, {10, 10}, {40, 40}},
+        {"a text", [](GdsBuilder& b) { b.TextElement("T", {50, 50}); }, true, {10, 10}, {20, 20}},
+        {"a placement", [](GdsBuilder& b) { b.SrefElement("ELSEWHERE", {-100, -100}); }, true, {10, 10}, {20, 20}},
+        {"a shape that is not stored", [](GdsBuilder& b) { b.BoundaryElement(300, {{-9, -9}, {-5, -9}, {-5, -5}}); }, true, {10, 10}, {20, 20}},
+        {"only a text", [](GdsBuilder& b) { b.TextElement("T", {50, 50}); }, false, {0, 0}, {0, 0}},
+    };
+    for (const TFirstElementCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TGDS2Stream s = Read(OneStructure([&c](GdsBuilder& b) {
+            c.First(b);
+            if (c.SquareFollows)
+                b.BoundaryElement(1, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+        }));
+        ASSERT_EQ(s.StructureCount, 1);
+        EXPECT_EQ(s.Structures[0].PointMin, c.Min);
+        EXPECT_EQ(s.Structures[0].PointMax, c.Max);
+    }
 }
 
 TEST(GDSReader, ReferenceTransformsAndMagnification)
@@ -378,7 +391,7 @@ TEST(GDSReader, LargeStructuresReadInPiecesComeOutWhole)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count);
     for (const TELEMENTSHAPE& shape : st.ShapesByLayer(8))
         EXPECT_EQ(st.CenterLine(shape).size(), 2u);
-    // The first element is a text, so the box also holds the origin.
-    EXPECT_EQ(st.PointMin, (TPoint{0, -1}));
+    // The box of the shapes of every piece; the first diagonal path's outline reaches (999, -1).
+    EXPECT_EQ(st.PointMin, (TPoint{999, -1}));
     EXPECT_EQ(st.PointMax, (TPoint{1000 + 10 * (count - 1) + 5, 8}));
 }

@@ -6,6 +6,7 @@
 #include "layoutdb/StructurePasses.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "tests/support/TestData.h"
 
@@ -74,7 +75,10 @@ TEST(TestDataFiles, PostLoadPassesKeepTheirPromises)
                 const TSTRUCTURE& c = stream.Structures[static_cast<size_t>(ref.StructureIndex)];
                 EXPECT_GT(s.hierarchy, c.hierarchy);
                 EXPECT_GE(s.MaxSize, c.MaxSize);
-                EXPECT_TRUE(Contains(s.PointMin, s.PointMax, ref.PointMin) && Contains(s.PointMin, s.PointMax, ref.PointMax));
+                // A placed structure without a shape below it adds nothing to the box.
+                if (c.TotalShapesCount > 0) {
+                    EXPECT_TRUE(Contains(s.PointMin, s.PointMax, ref.PointMin) && Contains(s.PointMin, s.PointMax, ref.PointMax));
+                }
             }
             // The index lists each shape once in its first cell.
             ASSERT_GE(s.DevidedStructureByLayerIndex, s.Shapes.empty() ? -1 : 0);
@@ -94,4 +98,22 @@ TEST(TestDataFiles, PostLoadPassesKeepTheirPromises)
             EXPECT_EQ(firstCellEntries, s.Shapes.size());
         }
     }
+}
+
+TEST(TestDataFiles, MacroBoxIsTheOutlineOfWhatItHolds)
+{
+    SKIP_WITHOUT_TEST_DATA();
+    const QString path = QDir(TestDataDir()).filePath(QStringLiteral("sram_2p_1024x32.gds"));
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "sram_2p_1024x32.gds is not in the test-data folder";
+    TGDS2Stream stream;
+    ASSERT_EQ(ReadGDSFile(path, stream).Status, TGDSReadStatus::Ok);
+    EXPECT_TRUE(CutReferenceCycles(stream).empty());
+    SearchStructureHierarchy(stream);
+    SearchStructureSize(stream);
+    const int32_t top = StructureNameToIndex(stream, QStringLiteral("RM_IHPSG13_2P_1024x32_c2_bm_bist"));
+    ASSERT_GE(top, 0);
+    // The macro's outline in database units, as another viewer measures it.
+    EXPECT_EQ(stream.Structures[static_cast<size_t>(top)].PointMin, (TPoint{0, -225}));
+    EXPECT_EQ(stream.Structures[static_cast<size_t>(top)].PointMax, (TPoint{685490, 385370}));
 }

@@ -26,11 +26,8 @@ TSTRUCTURE MakeStructure(const QString& name, const std::vector<TShapeBox>& shap
         return a.LAYER != b.LAYER ? a.LAYER < b.LAYER : a.SideMax > b.SideMax;
     });
     s.Shapes.Assign(ordered);
-    const bool originInBox = !refs.empty() || textCount > 0 || shapes.empty();
-    if (!shapes.empty()) {
-        s.PointMin = originInBox ? TPoint{} : shapes.front().Min;
-        s.PointMax = originInBox ? TPoint{} : shapes.front().Min;
-    }
+    if (!shapes.empty())
+        s.PointMin = s.PointMax = shapes.front().Min;
     for (const TELEMENTSHAPE& shape : s.Shapes) {
         s.PointMin = {std::min(s.PointMin.X, shape.PointMin.X), std::min(s.PointMin.Y, shape.PointMin.Y)};
         s.PointMax = {std::max(s.PointMax.X, shape.PointMax.X), std::max(s.PointMax.Y, shape.PointMax.Y)};

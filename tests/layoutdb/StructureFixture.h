@@ -11,8 +11,8 @@ struct TShapeBox {
 };
 
 // A structure of rectangles (sorted per slot, largest first, as the reader sorts them), the given
-// references and textCount texts. Its box is the reader's: the shapes' box, and also the origin
-// when the structure has references or texts (taken to come first) or no shapes.
+// references and textCount texts. Its box is the reader's: the shapes' box, (0, 0)-(0, 0) without
+// shapes.
 TSTRUCTURE MakeStructure(const QString& name, const std::vector<TShapeBox>& shapes,
                          const std::vector<TELEMENTSREF>& refs = {}, int textCount = 0);
 

@@ -4,6 +4,8 @@
 #include "layoutdb/CADFunctions.h"
 #include "layoutdb/ReferenceGraph.h"
 #include "layoutdb/StructurePasses.h"
+#include "tests/support/GdsBuilder.h"
+#include "tests/support/ReadBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +49,8 @@ TEST(SearchStructureSize, ArrayBoxFollowsReflectionTurnAndMagnification)
         const TSTRUCTURE& top = stream.Structures[0];
         EXPECT_EQ(top.SRef[0].PointMin, c.BoxMin);
         EXPECT_EQ(top.SRef[0].PointMax, c.BoxMax);
-        // The parent's box: the origin (its first element is a reference) and the placed box.
-        EXPECT_EQ(top.PointMin, (TPoint{std::min(0, c.BoxMin.X), std::min(0, c.BoxMin.Y)}));
+        // The parent's box is the placed box: the parent has no shapes of its own.
+        EXPECT_EQ(top.PointMin, c.BoxMin);
         EXPECT_EQ(top.PointMax, c.BoxMax);
         EXPECT_EQ(top.MaxSize, 10) << "magnification is not applied to the largest size";
         EXPECT_EQ(top.TotalShapesCount, 12);
@@ -124,7 +126,8 @@ TEST(SearchStructureSize, ArrayBoxIsTheUnionOfItsElementsWhicheverWayThePitchPoi
                                          MakeStructure("CELL", {{1, {0, 0}, {1000, 2000}}, {2, {-200, 100}, {300, 500}}})});
         RunTreePasses(stream);
         const TSTRUCTURE& arrays = stream.Structures[1];
-        TBox expectedArrays{};  // the origin: the structure's first element is a reference
+        // ARRAYS has no shapes of its own: its box is its lattices' box.
+        TBox expectedArrays = LatticeBox(c.Refs[0], cellBox);
         for (size_t i = 0; i < c.Refs.size(); ++i) {
             const TBox lattice = LatticeBox(c.Refs[i], cellBox);
             EXPECT_EQ(arrays.SRef[i].PointMin, lattice.Min) << "reference " << i;
@@ -133,11 +136,55 @@ TEST(SearchStructureSize, ArrayBoxIsTheUnionOfItsElementsWhicheverWayThePitchPoi
         }
         EXPECT_EQ(arrays.PointMin, expectedArrays.Min);
         EXPECT_EQ(arrays.PointMax, expectedArrays.Max);
-        TBox expectedTop{};
-        Grow(expectedTop, LatticeBox(stream.Structures[0].SRef[0], expectedArrays));
+        TBox expectedTop = LatticeBox(stream.Structures[0].SRef[0], expectedArrays);
         Grow(expectedTop, LatticeBox(stream.Structures[0].SRef[1], expectedArrays));
         EXPECT_EQ(stream.Structures[0].PointMin, expectedTop.Min);
         EXPECT_EQ(stream.Structures[0].PointMax, expectedTop.Max);
+    }
+}
+
+TEST(SearchStructureSize, BoxesHoldShapesAndPlacementsOnlyThroughTheTree)
+{
+    // Read from a file, so that the reader's boxes and the passes are both in play. Texts and
+    // placements come first wherever they can; none of them may pull a box towards the origin.
+    GdsBuilder b;
+    b.Begin();
+    b.Structure("LEAF").TextElement("L", {-50, -50}).BoundaryElement(1, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}).EndStr();
+    b.Structure("MID").SrefElement("LEAF", {500, 500}).BoundaryElement(2, {{100, 100}, {200, 100}, {200, 200}, {100, 200}}).EndStr();
+    b.Structure("TOP").TextElement("T", {0, 0}).SrefElement("MID", {1000, 1000}).EndStr();
+    // A 2 x 1 array of MID turned by 90 degrees: columns step along +Y in the parent.
+    b.Structure("ARRAY").ArefElement("MID", 2, 1, {3000, 0}, {3000, 2000}, {3000, 0}, 90).EndStr();
+    b.Structure("EMPTY").EndStr();
+    b.Structure("TEXTONLY").TextElement("X", {300, 300}).EndStr();
+    b.Structure("PLACESEMPTY").SrefElement("EMPTY", {900, 900}).SrefElement("TEXTONLY", {-900, -900});
+    b.BoundaryElement(1, {{50, 50}, {60, 50}, {60, 60}, {50, 60}}).EndStr();
+    b.Structure("ONLYEMPTY").SrefElement("EMPTY", {900, 900}).EndStr();
+    b.EndLib();
+    TGDS2Stream stream;
+    ASSERT_EQ(ReadGDSBytes(b.Bytes(), stream).Status, TGDSReadStatus::Ok);
+    RunTreePasses(stream);
+
+    struct TExpectedBox {
+        const char* Name;
+        TPoint Min, Max;
+    };
+    const TExpectedBox expected[] = {
+        {"LEAF", {10, 10}, {20, 20}},
+        {"MID", {100, 100}, {520, 520}},
+        {"TOP", {1100, 1100}, {1520, 1520}},
+        {"ARRAY", {2480, 100}, {2900, 1520}},
+        // Nothing to draw below: the box stays (0, 0)-(0, 0), and placing it adds nothing.
+        {"EMPTY", {0, 0}, {0, 0}},
+        {"TEXTONLY", {0, 0}, {0, 0}},
+        {"PLACESEMPTY", {50, 50}, {60, 60}},
+        {"ONLYEMPTY", {0, 0}, {0, 0}},
+    };
+    for (const TExpectedBox& e : expected) {
+        SCOPED_TRACE(e.Name);
+        const int32_t index = StructureNameToIndex(stream, QString::fromLatin1(e.Name));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(stream.Structures[static_cast<size_t>(index)].PointMin, e.Min);
+        EXPECT_EQ(stream.Structures[static_cast<size_t>(index)].PointMax, e.Max);
     }
 }
 
