@@ -95,12 +95,16 @@ uint64_t AnalysisMemoryBudget()
     return AnalysisMemoryBudget(available, addressLimit, inUse);
 }
 
-QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void()>& analysis)
+QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void()>& analysis, bool* refused)
 {
+    if (refused != nullptr)
+        *refused = false;
     try {
         analysis();
-    } catch (const TAnalysisMemoryRefused& refused) {
-        return refused.Memory.RefusalText();
+    } catch (const TAnalysisMemoryRefused& refusal) {
+        if (refused != nullptr)
+            *refused = true;
+        return refusal.Memory.RefusalText();
     } catch (const std::bad_alloc&) {
         return memory.FailureText();
     } catch (const std::length_error&) {

@@ -50,5 +50,6 @@ public:
 // it: the exception is not passed on, what the analysis made is released by the unwinding, and
 // the text for the user is returned (the refusal's own figures when it was one, else those
 // `memory` holds then: an analysis that counts on its way updates them). Empty when it ran to
-// its end.
-QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void()>& analysis);
+// its end. `refused`, when given, tells whether the text is a refusal (a step found before
+// allocating that it would pass its budget) rather than an allocation that failed.
+QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void()>& analysis, bool* refused = nullptr);

@@ -40,6 +40,14 @@ bool HoldsCut(const TWireElement& e, TPoint p)
     return BoxHolds(e, p) && (e.IsRectangle || PointInOrOnOutline(p, e.XY()));
 }
 
+// The clicked point on element e: a rectangle holds its whole box, so a point on the side two
+// abutting rectangles share picks the first of them instead of falling through to the layer
+// below.
+bool StartHolds(const TWireElement& e, TPoint p)
+{
+    return e.IsRectangle ? BoxHolds(e, p) : PointInPolygon(p, e.Peaks, e.XY(), false);
+}
+
 // Whether an edge of the front element crosses or touches an edge of the candidate; a rectangular
 // front is taken by the four sides of its box.
 bool EdgesMeet(const TWireElement& front, const TWireElement& candidate)
@@ -801,7 +809,7 @@ TWireTraceOutcome WireTraceStart(TWireTraceLists& lists, const TWireTraceSetting
         TWireElementList& metal = lists.MetalWireElements[static_cast<size_t>(m)];
         for (int32_t i : lists.MetalWireXYIndex[static_cast<size_t>(m)][static_cast<size_t>(cx)][static_cast<size_t>(cy)]) {
             TWireElement& e = metal[static_cast<size_t>(i)];
-            if (const TPooledOutline xy = e.XY(); !PointInPolygon(point, e.Peaks, xy, e.IsRectangle))
+            if (!StartHolds(e, point))
                 continue;
             outcome.Hit = true;
             if (erase) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -85,7 +86,7 @@ bool Flatten(const TGDS2Stream& stream, int32_t structure, uint64_t budgetBytes,
     TFlattenOutcome outcome;
     RunWhileHandlingEvents([&] { outcome = FlatternStructure(stream, structure, budgetBytes, lists); });
     if (outcome.Refused)
-        std::fprintf(stderr, "error: %s\n", qPrintable(outcome.Memory(analysis, stream.Structures[static_cast<size_t>(structure)].StructureName).RefusalText()));
+        PrintRefusal(outcome.Memory(analysis, stream.Structures[static_cast<size_t>(structure)].StructureName).RefusalText());
     else if (!outcome.Made)
         std::fprintf(stderr, "error: structure %d cannot be flattened\n", structure);
     return outcome.Made;
@@ -98,9 +99,19 @@ bool Admit(const TAnalysisMemory& memory)
     std::printf("budget_mb %.1f\n", static_cast<double>(memory.AvailableBytes) / (1024.0 * 1024.0));
     if (memory.Fits())
         return true;
-    std::fflush(stdout);
-    std::fprintf(stderr, "refused: %s\n", qPrintable(memory.RefusalText()));
+    PrintRefusal(memory.RefusalText());
     return false;
+}
+
+// Runs an analysis within its memory: 0 when it ran to its end, else the exit status after
+// printing why.
+int RunAnalysis(const TAnalysisMemory& memory, const std::function<void()>& analysis)
+{
+    bool refused = false;
+    const QString failure = RunWithinMemory(memory, analysis, &refused);
+    if (failure.isEmpty())
+        return 0;
+    return refused ? PrintRefusal(failure) : Fail(failure);
 }
 
 constexpr const char* CompareUsage =
@@ -219,6 +230,13 @@ bool WriteComparePolygons(const QString& path, const std::array<TCompareResultLi
 
 } // namespace
 
+int PrintRefusal(const QString& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "refused: %s\n", qPrintable(message));
+    return 1;
+}
+
 int BenchCompare(const QStringList& arguments)
 {
     QStringList args = arguments;
@@ -282,7 +300,7 @@ int BenchCompare(const QStringList& arguments)
     std::vector<TLayerCompareFigures> figures;
     auto results = std::make_unique<std::array<TCompareResultLists, 2>>();
     double compareMs = 0;
-    const QString failure = RunWithinMemory(memory, [&] {
+    const int ended = RunAnalysis(memory, [&] {
         if (!Flatten(streams[1], structures[1], memory.AvailableBytes - counts[0].Total.NeedBytes() - workingBytes, memory.Analysis, flat[1])
             || !Flatten(streams[0], structures[0], memory.AvailableBytes - counts[1].Total.NeedBytes() - workingBytes, memory.Analysis, flat[0]))
             return;
@@ -304,8 +322,8 @@ int BenchCompare(const QStringList& arguments)
         outcome = CompareLayers(request, layers, progress, (*results)[0], (*results)[1], &figures);
         compareMs = Milliseconds(timer);
     });
-    if (!failure.isEmpty())
-        return Fail(failure);
+    if (ended != 0)
+        return ended;
     if (!flattened)
         return 1;
     const double stallMs = meter ? meter->MaxLateMs() : 0.0;
@@ -411,7 +429,7 @@ int BenchTrace(const QStringList& arguments)
     timer.start();
     auto lists = std::make_unique<TWireTraceLists>();
     bool built = false, flattened = false;
-    const QString failure = RunWithinMemory(memory, [&] {
+    const int ended = RunAnalysis(memory, [&] {
         TFlatternLists flat;
         if (!Flatten(*stream, structure, memory.AvailableBytes - setUpBytes, memory.Analysis, flat))
             return;
@@ -422,8 +440,8 @@ int BenchTrace(const QStringList& arguments)
                                         &budget);
         });
     });
-    if (!failure.isEmpty())
-        return Fail(failure);
+    if (ended != 0)
+        return ended;
     if (!flattened)
         return 1;
     if (!built)

@@ -35,6 +35,10 @@ int32_t LoadBenchStructure(const QStringList& args, TGDS2Stream& stream);
 bool BenchSimpleCompare(const TGDS2Stream& stream, int32_t structure, const QString& otherFile, TLayerTable& layers,
                         std::array<TCompareResultLists, 2>& results);
 
+// An analysis that does not run for want of memory: the program's message as one `refused: ...`
+// line on standard error, after what standard output holds. Returns the exit status, 1.
+int PrintRefusal(const QString& message);
+
 // Peak resident memory of the process in KiB.
 long PeakResidentKb();
 // Resident memory of the process now, and its peak since the last ResetResidentPeak, in KiB.

@@ -130,6 +130,8 @@ int BenchCut(const QStringList& arguments)
     const TFlattenRegion region{b, e};
     const TFlattenOutcome flatten = FlatternStructure(stream, structure, budget, lists, &region);
     const double flattenMs = Milliseconds(timer);
+    if (flatten.Refused)
+        return PrintRefusal(flatten.Memory(QStringLiteral("cross-section cut"), shown.StructureName).RefusalText());
     TCrossSectionCut cut;
     if (flatten.Made)
         cut = CrossSectionCutLists(stream, structure, lists, b, e, layerUsing, {}, true);
@@ -144,7 +146,6 @@ int BenchCut(const QStringList& arguments)
 
     std::printf("structure %s\n", qPrintable(shown.StructureName));
     std::printf("line %d %d %d %d\n", b.X, b.Y, e.X, e.Y);
-    std::printf("refused %d\n", flatten.Refused ? 1 : 0);
     std::printf("instances %lld\n", static_cast<long long>(flatten.Count.Instances));
     std::printf("shapes %lld\n", static_cast<long long>(cut.ShapesListed));
     std::printf("stretches %lld\n", static_cast<long long>(cut.Stretches));

@@ -10,12 +10,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -36,6 +38,36 @@ void DropPlatformNotices(QtMsgType type, const QMessageLogContext& context, cons
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Keeps the text of the first message box the program shows and closes every box as soon as it
+// is up: nobody sees the windows, and a box would wait for ever.
+class TMessageBoxCloser : public QObject {
+public:
+    TMessageBoxCloser() { qApp->installEventFilter(this); }
+    ~TMessageBoxCloser() override { qApp->removeEventFilter(this); }
+    TMessageBoxCloser(const TMessageBoxCloser&) = delete;
+    TMessageBoxCloser& operator=(const TMessageBoxCloser&) = delete;
+
+    // The first message shown, its lines joined into one; empty when none was.
+    const QString& Message() const { return Message_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                if (Message_.isEmpty())
+                    Message_ = box->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).simplified();
+                // Closed from the box's own event loop, which starts once it is shown.
+                QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString Message_;
+};
+
 // The windows of the program, hidden, with a settings file of their own (the user's stays as it
 // is).
 class TBenchWindows {
@@ -52,8 +84,21 @@ public:
     TBenchWindows(const TBenchWindows&) = delete;
     TBenchWindows& operator=(const TBenchWindows&) = delete;
 
+    // Runs a command of the main window; false, after printing the program's message, when it
+    // showed a message box.
+    bool Run(const std::function<void()>& command) const
+    {
+        command();
+        if (Boxes_.Message().isEmpty())
+            return true;
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s\n", qPrintable(Boxes_.Message()));
+        return false;
+    }
+
 private:
     QTemporaryDir Dir_;
+    TMessageBoxCloser Boxes_;
 };
 
 // A left click on structure point p of layout window 0.
@@ -98,11 +143,14 @@ bool Opened(int window, const QString& file)
 
 // Compare mode on, FILE0 in window 0 and FILE1 in window 1, and the resident memory then; false
 // after printing the error.
-bool OpenSideBySide(const QStringList& files)
+bool OpenSideBySide(const TBenchWindows& windows, const QStringList& files)
 {
-    MainForm->OpenDataFile(files[0]);
-    MainForm->ToolButtonCompareWindow->click();
-    MainForm->OpenDataFile(files[1]);
+    if (!windows.Run([&] {
+            MainForm->OpenDataFile(files[0]);
+            MainForm->ToolButtonCompareWindow->click();
+            MainForm->OpenDataFile(files[1]);
+        }))
+        return false;
     if (!Opened(0, files[0]) || !Opened(1, files[1]))
         return false;
     std::printf("start_mb %.0f\n", ResidentMegabytes());
@@ -110,7 +158,7 @@ bool OpenSideBySide(const QStringList& files)
 }
 
 // Wire Trace on, a click on each point, Wire Trace off.
-int TraceCycles(const QStringList& args, int cycles)
+int TraceCycles(const TBenchWindows& windows, const QStringList& args, int cycles)
 {
     std::vector<TPoint> points;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
@@ -119,14 +167,14 @@ int TraceCycles(const QStringList& args, int cycles)
         if (!xOk || !yOk)
             return Usage();
     }
-    MainForm->OpenDataFile(args[0]);
-    if (!Opened(0, args[0]))
+    if (!windows.Run([&] { MainForm->OpenDataFile(args[0]); }) || !Opened(0, args[0]))
         return 1;
     std::printf("start_mb %.0f\n", ResidentMegabytes());
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         QElapsedTimer timer;
         timer.start();
-        MainForm->ToolButtonWireTrace->click();
+        if (!windows.Run([] { MainForm->ToolButtonWireTrace->click(); }))
+            return 1;
         if (!MainForm->ToolButtonWireTrace->isChecked()) {
             std::fflush(stdout);
             std::fprintf(stderr, "error: the wire trace did not start\n");
@@ -134,15 +182,19 @@ int TraceCycles(const QStringList& args, int cycles)
         }
         const double onMs = Milliseconds(timer);
         timer.restart();
-        for (TPoint p : points)
-            ClickAt(p);
+        if (!windows.Run([&] {
+                for (TPoint p : points)
+                    ClickAt(p);
+            }))
+            return 1;
         const double traceMs = Milliseconds(timer);
         int64_t traced = 0;
         for (const TWireElementList& metal : MainForm->CADImages[0]->MetalWireElements)
             traced += std::count_if(metal.begin(), metal.end(), [](const TWireElement& e) { return e.CenterWireIndex >= 0; });
         const double held = ResidentMegabytes();
         timer.restart();
-        MainForm->ToolButtonWireTrace->click();
+        if (!windows.Run([] { MainForm->ToolButtonWireTrace->click(); }))
+            return 1;
         std::printf("cycle %d on_ms %.0f trace_ms %.0f traced_metal %lld held_mb %.0f off_ms %.1f rss_mb %.0f\n", cycle, onMs, traceMs,
                     static_cast<long long>(traced), held, Milliseconds(timer), ResidentMegabytes());
         std::fflush(stdout);
@@ -151,39 +203,41 @@ int TraceCycles(const QStringList& args, int cycles)
 }
 
 // Compares in compare mode, then compare mode off.
-int CompareCycles(const QStringList& args, int cycles, int mode)
+int CompareCycles(const TBenchWindows& windows, const QStringList& args, int cycles, int mode)
 {
-    if (!OpenSideBySide(args))
+    if (!OpenSideBySide(windows, args))
         return 1;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         QElapsedTimer timer;
         timer.start();
-        MainForm->CompareWithMode(mode);
+        if (!windows.Run([&] { MainForm->CompareWithMode(mode); }))
+            return 1;
         std::printf("compare %d compare_ms %.0f rss_mb %.0f\n", cycle, Milliseconds(timer), ResidentMegabytes());
         std::fflush(stdout);
     }
     QElapsedTimer timer;
     timer.start();
-    MainForm->ToolButtonCompareWindow->click();
+    if (!windows.Run([] { MainForm->ToolButtonCompareWindow->click(); }))
+        return 1;
     std::printf("mode_off off_ms %.1f rss_mb %.0f\n", Milliseconds(timer), ResidentMegabytes());
     return 0;
 }
 
 // In compare mode, a compare, then each window's file replaced by the other's (as the
 // window-choice dialog's "Replace" buttons do), again and again.
-int OpenCycles(const QStringList& args, int cycles, int mode)
+int OpenCycles(const TBenchWindows& windows, const QStringList& args, int cycles, int mode)
 {
-    if (!OpenSideBySide(args))
+    if (!OpenSideBySide(windows, args))
         return 1;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-        MainForm->CompareWithMode(mode);
+        if (!windows.Run([&] { MainForm->CompareWithMode(mode); }))
+            return 1;
         const double held = ResidentMegabytes();
         QElapsedTimer timer;
         timer.start();
         for (int window = 0; window < 2; ++window) {
             const QString& file = args[(cycle + window) % 2];
-            MainForm->ReplaceDataSet(window, file);
-            if (!Opened(window, file))
+            if (!windows.Run([&] { MainForm->ReplaceDataSet(window, file); }) || !Opened(window, file))
                 return 1;
         }
         std::printf("open %d held_mb %.0f open_ms %.0f rss_mb %.0f\n", cycle, held, Milliseconds(timer), ResidentMegabytes());
@@ -208,6 +262,6 @@ int BenchCycles(const QStringList& arguments)
         return Usage();
     const TBenchWindows windows;
     if (trace)
-        return TraceCycles(args, cycles);
-    return kind == QLatin1String("compare") ? CompareCycles(args, cycles, mode) : OpenCycles(args, cycles, mode);
+        return TraceCycles(windows, args, cycles);
+    return kind == QLatin1String("compare") ? CompareCycles(windows, args, cycles, mode) : OpenCycles(windows, args, cycles, mode);
 }

@@ -82,7 +82,8 @@ QString WireTraceRefusal(const TMainFormData& data, const TGDS2Stream& stream, i
 
 QString WireSettingWrongMessage(const QString& tecFileName, const QString& reason)
 {
-    QString text = QStringLiteral("Wire setting wrong. Pleanse check [") + QFileInfo(tecFileName).fileName() + QStringLiteral("]");
+    QString text = tecFileName.isEmpty() ? QStringLiteral("Wire setting wrong. No technology file is loaded.")
+                                         : QStringLiteral("Wire setting wrong. Pleanse check [") + QFileInfo(tecFileName).fileName() + QStringLiteral("]");
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
     return text;

@@ -18,7 +18,7 @@ QString UnbalancedWireRoles(const TMainFormData& data);
 QString WireTraceRefusal(const TMainFormData& data, const TGDS2Stream& stream, int32_t structureIndex);
 
 // The message shown when the roles cannot serve: a line that names the technology file without
-// folder, then the reason on a second line.
+// folder (or says that none is loaded), then the reason on a second line.
 QString WireSettingWrongMessage(const QString& tecFileName, const QString& reason);
 
 // ProcessOrder[p - 1] := slot + 1 for every layer with process step p > 0; a later slot

@@ -46,16 +46,20 @@ TEST(AnalysisMemory, AFailedAllocationEndsTheAnalysisWithItsFigures)
     const QString failure = QStringLiteral(
         "There was not enough memory for the wire trace set-up of structure TOP (300 MB counted, 400 MB available); it was ended and nothing of "
         "it was kept.");
-    EXPECT_EQ(RunWithinMemory(memory, [] {}), QString());
-    EXPECT_EQ(RunWithinMemory(memory, [] { throw std::bad_alloc(); }), failure);
+    bool refused = true;
+    EXPECT_EQ(RunWithinMemory(memory, [] {}, &refused), QString());
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(RunWithinMemory(memory, [] { throw std::bad_alloc(); }, &refused), failure);
+    EXPECT_FALSE(refused);
     EXPECT_EQ(RunWithinMemory(memory, [] { throw std::length_error("vector"); }), failure);
     // A work thread that could not start for want of address space.
     EXPECT_EQ(RunWithinMemory(memory, [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }), failure);
     EXPECT_THROW(RunWithinMemory(memory, [] { throw std::system_error(std::make_error_code(std::errc::invalid_argument)); }), std::system_error);
-    // A step refused midway gives its own figures.
+    // A step refused midway gives its own figures, as a refusal.
     TAnalysisMemory booleans{QStringLiteral("Boolean compare of layer 8"), {}, 5000, 0, 20 * MB, 10 * MB};
-    EXPECT_EQ(RunWithinMemory(memory, [&] { throw TAnalysisMemoryRefused(booleans); }),
+    EXPECT_EQ(RunWithinMemory(memory, [&] { throw TAnalysisMemoryRefused(booleans); }, &refused),
               QStringLiteral("Not enough memory for the Boolean compare of layer 8: 5000 shapes need 20 MB; 10 MB are available."));
+    EXPECT_TRUE(refused);
     EXPECT_EQ(memory.RefusalText(),
               QStringLiteral("Not enough memory for the wire trace set-up of structure TOP: 1000 shapes in 10 placed instances need 300 MB; 400 MB "
                              "are available."));

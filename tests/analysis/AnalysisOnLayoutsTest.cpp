@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <memory>
 
@@ -266,27 +268,40 @@ TEST(CompareOnLayouts, TheCountCoversTheWorkingListsOfEveryLayer)
     EXPECT_GE(CompareWorkingBytes(counts, compared), held);
 }
 
-TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
+namespace {
+
+// The trace lists of test-data layout `name`'s structure with the most elements, with `roles`
+// and the vias found as a file opening finds them.
+bool TestDataTraceLists(const QString& name, const TWireRoles& roles, TWireTraceLists& lists)
 {
-    SKIP_WITHOUT_TEST_DATA();
     auto stream = std::make_unique<TGDS2Stream>();
-    ASSERT_TRUE(LoadAnalysisFile(TestDataDir() + QStringLiteral("/ringo.gds"), *stream));
-    TWireRoles roles;
-    roles.PolyLayerIndex[0] = 5;
-    roles.ViaLayerIndex[0] = 8;
-    roles.MetalLayerIndex[0] = 9;
-    roles.ViaLayerIndex[1] = 10;
-    roles.MetalLayerIndex[1] = 11;
+    if (!LoadAnalysisFile(TestDataDir() + QLatin1Char('/') + name, *stream))
+        return false;
     SearchViaHole(*stream, roles);
     int32_t top = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(stream->Structures.size()); ++i)
         if (stream->Structures[static_cast<size_t>(i)].TotalElementCount > stream->Structures[static_cast<size_t>(top)].TotalElementCount)
             top = i;
     TFlatternLists flat;
-    ASSERT_TRUE(FlatternStructure(*stream, top, uint64_t{1} << 32, flat).Made);
+    if (!FlatternStructure(*stream, top, uint64_t{1} << 32, flat).Made)
+        return false;
     const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(top)];
+    return BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, top, flat));
+}
+
+} // namespace
+
+TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
+{
+    SKIP_WITHOUT_TEST_DATA();
+    TWireRoles roles;
+    roles.PolyLayerIndex[0] = 5;
+    roles.ViaLayerIndex[0] = 8;
+    roles.MetalLayerIndex[0] = 9;
+    roles.ViaLayerIndex[1] = 10;
+    roles.MetalLayerIndex[1] = 11;
     auto base = std::make_unique<TWireTraceLists>();
-    ASSERT_TRUE(BuildWireTraceLists(*base, roles, s.PointMin, s.PointMax, 0xFFFFFF, WireShapesFromFlattern(*stream, top, flat)));
+    ASSERT_TRUE(TestDataTraceLists(QStringLiteral("ringo.gds"), roles, *base));
     TWireTraceSettings settings;
     settings.Roles = roles;
     settings.Visible.fill(true);
@@ -315,6 +330,50 @@ TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
     SetParallelForSerial(false);
     EXPECT_GT(starts, 10);
     EXPECT_GT(largest, 5);  // some nets cross layers
+}
+
+// Two abutting first-metal boxes of the SRAM macro share the side x = 277975: a start on it
+// traces their net from the first of them in list order, as a start one unit to either side
+// does, not the second-metal net below.
+TEST(TestDataFiles, SramStartOnTheSideTwoBoxesShareTracesTheirNet)
+{
+    SKIP_WITHOUT_TEST_DATA();
+    const QString name = QStringLiteral("sram_2p_1024x32.gds");
+    if (!QFileInfo::exists(TestDataDir() + QLatin1Char('/') + name))
+        GTEST_SKIP() << "the test-data folder does not hold " << qPrintable(name);
+    TWireRoles roles;
+    roles.MetalLayerIndex[0] = 8;
+    roles.ViaLayerIndex[1] = 19;
+    roles.MetalLayerIndex[1] = 10;
+    auto lists = std::make_unique<TWireTraceLists>();
+    ASSERT_TRUE(TestDataTraceLists(name, roles, *lists));
+    TWireTraceSettings settings;
+    settings.Roles = roles;
+    settings.Visible.fill(true);
+    settings.TextColor = 0xFFFFFF;
+    struct TStart {
+        int32_t Role, Index;
+        int64_t Traced;
+    };
+    const auto trace = [&](TPoint p) {
+        const TWireTraceOutcome outcome = WireTraceStart(*lists, settings, p, false, 0x0000FF);
+        const TStart start{outcome.StartRole, outcome.StartIndex, CountTrace(*lists, outcome.StartRole, outcome.StartIndex).Traced};
+        if (outcome.StartIndex >= 0)
+            EraseTrace(*lists, outcome.StartRole, outcome.StartIndex, settings.TextColor);
+        return start;
+    };
+    const TStart left = trace({277974, 58725});
+    const TStart right = trace({277976, 58725});
+    ASSERT_EQ(left.Role, 1);
+    ASSERT_EQ(right.Role, 1);
+    ASSERT_NE(left.Index, right.Index);
+    EXPECT_EQ(left.Traced, right.Traced);
+    for (const TPoint onSide : {TPoint{277975, 58725}, TPoint{277975, 58760}}) {
+        const TStart start = trace(onSide);
+        EXPECT_EQ(start.Role, 1) << onSide.Y;
+        EXPECT_EQ(start.Index, std::min(left.Index, right.Index)) << onSide.Y;
+        EXPECT_EQ(start.Traced, left.Traced) << onSide.Y;
+    }
 }
 
 namespace {

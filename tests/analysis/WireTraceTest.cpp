@@ -263,6 +263,36 @@ TEST(WireTraceTest, ClicksAndErase)
     EXPECT_EQ(f.Lists.MetalWireElements[1][1].CenterWireIndex, -1);
 }
 
+// A click on a rectangle's border picks that rectangle: on the side two abutting first-metal
+// rectangles share it picks the first in list order, not the second metal below both.
+TEST(WireTraceTest, AClickOnARectanglesBorderStartsThere)
+{
+    const struct {
+        const char* what;
+        std::vector<TWireShape> metal1;
+        TPoint click;
+        int32_t startIndex;
+        Waves metal1Waves;
+    } cases[] = {
+        {"shared left-right side", {RectShape(0, 0, 100, 10), RectShape(100, 0, 200, 10)}, {100, 5}, 0, {0, 1}},
+        {"shared top-bottom side, upper first", {RectShape(0, 10, 100, 20), RectShape(0, 0, 100, 10)}, {50, 10}, 0, {0, 1}},
+        {"shared corner", {RectShape(100, 10, 200, 20), RectShape(0, 0, 100, 10)}, {100, 10}, 0, {0, 1}},
+        {"outer corner, second in the list", {RectShape(300, 0, 400, 10), RectShape(0, 0, 100, 10)}, {0, 0}, 1, {-1, 0}},
+    };
+    for (const auto& c : cases) {
+        TraceFixture f;
+        f.Shapes[ME1] = c.metal1;
+        f.Shapes[ME2] = {RectShape(-50, -50, 500, 60)};
+        f.Min = {-100, -100};
+        f.Build();
+        const TWireTraceOutcome outcome = f.Click(c.click);
+        EXPECT_EQ(outcome.StartRole, 1) << c.what;
+        EXPECT_EQ(outcome.StartIndex, c.startIndex) << c.what;
+        EXPECT_EQ(f.Metal(1), c.metal1Waves) << c.what;
+        EXPECT_EQ(f.Metal(2), (Waves{-1})) << c.what;
+    }
+}
+
 TEST(WireTraceTest, EraseClearsTheTraceOfEachMetalLayerUnderThePoint)
 {
     TraceFixture f;

@@ -68,7 +68,7 @@ TEST_F(LayerDerivationTest, MetalAndViaRolesMustComeInPairs)
     }
     EXPECT_EQ(WireSettingWrongMessage(QStringLiteral("/tec/files/cmos.tec"), QStringLiteral("Why.")),
               QStringLiteral("Wire setting wrong. Pleanse check [cmos.tec]\nWhy."));
-    EXPECT_EQ(WireSettingWrongMessage(QString(), QStringLiteral("Why.")), QStringLiteral("Wire setting wrong. Pleanse check []\nWhy."));
+    EXPECT_EQ(WireSettingWrongMessage(QString(), QStringLiteral("Why.")), QStringLiteral("Wire setting wrong. No technology file is loaded.\nWhy."));
 }
 
 TEST_F(LayerDerivationTest, ProcessOrderCountsLayersNotInUseAndLaterSlotsWin)

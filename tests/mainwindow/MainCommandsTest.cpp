@@ -302,11 +302,11 @@ TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleans
     // trace that cannot be set up: the button goes up.
     MainForm->MetalLayerIndex[0] = 0;
     EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }),
-              QStringLiteral("Wire setting wrong. Pleanse check []\nNo layer in use has the first-metal role (ME1)."));
+              QStringLiteral("Wire setting wrong. No technology file is loaded.\nNo layer in use has the first-metal role (ME1)."));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     MainForm->MetalLayerIndex[0] = 10;
     EXPECT_EQ(MessageShownBy([this] { Click(TTool::WireTrace, true); }),
-              QStringLiteral("Wire setting wrong. Pleanse check []\nThe structure TOP has no shape on a metal layer (ME1 layer 10)."));
+              QStringLiteral("Wire setting wrong. No technology file is loaded.\nThe structure TOP has no shape on a metal layer (ME1 layer 10)."));
     EXPECT_FALSE(Tool(TTool::WireTrace)->isChecked());
     EXPECT_FALSE(MainForm->PanelHighlighter->isVisibleTo(Window(0)));
 
