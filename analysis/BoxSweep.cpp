@@ -9,84 +9,119 @@ namespace {
 
 constexpr size_t CutSamples = 4096;
 
-// One list's boxes of a strip, ordered by their lower edges, with the largest upper edge of the
-// boxes the sweep line crosses kept for each node of a tree over that order.
+// The boxes of one list the sweep line crosses, in a treap ordered by their lower edges, each node
+// with the largest upper edge below it: a search for those meeting a range of Y visits only
+// subtrees that hold one. Its nodes are reused, so it stays as small as what it holds.
 class TCrossedBoxes {
 public:
-    // `members` are box indices into `boxes`.
-    TCrossedBoxes(std::span<const TSearchBox> boxes, std::vector<int32_t> members) : Boxes_(boxes), ByMinY_(std::move(members))
-    {
-        std::sort(ByMinY_.begin(), ByMinY_.end(), [&](int32_t a, int32_t b) {
-            const int64_t ya = boxes[static_cast<size_t>(a)].MinY, yb = boxes[static_cast<size_t>(b)].MinY;
-            return ya != yb ? ya < yb : a < b;
-        });
-        Leaves_ = 1;
-        while (Leaves_ < ByMinY_.size())
-            Leaves_ *= 2;
-        Top_.assign(2 * Leaves_, None);
-    }
+    explicit TCrossedBoxes(std::span<const TSearchBox> boxes) : Boxes_(boxes) {}
 
-    // Where box `member` stands in the order (members only).
-    size_t Position(int32_t member) const
+    void Cross(int32_t box)
     {
-        const int64_t y = Boxes_[static_cast<size_t>(member)].MinY;
-        const auto at = std::lower_bound(ByMinY_.begin(), ByMinY_.end(), member, [&](int32_t k, int32_t m) {
-            const int64_t yk = Boxes_[static_cast<size_t>(k)].MinY;
-            return yk != y ? yk < y : k < m;
-        });
-        return static_cast<size_t>(at - ByMinY_.begin());
+        int32_t node;
+        if (!Free_.empty()) {
+            node = Free_.back();
+            Free_.pop_back();
+        } else {
+            node = static_cast<int32_t>(Nodes_.size());
+            Nodes_.emplace_back();
+        }
+        Random_ = Random_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        Nodes_[static_cast<size_t>(node)] = {Boxes_[static_cast<size_t>(box)].MinY, Boxes_[static_cast<size_t>(box)].MaxY,
+                                              Boxes_[static_cast<size_t>(box)].MaxY, box, -1, -1, static_cast<uint32_t>(Random_ >> 32)};
+        auto [low, high] = Split(Root_, Boxes_[static_cast<size_t>(box)].MinY, box);
+        Root_ = Merge(Merge(low, node), high);
     }
-    void Cross(size_t position) { Set(position, Boxes_[static_cast<size_t>(ByMinY_[position])].MaxY); }
-    void Leave(size_t position) { Set(position, None); }
+    void Leave(int32_t box)
+    {
+        auto [low, rest] = Split(Root_, Boxes_[static_cast<size_t>(box)].MinY, box);
+        auto [node, high] = Split(rest, Boxes_[static_cast<size_t>(box)].MinY, box + 1);
+        if (node >= 0)
+            Free_.push_back(node);
+        Root_ = Merge(low, high);
+    }
 
     // Calls found(box) for each crossed box that meets [minY, maxY] in Y.
     template <class Found>
     void Find(int64_t minY, int64_t maxY, Found&& found) const
     {
-        // Only boxes whose lower edge is at most maxY: a prefix of the order.
-        const size_t end = static_cast<size_t>(std::upper_bound(ByMinY_.begin(), ByMinY_.end(), maxY, [&](int64_t y, int32_t k) {
-                                                   return y < Boxes_[static_cast<size_t>(k)].MinY;
-                                               }) - ByMinY_.begin());
-        if (end == 0 || Top_[1] < minY)
-            return;
-        // Nodes (index, first leaf, leaf count) whose boxes may meet.
-        struct TNode {
-            size_t Index, First, Count;
-        };
-        TNode stack[64];
-        int depth = 0;
-        stack[depth++] = {1, 0, Leaves_};
-        while (depth > 0) {
-            const TNode node = stack[--depth];
-            if (node.First >= end || Top_[node.Index] < minY)
+        std::vector<int32_t>& stack = Stack_;
+        stack.clear();
+        if (Root_ >= 0)
+            stack.push_back(Root_);
+        while (!stack.empty()) {
+            const TNode& n = Nodes_[static_cast<size_t>(stack.back())];
+            stack.pop_back();
+            if (n.Top < minY)
                 continue;
-            if (node.Count == 1) {
-                found(ByMinY_[node.First]);
-                continue;
+            if (n.MinY <= maxY) {
+                if (n.MaxY >= minY)
+                    found(n.Box);
+                if (n.Right >= 0)
+                    stack.push_back(n.Right);
             }
-            const size_t half = node.Count / 2;
-            stack[depth++] = {2 * node.Index + 1, node.First + half, half};
-            stack[depth++] = {2 * node.Index, node.First, half};
+            if (n.Left >= 0)
+                stack.push_back(n.Left);
         }
     }
 
-    static uint64_t BytesPerBox() { return sizeof(int32_t) + 2 * 2 * sizeof(int64_t); }
+    static uint64_t BytesPerBox() { return sizeof(TNode) + sizeof(int32_t); }
 
 private:
-    static constexpr int64_t None = std::numeric_limits<int64_t>::min();
+    struct TNode {
+        int64_t MinY = 0, MaxY = 0, Top = 0;  // Top: the largest MaxY in the subtree
+        int32_t Box = 0, Left = -1, Right = -1;
+        uint32_t Priority = 0;
+    };
 
-    void Set(size_t position, int64_t maxY)
+    void Update(int32_t node)
     {
-        size_t node = Leaves_ + position;
-        Top_[node] = maxY;
-        for (node /= 2; node >= 1; node /= 2)
-            Top_[node] = std::max(Top_[2 * node], Top_[2 * node + 1]);
+        TNode& n = Nodes_[static_cast<size_t>(node)];
+        n.Top = n.MaxY;
+        if (n.Left >= 0)
+            n.Top = std::max(n.Top, Nodes_[static_cast<size_t>(n.Left)].Top);
+        if (n.Right >= 0)
+            n.Top = std::max(n.Top, Nodes_[static_cast<size_t>(n.Right)].Top);
+    }
+    // The subtree split into the nodes before (minY, box) and the rest.
+    std::pair<int32_t, int32_t> Split(int32_t node, int64_t minY, int32_t box)
+    {
+        if (node < 0)
+            return {-1, -1};
+        TNode& n = Nodes_[static_cast<size_t>(node)];
+        if (n.MinY < minY || (n.MinY == minY && n.Box < box)) {
+            const auto [low, high] = Split(n.Right, minY, box);
+            Nodes_[static_cast<size_t>(node)].Right = low;
+            Update(node);
+            return {node, high};
+        }
+        const auto [low, high] = Split(n.Left, minY, box);
+        Nodes_[static_cast<size_t>(node)].Left = high;
+        Update(node);
+        return {low, node};
+    }
+    int32_t Merge(int32_t low, int32_t high)
+    {
+        if (low < 0)
+            return high;
+        if (high < 0)
+            return low;
+        if (Nodes_[static_cast<size_t>(low)].Priority > Nodes_[static_cast<size_t>(high)].Priority) {
+            Nodes_[static_cast<size_t>(low)].Right = Merge(Nodes_[static_cast<size_t>(low)].Right, high);
+            Update(low);
+            return low;
+        }
+        Nodes_[static_cast<size_t>(high)].Left = Merge(low, Nodes_[static_cast<size_t>(high)].Left);
+        Update(high);
+        return high;
     }
 
     std::span<const TSearchBox> Boxes_;
-    std::vector<int32_t> ByMinY_;
-    std::vector<int64_t> Top_;
-    size_t Leaves_ = 1;
+    std::vector<TNode> Nodes_;
+    std::vector<int32_t> Free_;
+    mutable std::vector<int32_t> Stack_;  // of Find, kept for the next search
+    int32_t Root_ = -1;
+    uint64_t Random_ = 0x9E3779B97F4A7C15ULL;
 };
 
 // A box beginning or ending: at X, beginnings before endings.
@@ -139,7 +174,7 @@ void TBoxSweep::Plan(size_t boxesPerStrip)
         if (strips == 1 || members * 2 <= total * 3)
             break;
     }
-    Bytes_ = members * (TCrossedBoxes::BytesPerBox() * 2 + EventBytesPerBox) + static_cast<uint64_t>(Strips()) * 4096;
+    Bytes_ = members * (TCrossedBoxes::BytesPerBox() + EventBytesPerBox) + static_cast<uint64_t>(Strips()) * 4096;
 }
 
 void TBoxSweep::Run(const std::function<void(int, int32_t, int32_t)>& meet) const
@@ -159,13 +194,11 @@ void TBoxSweep::Sweep(int strip, const std::function<void(int, int32_t, int32_t)
     std::array<std::vector<int32_t>, 2> already;  // begun before the strip and still crossed
     for (int l = 0; l < listCount; ++l) {
         const std::span<const TSearchBox> boxes = lists[static_cast<size_t>(l)];
-        std::vector<int32_t> members;
         for (size_t i = 0; i < boxes.size(); ++i) {
             const TSearchBox& b = boxes[i];
             if (b.MinX >= to || b.MaxX < from)
                 continue;
             const auto box = static_cast<int32_t>(i);
-            members.push_back(box);
             if (b.MinX < from)
                 already[static_cast<size_t>(l)].push_back(box);
             else
@@ -173,11 +206,11 @@ void TBoxSweep::Sweep(int strip, const std::function<void(int, int32_t, int32_t)
             if (b.MaxX < to)
                 events.push_back({b.MaxX, box, static_cast<uint8_t>(l), 1});
         }
-        crossed.emplace_back(boxes, std::move(members));
+        crossed.emplace_back(boxes);
     }
     for (int l = 0; l < listCount; ++l)
         for (int32_t box : already[static_cast<size_t>(l)])
-            crossed[static_cast<size_t>(l)].Cross(crossed[static_cast<size_t>(l)].Position(box));
+            crossed[static_cast<size_t>(l)].Cross(box);
     std::sort(events.begin(), events.end(), [](const TSweepEvent& a, const TSweepEvent& b) {
         if (a.X != b.X)
             return a.X < b.X;
@@ -189,9 +222,8 @@ void TBoxSweep::Sweep(int strip, const std::function<void(int, int32_t, int32_t)
     });
     for (const TSweepEvent& e : events) {
         TCrossedBoxes& own = crossed[e.List];
-        const size_t position = own.Position(e.Box);
         if (e.Ending) {
-            own.Leave(position);
+            own.Leave(e.Box);
             continue;
         }
         const TSearchBox& b = lists[e.List][static_cast<size_t>(e.Box)];
@@ -202,6 +234,6 @@ void TBoxSweep::Sweep(int strip, const std::function<void(int, int32_t, int32_t)
         } else {
             crossed[0].Find(b.MinY, b.MaxY, [&](int32_t other) { meet(strip, other, e.Box); });
         }
-        own.Cross(position);
+        own.Cross(e.Box);
     }
 }
