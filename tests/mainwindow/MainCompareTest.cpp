@@ -3,6 +3,7 @@
 #include "analysis/CompareItemSearch.h"
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/CursorMarker.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/CompareProgressPanel.h"
 #include "mainwindow/LayerListView.h"
@@ -23,8 +24,10 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,20 @@ protected:
         MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), Layout(shift)));
         ASSERT_GE(MainForm->CADImages[0]->StructureIndex, 0);
         ASSERT_GE(MainForm->CADImages[1]->StructureIndex, 0);
+    }
+    // The program on screen and in front, as the user has it.
+    static void ShowActive()
+    {
+        MainForm->resize(1024, 800);
+        MainForm->show();
+        QApplication::setActiveWindow(MainForm);
+        MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    }
+    // The pointer moves onto a point of layout window `window`'s picture, through the platform.
+    static void MovePointer(int window, QPoint to)
+    {
+        const QWidget* picture = MainForm->CADImages[static_cast<size_t>(window)]->PanelMainCilent;
+        QTest::mouseMove(MainForm->windowHandle(), picture->mapTo(MainForm, to));
     }
     QString CountText(int slot, int column) const
     {
@@ -607,4 +624,32 @@ TEST_F(MainCompareTest, ClearedResultsGiveTheirMemoryBack)
     ASSERT_GT(room(true), room(false));
     SwitchMode();
     EXPECT_EQ(room(true), 0u);
+}
+
+// The status bar names the point under the mouse: a blink tick, which draws the cursor of every
+// window again, leaves it with the window the mouse is over.
+TEST_F(MainCompareTest, TheStatusBarKeepsThePointOfTheWindowUnderTheMouse)
+{
+    ShowActive();
+    MainForm->SnapGrid = 0.001;  // one database unit: the cursor stays on the mouse's pixel
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    ASSERT_TRUE(MainForm->TimerBlink->isActive());
+    const TCADImageForm* windows[] = {MainForm->CADImages[0], MainForm->CADImages[1]};
+    const int w = windows[0]->CADImage.Width(), h = windows[0]->CADImage.Height();
+    auto pointText = [&](int window) {
+        return CursorStatusText(windows[window]->CursorCADPoint, MainForm->GDS2Stream[static_cast<size_t>(window)].GDSHeader.UnitSecond).toStdString();
+    };
+    for (const int under : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "the mouse ends over window " << under);
+        const int left = 1 - under;
+        MovePointer(left, {w / 4, h / 4});
+        MovePointer(under, {w / 2, h / 2});
+        ASSERT_NE(pointText(under), pointText(left));
+        EXPECT_EQ(MainForm->StatusBarPanels[1]->text().toStdString(), pointText(under));
+        for (int tick = 0; tick < 2; ++tick) {
+            MainForm->TimerBlinkTimer();
+            EXPECT_EQ(MainForm->StatusBarPanels[1]->text().toStdString(), pointText(under)) << "tick " << tick;
+        }
+    }
 }
