@@ -27,6 +27,7 @@ struct TMainFormData {
     std::array<TGDS2Stream, 2> GDS2Stream;
     int32_t ActiveDataIndex = 0;   // 0 or 1
     int32_t ActiveImageIndex = 0;  // 0 to 2
+    int32_t MouseImageIndex = 0;   // the layout window the mouse moved over last, 0 to 2
     std::array<QString, 2> DataFileName;  // empty: the slot is free
     std::array<QString, 2> DataFileDir;   // with a trailing separator
     QString TecFileName;

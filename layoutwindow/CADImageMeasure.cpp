@@ -204,7 +204,9 @@ void TCADImageForm::DrawCursorMarker(int dataIndex, TPoint cadPoint)
     }
     canvas.Pen.Width = 1;
     PaintTexts(canvas, layout.Texts);
-    if (!layout.StatusText.isEmpty())
+    // Every window draws its cursor again when it is recomposed (the blink does all of them);
+    // the status bar names the point of the window under the mouse only.
+    if (!layout.StatusText.isEmpty() && ImageIndex == data.MouseImageIndex)
         Host_.SetStatusText(1, layout.StatusText);
     PanelMainCilent->update();
 }

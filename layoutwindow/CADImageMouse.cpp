@@ -86,6 +86,7 @@ void TCADImageForm::CADImageMouseMove(Qt::MouseButtons held, int X, int Y)
     }
     data.ActiveImageIndex = ImageIndex;
     data.ActiveDataIndex = DataIndex;
+    data.MouseImageIndex = ImageIndex;
     // Without a grid (SnapGrid 0 or below) points are not snapped; the move goes on.
     if (StructureIndex < 0)
         return;

@@ -126,6 +126,8 @@ void TMainForm::ToolButtonCompareWindowClick()
         ActiveImageIndex = 0;
         ActiveDataIndex = 0;
     }
+    // A picture hidden with the panels below passes the keyboard on to the next control.
+    const QWidget* const keyboard = focusWidget();
     PanelCADImage0->hide();
     if (!IsSingleImage) {
         if (CADImages[2] != nullptr)
@@ -143,6 +145,9 @@ void TMainForm::ToolButtonCompareWindowClick()
     PanelCADImage0->show();
     PanelCADImage1->setVisible(!IsSingleImage);
     StructureLists[1]->setVisible(!IsSingleImage);
+    // Keys given next, with the mouse still, go to the picture of the window last used.
+    if (focusWidget() != keyboard)
+        CADImages[ActiveImageIndex == 1 ? 1 : 0]->PanelMainCilent->setFocus(Qt::OtherFocusReason);
 
     for (TLAYER& layer : TMainFormData::Layers)
         layer.SimpleCompare = true;

@@ -3,15 +3,18 @@
 #include "analysis/CompareItemSearch.h"
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
+#include "layoutwindow/CursorMarker.h"
 #include "mainwindow/ApplicationWindows.h"
 #include "mainwindow/CompareProgressPanel.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/SelectWindow.h"
+#include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
 #include "tests/support/BrushFill.h"
 #include "tests/support/CountPixels.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/KeyStrokes.h"
 #include "tests/support/MouseGesture.h"
 
 #include <QAction>
@@ -23,8 +26,10 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,29 @@ protected:
         MainForm->OpenDataFile(Write(QStringLiteral("b.gds"), Layout(shift)));
         ASSERT_GE(MainForm->CADImages[0]->StructureIndex, 0);
         ASSERT_GE(MainForm->CADImages[1]->StructureIndex, 0);
+    }
+    // The program on screen and in front, as the user has it.
+    static void ShowActive()
+    {
+        MainForm->resize(1024, 800);
+        MainForm->show();
+        QApplication::setActiveWindow(MainForm);
+        MainForm->MouseButtonsNow = [] { return Qt::MouseButtons(Qt::NoButton); };
+    }
+    // The pointer moves onto a point of layout window `window`'s picture, through the platform.
+    static void MovePointer(int window, QPoint to)
+    {
+        const QWidget* picture = MainForm->CADImages[static_cast<size_t>(window)]->PanelMainCilent;
+        QTest::mouseMove(MainForm->windowHandle(), picture->mapTo(MainForm, to));
+    }
+    // Key events as the platform sends them: each to the widget that has the keyboard then, or to
+    // the main window when none has.
+    static void Type(const std::vector<TKeyStep>& steps)
+    {
+        for (const TKeyStep& step : steps) {
+            QWidget* focus = QApplication::focusWidget();
+            SendKeys(focus != nullptr ? focus : MainForm, {step});
+        }
     }
     QString CountText(int slot, int column) const
     {
@@ -607,4 +635,81 @@ TEST_F(MainCompareTest, ClearedResultsGiveTheirMemoryBack)
     ASSERT_GT(room(true), room(false));
     SwitchMode();
     EXPECT_EQ(room(true), 0u);
+}
+
+// The status bar names the point under the mouse: a blink tick, which draws the cursor of every
+// window again, leaves it with the window the mouse is over.
+TEST_F(MainCompareTest, TheStatusBarKeepsThePointOfTheWindowUnderTheMouse)
+{
+    ShowActive();
+    MainForm->SnapGrid = 0.001;  // one database unit: the cursor stays on the mouse's pixel
+    OpenPair(100);
+    MainForm->CompareWithMode(0);
+    ASSERT_TRUE(MainForm->TimerBlink->isActive());
+    const TCADImageForm* windows[] = {MainForm->CADImages[0], MainForm->CADImages[1]};
+    const int w = windows[0]->CADImage.Width(), h = windows[0]->CADImage.Height();
+    auto pointText = [&](int window) {
+        return CursorStatusText(windows[window]->CursorCADPoint, MainForm->GDS2Stream[static_cast<size_t>(window)].GDSHeader.UnitSecond).toStdString();
+    };
+    for (const int under : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "the mouse ends over window " << under);
+        const int left = 1 - under;
+        MovePointer(left, {w / 4, h / 4});
+        MovePointer(under, {w / 2, h / 2});
+        ASSERT_NE(pointText(under), pointText(left));
+        EXPECT_EQ(MainForm->StatusBarPanels[1]->text().toStdString(), pointText(under));
+        for (int tick = 0; tick < 2; ++tick) {
+            MainForm->TimerBlinkTimer();
+            EXPECT_EQ(MainForm->StatusBarPanels[1]->text().toStdString(), pointText(under)) << "tick " << tick;
+        }
+    }
+}
+
+// Keys reach the layout picture under the pointer right after a mode switch given by key, with
+// no mouse move between: the switch hides the panels while it lays them out again.
+TEST_F(MainCompareTest, KeysGivenAfterAModeSwitchWorkWithoutAMouseMove)
+{
+    ShowActive();
+    const auto setFirstKey = [](auto& table, const char* command, const char* keys) {
+        for (TShortcutKey& row : table)
+            if (row.MenuString == QLatin1String(command))
+                row.ShortcutKeyString[0] = QLatin1String(keys);
+    };
+    setFirstKey(MainForm->ShortcutKeys, "Compare Window", "Shift+Ctrl+M");
+    setFirstKey(MainForm->CADShortcutKeys, "Simple Compare", "Shift+Ctrl+S");
+    DecodeShortcurKey(*MainForm);
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    const auto shiftCtrlKey = [&](int key) {
+        return std::vector<TKeyStep>{Down(Qt::Key_Shift, shift), Down(Qt::Key_Control, shiftCtrl), Down(key, shiftCtrl), Up(key, shiftCtrl),
+                                     Up(Qt::Key_Control, shift), Up(Qt::Key_Shift)};
+    };
+    const auto viewWidth = [] { return MainForm->CADImages[0]->View.DisplayPointMax.X - MainForm->CADImages[0]->View.DisplayPointMin.X; };
+    OpenPair(100);
+    const struct {
+        const char* Name;
+        int Under;     // the window under the pointer
+        int Switches;  // Shift+Ctrl+M given so often
+        std::vector<TKeyStep> Key;
+        std::function<bool(int32_t widthBefore)> Ran;
+    } cases[] = {
+        {"over window 0, out of two windows and back, Simple Compare", 0, 2, shiftCtrlKey(Qt::Key_S),
+         [](int32_t) { return MainForm->Layers[0].Compare0 == 1 && MainForm->Layers[0].Compare1 == 1; }},
+        {"over window 1, out of two windows, Zoom In in window 0", 1, 1,
+         {Down(Qt::Key_Control, Qt::ControlModifier), Down(Qt::Key_Z, Qt::ControlModifier), Up(Qt::Key_Z, Qt::ControlModifier), Up(Qt::Key_Control)},
+         [&](int32_t widthBefore) { return viewWidth() < widthBefore; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (MainForm->IsSingleImage)
+            SwitchMode();
+        const TCADImageForm* under = MainForm->CADImages[static_cast<size_t>(c.Under)];
+        MovePointer(c.Under, {under->CADImage.Width() / 2, under->CADImage.Height() / 2});
+        const bool singleBefore = MainForm->IsSingleImage;
+        for (int i = 0; i < c.Switches; ++i)
+            Type(shiftCtrlKey(Qt::Key_M));
+        ASSERT_EQ(MainForm->IsSingleImage, c.Switches % 2 == 0 ? singleBefore : !singleBefore);
+        const int32_t widthBefore = viewWidth();
+        Type(c.Key);
+        EXPECT_TRUE(c.Ran(widthBefore));
+    }
 }
