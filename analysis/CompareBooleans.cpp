@@ -13,15 +13,16 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <mutex>
 #include <new>
-#include <numeric>
 
 namespace {
 
 // Pieces with more points are cut into tiles, so that a piece is clipped only by the parts of
 // large pieces of the other window near it.
 constexpr size_t MostPointsPerTile = 1024;
+
+// Not one of the other window's items (a candidate found twice).
+constexpr uint32_t NoItem = std::numeric_limits<uint32_t>::max();
 
 TSearchBox ElementBox(const TCompareLayerElement& e) { return {e.PointMin.X, e.PointMin.Y, e.PointMax.X, e.PointMax.Y}; }
 
@@ -33,6 +34,31 @@ ClipperLib::Path OutlinePath(const TCompareLayerElement& e)
     return path;
 }
 
+// Subject less clip, traced again into cycles that depend on the region alone.
+TRingCycles DifferenceCycles(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip)
+{
+    TPieceList made;
+    if (!AppendDifference(subject, clip, made))
+        throw TBooleanFailed();
+    std::vector<std::span<const TPoint>> rings;
+    rings.reserve(made.Rings());
+    for (size_t r = 0; r < made.Rings(); ++r)
+        rings.push_back(made.Ring(r));
+    return TraceRingCycles(rings);
+}
+
+// The cycles of rings that are such cycles already (a piece's outline and holes).
+TRingCycles CyclesOf(std::span<const std::span<const TPoint>> rings)
+{
+    TRingCycles cycles;
+    for (std::span<const TPoint> ring : rings) {
+        cycles.Points.insert(cycles.Points.end(), ring.begin(), ring.end());
+        cycles.Start.push_back(cycles.Points.size());
+        cycles.DoubleArea.push_back(RingDoubleArea(ring));
+    }
+    return cycles;
+}
+
 // What of a window's working list goes into its first Boolean.
 enum class TBooleanPart : uint8_t { None, Unpaired, Paired };
 
@@ -40,25 +66,31 @@ enum class TBooleanPart : uint8_t { None, Unpaired, Paired };
 // shapes that can take area away from the unpaired ones.
 std::vector<TBooleanPart> BooleanParts(const TCompareLayerElementList& elements, TStageMemory& memory)
 {
+    std::vector<TBooleanPart> parts(elements.size(), TBooleanPart::None);
+    size_t unpairedCount = 0, pairedCount = 0;
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].Peaks > 0) {
+            const bool unpaired = !elements[i].SameElementFound;
+            parts[i] = unpaired ? TBooleanPart::Unpaired : TBooleanPart::None;
+            (unpaired ? unpairedCount : pairedCount) += 1;
+        }
+    if (unpairedCount == 0 || pairedCount == 0)
+        return parts;
     const auto shapes = static_cast<int64_t>(elements.size());
     const TStageMemory::TMade boxes = memory.Make(TimesBytes(shapes, sizeof(TSearchBox) + sizeof(int32_t) + 1), shapes);
-    std::vector<TBooleanPart> parts(elements.size(), TBooleanPart::None);
     std::vector<TSearchBox> unpaired, paired;
     std::vector<int32_t> pairedElement;
+    unpaired.reserve(unpairedCount);
+    paired.reserve(pairedCount);
+    pairedElement.reserve(pairedCount);
     for (size_t i = 0; i < elements.size(); ++i) {
-        const TCompareLayerElement& e = elements[i];
-        if (e.Peaks <= 0)
-            continue;
-        if (!e.SameElementFound) {
-            parts[i] = TBooleanPart::Unpaired;
-            unpaired.push_back(ElementBox(e));
-        } else {
-            paired.push_back(ElementBox(e));
+        if (parts[i] == TBooleanPart::Unpaired) {
+            unpaired.push_back(ElementBox(elements[i]));
+        } else if (elements[i].Peaks > 0) {
+            paired.push_back(ElementBox(elements[i]));
             pairedElement.push_back(static_cast<int32_t>(i));
         }
     }
-    if (unpaired.empty() || paired.empty())
-        return parts;
     std::vector<std::atomic<uint8_t>> meets(paired.size());
     const TBoxSweep sweep(unpaired, paired);
     const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes(), shapes);
@@ -69,25 +101,19 @@ std::vector<TBooleanPart> BooleanParts(const TCompareLayerElementList& elements,
     return parts;
 }
 
-// Subject less clip, traced again into cycles that depend on the region alone.
-TRingCycles DifferenceCycles(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip)
-{
-    TPieceList made;
-    if (!AppendDifference(subject, clip, made))
-        throw TBooleanFailed();
-    std::vector<std::span<const TPoint>> rings;
-    for (size_t r = 0; r < made.Rings(); ++r)
-        rings.push_back(made.Ring(r));
-    return TraceRingCycles(rings);
-}
+// A piece with its holes, as the first Boolean leaves it: in the list of the task that made it.
+struct TPieceRef {
+    uint32_t Task, Piece;
+};
 
-// The pieces each window covers with its unpaired shapes and not with its paired ones, group by
-// group of shapes whose boxes meet.
-struct TAlonePieces {
-    std::vector<TPieceList> Lists;   // one per task
-    std::vector<std::pair<uint32_t, uint32_t>> Pieces;  // a piece: its list and its place there
-    const TPieceList& List(size_t piece) const { return Lists[Pieces[piece].first]; }
-    size_t Place(size_t piece) const { return Pieces[piece].second; }
+// What each window covers with its unpaired shapes and not with its paired ones.
+struct TAlone {
+    std::vector<TPieceList> Lists;    // per task
+    std::vector<TPieceRef> Pieces;    // the pieces that the other window may take area from
+    std::vector<TSplicedPolygons> Done;  // per task: the polygons of groups the other window has nothing near
+
+    const TPieceList& List(size_t piece) const { return Lists[Pieces[piece].Task]; }
+    size_t Place(size_t piece) const { return Pieces[piece].Piece; }
     // The rings of a piece, its outline first.
     std::vector<std::span<const TPoint>> Rings(size_t piece) const
     {
@@ -99,24 +125,57 @@ struct TAlonePieces {
     }
 };
 
-std::array<TAlonePieces, 2> AlonePieces(const std::array<TCompareLayerElementList*, 2>& lists, TStageMemory& memory, const TStageBar& bar)
+// The shapes of each window united and their paired neighbours taken away, group by group of
+// shapes whose boxes meet. A group whose box meets nothing of the other window's groups is done
+// here: its pieces are spliced at once.
+std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementList*, 2>& lists, TStageMemory& memory, const TStageBar& bar)
 {
     std::array<std::vector<TBooleanPart>, 2> parts;
     std::array<std::vector<int32_t>, 2> taking;  // the elements that take part, per window
     std::array<TBoxGroups, 2> groups;
+    std::array<std::vector<TSearchBox>, 2> groupBoxes;
     for (size_t w = 0; w < 2; ++w) {
         const TCompareLayerElementList& list = *lists[w];
         memory.Keep(list.size() * sizeof(TBooleanPart));
         parts[w] = BooleanParts(list, memory);
+        size_t count = 0;
+        for (const TBooleanPart part : parts[w])
+            count += part != TBooleanPart::None ? 1 : 0;
+        const auto shapes = static_cast<int64_t>(count);
+        memory.Keep(TimesBytes(shapes, sizeof(int32_t)), shapes);
+        const TStageMemory::TMade boxing = memory.Make(TimesBytes(shapes, sizeof(TSearchBox)), shapes);
         std::vector<TSearchBox> boxes;
+        boxes.reserve(count);
+        taking[w].reserve(count);
         for (size_t i = 0; i < list.size(); ++i)
             if (parts[w][i] != TBooleanPart::None) {
                 taking[w].push_back(static_cast<int32_t>(i));
                 boxes.push_back(ElementBox(list[i]));
             }
-        memory.Keep(boxes.size() * (sizeof(TSearchBox) + 2 * sizeof(int32_t) + sizeof(uint32_t)), static_cast<int64_t>(boxes.size()));
-        const TStageMemory::TMade grouping = memory.Make(GroupMeetingBoxesBytes(boxes), static_cast<int64_t>(boxes.size()));
-        groups[w] = GroupMeetingBoxes(boxes);
+        {
+            const TStageMemory::TMade grouping = memory.Make(GroupMeetingBoxesBytes(boxes), shapes);
+            groups[w] = GroupMeetingBoxes(boxes);
+        }
+        memory.Keep(TimesBytes(shapes, sizeof(int32_t)) + groups[w].Count() * (sizeof(uint32_t) + sizeof(TSearchBox)), shapes);
+        groupBoxes[w].resize(groups[w].Count());
+        ParallelFor(0, static_cast<int>(groups[w].Count()) - 1, [&](int g) {
+            const std::span<const int32_t> members = groups[w].Group(static_cast<size_t>(g));
+            TSearchBox box = boxes[static_cast<size_t>(members.front())];
+            for (const int32_t m : members)
+                box = box.Joined(boxes[static_cast<size_t>(m)]);
+            groupBoxes[w][static_cast<size_t>(g)] = box;
+        });
+    }
+    // Groups the other window has something near.
+    std::array<std::vector<std::atomic<uint8_t>>, 2> near{std::vector<std::atomic<uint8_t>>(groups[0].Count()),
+                                                          std::vector<std::atomic<uint8_t>>(groups[1].Count())};
+    {
+        const TBoxSweep sweep(groupBoxes[0], groupBoxes[1]);
+        const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes(), static_cast<int64_t>(groups[0].Count() + groups[1].Count()));
+        sweep.Run([&](int, int32_t a, int32_t b) {
+            near[0][static_cast<size_t>(a)].store(1, std::memory_order_relaxed);
+            near[1][static_cast<size_t>(b)].store(1, std::memory_order_relaxed);
+        });
     }
     // One job per group, both windows' groups in one list.
     std::vector<uint64_t> points;
@@ -132,48 +191,54 @@ std::array<TAlonePieces, 2> AlonePieces(const std::array<TCompareLayerElementLis
             job.emplace_back(static_cast<uint8_t>(w), static_cast<uint32_t>(g));
         }
     const TWorkTasks tasks(points, shapes);
-    std::vector<std::array<TPieceList, 2>> made(tasks.Count());
+    std::array<TAlone, 2> alone;
+    for (TAlone& a : alone) {
+        a.Lists.resize(tasks.Count());
+        a.Done.resize(tasks.Count());
+    }
     RunTasks(tasks, memory, bar, [&](size_t task) {
-        uint64_t bytes = 0;
         for (const uint32_t j : tasks.Jobs(task)) {
             const auto [w, g] = job[j];
             const TCompareLayerElementList& list = *lists[w];
-            TPieceList& out = made[task][w];
             const std::span<const int32_t> members = groups[w].Group(g);
-            if (members.size() == 1) {
+            const bool done = near[w][g].load(std::memory_order_relaxed) == 0;
+            TRingCycles cycles;
+            const TCompareLayerElement& first = list[static_cast<size_t>(taking[w][static_cast<size_t>(members.front())])];
+            if (members.size() == 1 && first.IsRectangle) {
                 // A rectangle alone is its own piece.
-                const TCompareLayerElement& e = list[static_cast<size_t>(taking[w][static_cast<size_t>(members.front())])];
-                if (e.IsRectangle) {
-                    if (e.PointMin.X < e.PointMax.X && e.PointMin.Y < e.PointMax.Y) {
-                        out.AddRing(std::array<TPoint, 4>{e.PointMin, TPoint{e.PointMax.X, e.PointMin.Y}, e.PointMax, TPoint{e.PointMin.X, e.PointMax.Y}});
-                        out.EndPiece();
-                    }
-                    continue;
+                if (first.PointMin.X < first.PointMax.X && first.PointMin.Y < first.PointMax.Y) {
+                    const std::array<TPoint, 4> corners{first.PointMin, TPoint{first.PointMax.X, first.PointMin.Y}, first.PointMax,
+                                                        TPoint{first.PointMin.X, first.PointMax.Y}};
+                    const std::span<const TPoint> ring(corners);
+                    cycles = CyclesOf(std::span<const std::span<const TPoint>>(&ring, 1));
                 }
+            } else {
+                ClipperLib::Paths unpaired, paired;
+                for (int32_t member : members) {
+                    const auto i = static_cast<size_t>(taking[w][static_cast<size_t>(member)]);
+                    (parts[w][i] == TBooleanPart::Unpaired ? unpaired : paired).push_back(OutlinePath(list[i]));
+                }
+                cycles = DifferenceCycles(unpaired, paired);
             }
-            ClipperLib::Paths unpaired, paired;
-            for (int32_t member : groups[w].Group(g)) {
-                const auto i = static_cast<size_t>(taking[w][static_cast<size_t>(member)]);
-                (parts[w][i] == TBooleanPart::Unpaired ? unpaired : paired).push_back(OutlinePath(list[i]));
-            }
-            AppendPieces(DifferenceCycles(unpaired, paired), out);
+            if (done)
+                alone[w].Done[task].Append(SpliceHoles(cycles));
+            else
+                AppendPieces(cycles, alone[w].Lists[task]);
         }
-        for (const TPieceList& out : made[task])
-            bytes += out.Bytes();
+        uint64_t bytes = 0;
+        for (const TAlone& a : alone)
+            bytes += a.Lists[task].Bytes() + a.Done[task].Bytes();
         return bytes;
     });
-    std::array<TAlonePieces, 2> alone;
     for (size_t w = 0; w < 2; ++w) {
         size_t count = 0;
-        for (const auto& lists2 : made)
-            count += lists2[w].Pieces();
-        memory.Keep(count * sizeof(std::pair<uint32_t, uint32_t>));
+        for (const TPieceList& list : alone[w].Lists)
+            count += list.Pieces();
+        memory.Keep(count * sizeof(TPieceRef));
         alone[w].Pieces.reserve(count);
-        for (size_t task = 0; task < made.size(); ++task) {
-            for (size_t p = 0; p < made[task][w].Pieces(); ++p)
-                alone[w].Pieces.emplace_back(static_cast<uint32_t>(task), static_cast<uint32_t>(p));
-            alone[w].Lists.push_back(std::move(made[task][w]));
-        }
+        for (size_t task = 0; task < alone[w].Lists.size(); ++task)
+            for (size_t p = 0; p < alone[w].Lists[task].Pieces(); ++p)
+                alone[w].Pieces.push_back({static_cast<uint32_t>(task), static_cast<uint32_t>(p)});
     }
     return alone;
 }
@@ -188,29 +253,23 @@ struct TSearchItems {
     std::vector<int32_t> LargeOf;        // per piece: its place among the large ones, -1 none
 
     // The rings of item k as clip rings for the engine.
-    void AddClip(const TAlonePieces& pieces, size_t k, ClipperLib::Paths& clip, uint64_t& points) const
+    void AddClip(const TAlone& pieces, size_t k, ClipperLib::Paths& clip) const
     {
         const uint32_t piece = Piece[k];
         if (Tile[k] < 0) {
-            for (std::span<const TPoint> ring : pieces.Rings(piece)) {
+            for (std::span<const TPoint> ring : pieces.Rings(piece))
                 clip.push_back(EnginePath(ring));
-                points += ring.size();
-            }
             return;
         }
         const TPieceList& tiles = TilesOf[static_cast<size_t>(LargeOf[piece])].Rings;
         const auto t = static_cast<size_t>(Tile[k]);
-        for (size_t r = tiles.PieceStart[t]; r < tiles.PieceStart[t + 1]; ++r) {
+        for (size_t r = tiles.PieceStart[t]; r < tiles.PieceStart[t + 1]; ++r)
             clip.push_back(EnginePath(tiles.Ring(r)));
-            points += tiles.Ring(r).size();
-        }
     }
-    uint64_t ItemPoints(const TAlonePieces& pieces, size_t k) const
+    uint64_t ItemPoints(const TAlone& pieces, size_t k) const
     {
-        if (Tile[k] < 0) {
-            const TPieceList& list = pieces.List(Piece[k]);
-            return list.PiecePoints(pieces.Place(Piece[k]));
-        }
+        if (Tile[k] < 0)
+            return pieces.List(Piece[k]).PiecePoints(pieces.Place(Piece[k]));
         const TPieceList& tiles = TilesOf[static_cast<size_t>(LargeOf[Piece[k]])].Rings;
         const auto t = static_cast<size_t>(Tile[k]);
         return tiles.RingStart[tiles.PieceStart[t + 1]] - tiles.RingStart[tiles.PieceStart[t]];
@@ -224,7 +283,7 @@ struct TSearchItems {
     }
 };
 
-std::vector<TSearchBox> PieceBoxes(const TAlonePieces& pieces)
+std::vector<TSearchBox> PieceBoxes(const TAlone& pieces)
 {
     std::vector<TSearchBox> boxes(pieces.Pieces.size());
     ParallelFor(0, static_cast<int>(boxes.size()) - 1, [&](int p) {
@@ -234,8 +293,7 @@ std::vector<TSearchBox> PieceBoxes(const TAlonePieces& pieces)
 }
 
 // Large pieces are cut into tiles where the other window has pieces near them.
-TSearchItems SearchItems(const TAlonePieces& pieces, const std::vector<TSearchBox>& boxes, const std::vector<TSearchBox>& otherBoxes,
-                         TStageMemory& memory)
+TSearchItems SearchItems(const TAlone& pieces, const std::vector<TSearchBox>& boxes, const std::vector<TSearchBox>& otherBoxes, TStageMemory& memory)
 {
     TSearchItems items;
     const size_t count = pieces.Pieces.size();
@@ -279,14 +337,15 @@ TSearchItems SearchItems(const TAlonePieces& pieces, const std::vector<TSearchBo
     return items;
 }
 
-// Per piece of a window, the items of the other window that meet it, in increasing order.
+// Per piece of a window, the items of the other window that meet it, in increasing order; an item
+// found twice for a piece is left as NoItem.
 struct TClipCandidates {
     std::vector<uint64_t> Start;    // piece p: Items[Start[p] .. Start[p + 1])
     std::vector<uint32_t> Items;
     std::span<const uint32_t> Of(size_t piece) const { return {Items.data() + Start[piece], Start[piece + 1] - Start[piece]}; }
 };
 
-std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>& items, const std::array<TAlonePieces, 2>& pieces, TStageMemory& memory)
+std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>& items, const std::array<TAlone, 2>& pieces, TStageMemory& memory)
 {
     const TBoxSweep sweep(items[0].Boxes, items[1].Boxes);
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> found(static_cast<size_t>(sweep.Strips()));  // item pairs
@@ -305,7 +364,6 @@ std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>&
     memory.Keep(total * sizeof(std::pair<uint32_t, uint32_t>));
     std::array<TClipCandidates, 2> candidates;
     for (size_t w = 0; w < 2; ++w) {
-        const size_t other = 1 - w;
         TClipCandidates& c = candidates[w];
         c.Start.assign(pieces[w].Pieces.size() + 1, 0);
         for (const auto& list : found)
@@ -321,27 +379,23 @@ std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>&
                 const uint32_t own = w == 0 ? pair.first : pair.second, theirs = w == 0 ? pair.second : pair.first;
                 c.Items[fill[items[w].Piece[own]]++] = theirs;
             }
-        (void)other;
         ParallelFor(0, static_cast<int>(pieces[w].Pieces.size()) - 1, [&](int p) {
             auto begin = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[static_cast<size_t>(p)]);
             auto end = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[static_cast<size_t>(p) + 1]);
             std::sort(begin, end);
-            std::fill(std::unique(begin, end), end, std::numeric_limits<uint32_t>::max());
+            std::fill(std::unique(begin, end), end, NoItem);
         });
     }
     return candidates;
 }
 
-// The reported polygons of one window, made task by task.
-struct TOnlyPolygons {
-    std::vector<TSplicedPolygons> Made;  // per task
-};
-
-std::array<TOnlyPolygons, 2> OnlyPolygons(const std::array<TAlonePieces, 2>& pieces, TStageMemory& memory, const TStageBar& bar)
+// What each window covers and the other does not, piece by piece: each piece of the first Boolean
+// less the other window's items near it. Per window, the polygons made, task by task.
+std::array<std::vector<TSplicedPolygons>, 2> OnlyPolygons(const std::array<TAlone, 2>& pieces, TStageMemory& memory, const TStageBar& bar)
 {
     const std::array<std::vector<TSearchBox>, 2> boxes{PieceBoxes(pieces[0]), PieceBoxes(pieces[1])};
     memory.Keep((boxes[0].size() + boxes[1].size()) * sizeof(TSearchBox));
-    std::array<TSearchItems, 2> items{SearchItems(pieces[0], boxes[0], boxes[1], memory), SearchItems(pieces[1], boxes[1], boxes[0], memory)};
+    const std::array<TSearchItems, 2> items{SearchItems(pieces[0], boxes[0], boxes[1], memory), SearchItems(pieces[1], boxes[1], boxes[0], memory)};
     const std::array<TClipCandidates, 2> candidates = ClipCandidates(items, pieces, memory);
     std::vector<uint64_t> points;
     std::vector<int64_t> shapes;
@@ -351,7 +405,7 @@ std::array<TOnlyPolygons, 2> OnlyPolygons(const std::array<TAlonePieces, 2>& pie
             uint64_t n = pieces[w].List(p).PiecePoints(pieces[w].Place(p));
             int64_t clips = 0;
             for (uint32_t k : candidates[w].Of(p))
-                if (k != std::numeric_limits<uint32_t>::max()) {
+                if (k != NoItem) {
                     n += items[1 - w].ItemPoints(pieces[1 - w], k);
                     ++clips;
                 }
@@ -360,103 +414,81 @@ std::array<TOnlyPolygons, 2> OnlyPolygons(const std::array<TAlonePieces, 2>& pie
             job.emplace_back(static_cast<uint8_t>(w), static_cast<uint32_t>(p));
         }
     const TWorkTasks tasks(points, shapes);
-    std::array<TOnlyPolygons, 2> only;
-    for (TOnlyPolygons& o : only)
-        o.Made.resize(tasks.Count());
+    std::array<std::vector<TSplicedPolygons>, 2> only;
+    for (std::vector<TSplicedPolygons>& o : only)
+        o.resize(tasks.Count());
     RunTasks(tasks, memory, bar, [&](size_t task) {
         for (const uint32_t j : tasks.Jobs(task)) {
             const auto [w, p] = job[j];
             const size_t other = 1 - static_cast<size_t>(w);
             ClipperLib::Paths clip;
-            uint64_t clipPoints = 0;
             for (uint32_t k : candidates[w].Of(p))
-                if (k != std::numeric_limits<uint32_t>::max())
-                    items[other].AddClip(pieces[other], k, clip, clipPoints);
+                if (k != NoItem)
+                    items[other].AddClip(pieces[other], k, clip);
             const std::vector<std::span<const TPoint>> own = pieces[w].Rings(p);
-            TRingCycles cycles;
             if (clip.empty()) {
-                // The piece's rings are such cycles already.
-                for (std::span<const TPoint> ring : own) {
-                    cycles.Points.insert(cycles.Points.end(), ring.begin(), ring.end());
-                    cycles.Start.push_back(cycles.Points.size());
-                    cycles.DoubleArea.push_back(RingDoubleArea(ring));
-                }
-            } else {
-                ClipperLib::Paths subject;
-                for (std::span<const TPoint> ring : own)
-                    subject.push_back(EnginePath(ring));
-                cycles = DifferenceCycles(subject, clip);
+                only[w][task].Append(SpliceHoles(CyclesOf(own)));  // the piece's rings are such cycles already
+                continue;
             }
-            const TSplicedPolygons polygons = SpliceHoles(cycles);
-            TSplicedPolygons& out = only[w].Made[task];
-            const size_t base = out.Points.size();
-            out.Points.insert(out.Points.end(), polygons.Points.begin(), polygons.Points.end());
-            for (size_t k = 1; k < polygons.Start.size(); ++k)
-                out.Start.push_back(base + polygons.Start[k]);
-            out.OutlineDoubleArea.insert(out.OutlineDoubleArea.end(), polygons.OutlineDoubleArea.begin(), polygons.OutlineDoubleArea.end());
-            out.NetDoubleArea.insert(out.NetDoubleArea.end(), polygons.NetDoubleArea.begin(), polygons.NetDoubleArea.end());
+            ClipperLib::Paths subject;
+            for (std::span<const TPoint> ring : own)
+                subject.push_back(EnginePath(ring));
+            only[w][task].Append(SpliceHoles(DifferenceCycles(subject, clip)));
         }
-        uint64_t bytes = 0;
-        for (const TOnlyPolygons& o : only) {
-            const TSplicedPolygons& made = o.Made[task];
-            bytes += made.Points.capacity() * sizeof(TPoint) + made.Start.capacity() * sizeof(size_t)
-                + (made.OutlineDoubleArea.capacity() + made.NetDoubleArea.capacity()) * sizeof(TInt128);
-        }
-        return bytes;
+        return only[0][task].Bytes() + only[1][task].Bytes();
     });
     return only;
 }
 
-// The working list becomes the polygons, from the top of the layout down, then from the left;
-// returns their net area.
-int64_t ElementsFromPolygons(TOnlyPolygons& only, double areaThreshold, TCompareLayerElementList& out)
+// The working list becomes the polygons made, from the top of the layout down, then from the
+// left; returns their net area.
+int64_t ElementsFromPolygons(std::array<std::vector<TSplicedPolygons>*, 2> made, double areaThreshold, TStageMemory& memory,
+                             TCompareLayerElementList& out)
 {
     struct TPlace {
         int32_t Top, Left;
-        uint32_t Task, Index;
+        const TSplicedPolygons* List;
+        uint32_t Index;
         TPoint Min, Max;
     };
-    std::vector<TPlace> places;
-    TInt128 net = 0;
-    for (size_t task = 0; task < only.Made.size(); ++task) {
-        const TSplicedPolygons& made = only.Made[task];
-        for (size_t k = 0; k < made.Count(); ++k) {
-            const std::span<const TPoint> ring = made.Polygon(k);
-            TPoint min = ring.front(), max = ring.front();
-            for (TPoint p : ring) {
-                min = {std::min(min.X, p.X), std::min(min.Y, p.Y)};
-                max = {std::max(max.X, p.X), std::max(max.Y, p.Y)};
-            }
-            places.push_back({max.Y, min.X, static_cast<uint32_t>(task), static_cast<uint32_t>(k), min, max});
-            net += made.NetDoubleArea[k];
+    size_t count = 0, points = 0;
+    for (const std::vector<TSplicedPolygons>* lists : made)
+        for (const TSplicedPolygons& polygons : *lists) {
+            count += polygons.Count();
+            points += polygons.Points.size();
         }
-    }
-    std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
-        if (a.Top != b.Top)
-            return a.Top > b.Top;
-        if (a.Left != b.Left)
-            return a.Left < b.Left;
-        return a.Task != b.Task ? a.Task < b.Task : a.Index < b.Index;
-    });
+    memory.Keep(count * (sizeof(TPlace) + sizeof(size_t) + sizeof(TCompareLayerElement)) + points * sizeof(TPoint), static_cast<int64_t>(count));
+    std::vector<TPlace> places;
+    places.reserve(count);
+    TInt128 net = 0;
+    for (const std::vector<TSplicedPolygons>* lists : made)
+        for (const TSplicedPolygons& polygons : *lists)
+            for (size_t k = 0; k < polygons.Count(); ++k) {
+                const TSearchBox box = RingBox(polygons.Polygon(k));
+                const TPoint min{static_cast<int32_t>(box.MinX), static_cast<int32_t>(box.MinY)};
+                const TPoint max{static_cast<int32_t>(box.MaxX), static_cast<int32_t>(box.MaxY)};
+                places.push_back({max.Y, min.X, &polygons, static_cast<uint32_t>(k), min, max});
+                net += polygons.NetDoubleArea[k];
+            }
+    // Ties by the order the polygons were made in, which does not depend on the threads.
+    std::stable_sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) { return a.Top != b.Top ? a.Top > b.Top : a.Left < b.Left; });
     std::vector<size_t> firstPoint(places.size() + 1, 0);
     for (size_t k = 0; k < places.size(); ++k)
-        firstPoint[k + 1] = firstPoint[k] + only.Made[places[k].Task].Polygon(places[k].Index).size();
+        firstPoint[k + 1] = firstPoint[k] + places[k].List->Polygon(places[k].Index).size();
     out.clear();
     out.Elements.resize(places.size());
     out.Points.resize(firstPoint.back());
     ParallelFor(0, static_cast<int>(places.size()) - 1, [&](int k) {
         const TPlace& place = places[static_cast<size_t>(k)];
-        const TSplicedPolygons& made = only.Made[place.Task];
-        const std::span<const TPoint> ring = made.Polygon(place.Index);
+        const std::span<const TPoint> ring = place.List->Polygon(place.Index);
         TCompareLayerElement& e = *::new (&out.Elements[static_cast<size_t>(k)]) TCompareLayerElement;
         e.Peaks = static_cast<int32_t>(ring.size());
         e.PointMin = place.Min;
         e.PointMax = place.Max;
-        e.SameElementFound = static_cast<double>(made.OutlineDoubleArea[place.Index]) / 2.0 < areaThreshold;
+        e.SameElementFound = static_cast<double>(place.List->OutlineDoubleArea[place.Index]) / 2.0 < areaThreshold;
         e.XYData = out.Points.data() + firstPoint[static_cast<size_t>(k)];
         std::copy(ring.begin(), ring.end(), out.Points.begin() + static_cast<std::ptrdiff_t>(firstPoint[static_cast<size_t>(k)]));
     });
-    only = {};
     net /= 2;
     return net > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(net);
 }
@@ -475,13 +507,17 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
         ThrowIfWorkCancelled();
     };
     try {
-        std::array<TAlonePieces, 2> alone = AlonePieces(lists, memory, TStageBar(stage, 20, 40));
+        std::array<TAlone, 2> alone = AloneInEachWindow(lists, memory, TStageBar(stage, 20, 40));
         reach(40);
-        std::array<TOnlyPolygons, 2> only = OnlyPolygons(alone, memory, TStageBar(stage, 40, 70));
-        alone = {};
+        std::array<std::vector<TSplicedPolygons>, 2> only = OnlyPolygons(alone, memory, TStageBar(stage, 40, 70));
+        for (TAlone& a : alone)
+            std::vector<TPieceList>().swap(a.Lists);
         reach(70);
-        for (size_t k = 0; k < 2; ++k)
-            area[k] = ElementsFromPolygons(only[k], areaThreshold, *lists[k]);
+        for (size_t k = 0; k < 2; ++k) {
+            area[k] = ElementsFromPolygons({&alone[k].Done, &only[k]}, areaThreshold, memory, *lists[k]);
+            std::vector<TSplicedPolygons>().swap(alone[k].Done);
+            std::vector<TSplicedPolygons>().swap(only[k]);
+        }
         reach(80);
     } catch (const TBooleanFailed&) {
         return TBooleanOutcome::Failed;

@@ -55,9 +55,9 @@ struct TEdgeOrder {
 
 // An edge's end where the sweep meets it.
 struct TEnd {
-    TPoint At;
+    uint64_t Key;  // SweepKey of the point
     int32_t Edge;
-    bool operator<(const TEnd& o) const { return At != o.At ? SweepBefore(At, o.At) : Edge < o.Edge; }
+    bool operator<(const TEnd& o) const { return Key != o.Key ? Key < o.Key : Edge < o.Edge; }
 };
 
 } // namespace
@@ -69,8 +69,8 @@ void TEdgeSweep::Run(const std::function<void(const TAtPoint&)>& reach, const st
     std::vector<TEnd> lows(n), highs(n);
     for (size_t e = 0; e < n; ++e) {
         rising[e] = {Low(e), High(e)};
-        lows[e] = {rising[e].Low, static_cast<int32_t>(e)};
-        highs[e] = {rising[e].High, static_cast<int32_t>(e)};
+        lows[e] = {SweepKey(rising[e].Low), static_cast<int32_t>(e)};
+        highs[e] = {SweepKey(rising[e].High), static_cast<int32_t>(e)};
     }
     std::sort(lows.begin(), lows.end());
     std::sort(highs.begin(), highs.end());
@@ -81,26 +81,22 @@ void TEdgeSweep::Run(const std::function<void(const TAtPoint&)>& reach, const st
     const TEdgeOrder order{rising.data()};
     size_t nextLow = 0, nextHigh = 0;
     while (nextLow < n || nextHigh < n) {
-        TPoint q;
-        if (nextLow == n)
-            q = highs[nextHigh].At;
-        else if (nextHigh == n)
-            q = lows[nextLow].At;
-        else
-            q = SweepBefore(highs[nextHigh].At, lows[nextLow].At) ? highs[nextHigh].At : lows[nextLow].At;
+        const bool fromLow = nextLow < n && (nextHigh == n || lows[nextLow].Key <= highs[nextHigh].Key);
+        const uint64_t key = fromLow ? lows[nextLow].Key : highs[nextHigh].Key;
+        const TPoint q = fromLow ? rising[static_cast<size_t>(lows[nextLow].Edge)].Low : rising[static_cast<size_t>(highs[nextHigh].Edge)].High;
         const auto at = crossed.lower_bound(q);
         onIt.clear();
         for (auto it = at; it != crossed.end() && order.Side(*it, q) == 0; ++it)
             onIt.push_back(*it);
         reach({q, onIt, at == crossed.begin() ? -1 : *std::prev(at)});
-        for (; nextHigh < n && highs[nextHigh].At == q; ++nextHigh) {
+        for (; nextHigh < n && highs[nextHigh].Key == key; ++nextHigh) {
             auto& it = where[static_cast<size_t>(highs[nextHigh].Edge)];
             if (it != crossed.end()) {
                 crossed.erase(it);
                 it = crossed.end();
             }
         }
-        for (; nextLow < n && lows[nextLow].At == q; ++nextLow) {
+        for (; nextLow < n && lows[nextLow].Key == key; ++nextLow) {
             const int32_t e = lows[nextLow].Edge;
             if (rising[static_cast<size_t>(e)].Low != rising[static_cast<size_t>(e)].High)
                 where[static_cast<size_t>(e)] = crossed.insert(e).first;

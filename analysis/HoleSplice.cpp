@@ -47,12 +47,14 @@ std::vector<TBridge> FindBridges(const TCycleVertices& v, const TRingCycles& cyc
     for (size_t c = 0; c < cycles.Count(); ++c)
         if (cycles.DoubleArea[c] < 0)
             holeAtTop[topOf[c]] = static_cast<int32_t>(c);
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+    for (size_t w = 0; w < n; ++w)
+        keyed[w] = {SweepKey(v.At(w)), static_cast<uint32_t>(w)};
+    std::sort(keyed.begin(), keyed.end());
     std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const TPoint pa = v.At(a), pb = v.At(b);
-        return pa != pb ? SweepBefore(pa, pb) : a < b;
-    });
+    for (size_t k = 0; k < n; ++k)
+        order[k] = keyed[k].second;
+    std::vector<std::pair<uint64_t, uint32_t>>().swap(keyed);
     std::vector<TSegment> edges(n);
     for (size_t e = 0; e < n; ++e)
         edges[e] = {v.At(e), v.At(v.Next(e))};
@@ -161,17 +163,43 @@ THolePlaces PlaceHoles(const TCycleVertices& v, const TRingCycles& cycles)
     std::vector<int32_t> parent(cycles.Count(), -1);
     for (const TBridge& bridge : places.Bridges)
         parent[static_cast<size_t>(bridge.Hole)] = v.Cycle(bridge.Anchor);
-    places.Outline.assign(cycles.Count(), -1);
+    // Each chain followed once: the outline found is kept for every hole on the way.
+    constexpr int32_t Unknown = -2;
+    places.Outline.assign(cycles.Count(), Unknown);
+    std::vector<int32_t> chain;
     for (size_t c = 0; c < cycles.Count(); ++c) {
+        chain.clear();
         int32_t at = static_cast<int32_t>(c);
-        for (size_t steps = 0; at >= 0 && cycles.DoubleArea[static_cast<size_t>(at)] < 0 && steps < cycles.Count(); ++steps)
+        while (at >= 0 && places.Outline[static_cast<size_t>(at)] == Unknown && cycles.DoubleArea[static_cast<size_t>(at)] < 0
+               && chain.size() <= cycles.Count()) {
+            places.Outline[static_cast<size_t>(at)] = -1;  // on the way: a chain that comes back here holds no outline
+            chain.push_back(at);
             at = parent[static_cast<size_t>(at)];
-        places.Outline[c] = at >= 0 && cycles.DoubleArea[static_cast<size_t>(at)] > 0 ? at : -1;
+        }
+        int32_t found = -1;
+        if (at >= 0 && cycles.DoubleArea[static_cast<size_t>(at)] > 0)
+            found = at;
+        else if (at >= 0 && places.Outline[static_cast<size_t>(at)] != Unknown)
+            found = places.Outline[static_cast<size_t>(at)];
+        for (const int32_t h : chain)
+            places.Outline[static_cast<size_t>(h)] = found;
+        if (cycles.DoubleArea[c] > 0)
+            places.Outline[c] = static_cast<int32_t>(c);
     }
     return places;
 }
 
 } // namespace
+
+void TSplicedPolygons::Append(const TSplicedPolygons& more)
+{
+    const size_t base = Points.size();
+    Points.insert(Points.end(), more.Points.begin(), more.Points.end());
+    for (size_t k = 1; k < more.Start.size(); ++k)
+        Start.push_back(base + more.Start[k]);
+    OutlineDoubleArea.insert(OutlineDoubleArea.end(), more.OutlineDoubleArea.begin(), more.OutlineDoubleArea.end());
+    NetDoubleArea.insert(NetDoubleArea.end(), more.NetDoubleArea.begin(), more.NetDoubleArea.end());
+}
 
 void AppendPieces(const TRingCycles& cycles, TPieceList& out)
 {

@@ -24,6 +24,11 @@ struct TSplicedPolygons {
 
     size_t Count() const { return Start.size() - 1; }
     std::span<const TPoint> Polygon(size_t k) const { return {Points.data() + Start[k], Start[k + 1] - Start[k]}; }
+    void Append(const TSplicedPolygons& more);
+    uint64_t Bytes() const
+    {
+        return Points.capacity() * sizeof(TPoint) + Start.capacity() * sizeof(size_t) + (OutlineDoubleArea.capacity() + NetDoubleArea.capacity()) * sizeof(TInt128);
+    }
 };
 
 // One polygon per outline cycle, in the order of the cycles. Holes that no outline holds are

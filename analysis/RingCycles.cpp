@@ -64,12 +64,17 @@ std::vector<TEdge> CancelOpposite(std::vector<TEdge> edges)
 {
     const auto low = [](const TEdge& e) { return SweepBefore(e.From, e.To) ? e.From : e.To; };
     const auto high = [](const TEdge& e) { return SweepBefore(e.From, e.To) ? e.To : e.From; };
-    std::sort(edges.begin(), edges.end(), [&](const TEdge& a, const TEdge& b) {
-        const TPoint la = low(a), lb = low(b);
-        if (la != lb)
-            return SweepBefore(la, lb);
-        return SweepBefore(high(a), high(b));
-    });
+    // By the stretch each runs along, as two numbers.
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> keyed(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k)
+        keyed[k] = {{SweepKey(low(edges[k])), SweepKey(high(edges[k]))}, static_cast<uint32_t>(k)};
+    std::sort(keyed.begin(), keyed.end());
+    {
+        std::vector<TEdge> sorted(edges.size());
+        for (size_t k = 0; k < edges.size(); ++k)
+            sorted[k] = edges[keyed[k].second];
+        edges.swap(sorted);
+    }
     std::vector<TEdge> kept;
     kept.reserve(edges.size());
     for (size_t first = 0; first < edges.size();) {
@@ -89,6 +94,7 @@ std::vector<TEdge> CancelOpposite(std::vector<TEdge> edges)
 
 // An edge's end at a point: the direction from the point along the edge.
 struct TEdgeEnd {
+    uint64_t Key;  // SweepKey of the point
     TPoint At;
     TVector Direction;
     uint32_t Edge;
@@ -111,12 +117,12 @@ std::vector<int64_t> FollowingEdges(const std::vector<TEdge>& edges)
     std::vector<TEdgeEnd> ends;
     ends.reserve(edges.size() * 2);
     for (size_t i = 0; i < edges.size(); ++i) {
-        ends.push_back({edges[i].From, edges[i].To - edges[i].From, static_cast<uint32_t>(i), true});
-        ends.push_back({edges[i].To, edges[i].From - edges[i].To, static_cast<uint32_t>(i), false});
+        ends.push_back({SweepKey(edges[i].From), edges[i].From, edges[i].To - edges[i].From, static_cast<uint32_t>(i), true});
+        ends.push_back({SweepKey(edges[i].To), edges[i].To, edges[i].From - edges[i].To, static_cast<uint32_t>(i), false});
     }
     std::sort(ends.begin(), ends.end(), [](const TEdgeEnd& a, const TEdgeEnd& b) {
-        if (a.At != b.At)
-            return SweepBefore(a.At, b.At);
+        if (a.Key != b.Key)
+            return a.Key < b.Key;
         return AngleBefore(a.Direction, b.Direction);
     });
     std::vector<int64_t> next(edges.size(), -1);

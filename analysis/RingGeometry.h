@@ -64,6 +64,11 @@ inline int SideOfLine(TPoint a, TPoint b, TPoint p)
 
 // The order in which a sweep from the bottom up meets points: by Y, then by X.
 inline bool SweepBefore(TPoint a, TPoint b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; }
+// The same order as one number, for sorting.
+inline uint64_t SweepKey(TPoint p)
+{
+    return (uint64_t{static_cast<uint32_t>(p.Y) ^ 0x80000000u} << 32) | (static_cast<uint32_t>(p.X) ^ 0x80000000u);
+}
 
 // Directions around a point, ordered clockwise starting just after `from` and ending with `from`
 // itself: ClockwiseFrom(from).Before(a, b) when turning clockwise from `from` meets a before b.
