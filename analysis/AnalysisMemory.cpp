@@ -95,25 +95,36 @@ uint64_t AnalysisMemoryBudget()
     return AnalysisMemoryBudget(available, addressLimit, inUse);
 }
 
-QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void()>& analysis, bool* refused)
+bool RunUnlessOutOfMemory(const std::function<void()>& work)
 {
-    if (refused != nullptr)
-        *refused = false;
     try {
-        analysis();
-    } catch (const TAnalysisMemoryRefused& refusal) {
-        if (refused != nullptr)
-            *refused = true;
-        return refusal.Memory.RefusalText();
+        work();
     } catch (const std::bad_alloc&) {
-        return memory.FailureText();
+        return false;
     } catch (const std::length_error&) {
-        return memory.FailureText();
+        return false;
     } catch (const std::system_error& e) {
         // A thread whose stack finds no room: the address space ran out as surely as for a list.
         if (e.code() != std::errc::resource_unavailable_try_again && e.code() != std::errc::not_enough_memory)
             throw;
-        return memory.FailureText();
+        return false;
     }
-    return {};
+    return true;
+}
+
+QString RunWithinMemory(const TAnalysisMemory& memory, const std::function<void()>& analysis, bool* refused)
+{
+    if (refused != nullptr)
+        *refused = false;
+    QString refusal;
+    const bool ran = RunUnlessOutOfMemory([&] {
+        try {
+            analysis();
+        } catch (const TAnalysisMemoryRefused& r) {
+            refusal = r.Memory.RefusalText();
+            if (refused != nullptr)
+                *refused = true;
+        }
+    });
+    return ran ? refusal : memory.FailureText();
 }

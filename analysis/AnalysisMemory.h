@@ -45,6 +45,11 @@ public:
     TAnalysisMemory Memory;
 };
 
+// Runs work; false when an allocation in it failed (std::bad_alloc, std::length_error from a list
+// past its size, a thread that finds no room for its stack), which is not passed on: what work
+// made is released by the unwinding. Other exceptions pass on.
+bool RunUnlessOutOfMemory(const std::function<void()>& work);
+
 // Runs an analysis. An allocation that fails in it (std::bad_alloc, a budget refused midway,
 // std::length_error from a list past its size, a thread that finds no room for its stack) ends
 // it: the exception is not passed on, what the analysis made is released by the unwinding, and

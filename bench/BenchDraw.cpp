@@ -12,11 +12,13 @@
 int BenchDraw(const QStringList& arguments)
 {
     QStringList args = arguments;
+    // Texts are drawn as with the program's Show Text button down.
+    const bool texts = args.removeAll(QStringLiteral("--texts")) > 0;
     QString pngFile;
     const int pngAt = static_cast<int>(args.indexOf(QStringLiteral("--png")));
     if (pngAt >= 0) {
         if (pngAt + 1 >= args.size()) {
-            std::fprintf(stderr, "usage: quillane_bench draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]\n");
+            std::fprintf(stderr, "usage: quillane_bench draw FILE [STRUCTURE] [WIDTH HEIGHT] [--texts] [--png OUT]\n");
             return 2;
         }
         pngFile = args[pngAt + 1];
@@ -24,12 +26,13 @@ int BenchDraw(const QStringList& arguments)
     }
     int width = 0;
     int height = 0;
-    if (const int code = ParsePictureArguments(args, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]", width, height))
+    if (const int code = ParsePictureArguments(args, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--texts] [--png OUT]", width, height))
         return code;
 
     TBenchLayout layout;
     if (!LoadBenchLayout(args[0], args.size() >= 2 ? args[1] : QString(), layout))
         return 1;
+    layout.Data->TextVisible = texts;
     std::printf("load_ms %.1f\n", layout.LoadMs);
     const TSTRUCTURE& shown = layout.Shown();
     std::printf("structure %s\n", qPrintable(shown.StructureName));

@@ -21,7 +21,7 @@ struct Command {
 const Command Commands[] = {
     {"load", BenchLoad, "load FILE"},
     {"dump", BenchDump, "dump FILE"},
-    {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--png OUT]"},
+    {"draw", BenchDraw, "draw FILE [STRUCTURE] [WIDTH HEIGHT] [--texts] [--png OUT]"},
     {"pan", BenchPan, "pan FILE [STRUCTURE] [WIDTH HEIGHT] [--compare OTHER]"},
     {"config", BenchConfig, "config INI [NAME=TEXT ...]"},
     {"tec", BenchTec, "tec IN.tec OUT.tec"},

@@ -116,11 +116,11 @@ bool TCompareDifferenceIndex::Holds(TPoint min, TPoint max) const
         && std::max(min.Y, max.Y) >= Max_.Y;
 }
 
-void TCompareDifferenceIndex::File(std::span<const TCompareElement> elements)
+std::vector<TCompareDifferenceIndex::TLevel> TCompareDifferenceIndex::PlanLevels() const
 {
-    // Positions and buckets (about as many as elements) are counted in 32 bits.
-    if (Filed_ || Count_ == 0 || elements.size() != Count_ || Count_ > MaximumCount)
-        return;
+    std::vector<TLevel> levels;
+    if (Count_ == 0)
+        return levels;
     const int64_t width = int64_t{CornersMax_.X} - Origin_.X, height = int64_t{CornersMax_.Y} - Origin_.Y;
     // About ElementsPerCell elements a cell on the finest level, and no more columns or rows than
     // cells, however narrow the corners lie.
@@ -130,11 +130,37 @@ void TCompareDifferenceIndex::File(std::span<const TCompareElement> elements)
     size_t buckets = 0;
     for (int64_t size = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(side)));; size *= 2) {
         const TLevel level{size, width / size + 1, height / size + 1, buckets};
-        Levels_.push_back(level);
+        levels.push_back(level);
         buckets += static_cast<size_t>(level.Columns * level.Rows);
         if (size >= Largest_)
             break;
     }
+    return levels;
+}
+
+size_t TCompareDifferenceIndex::BucketCount(const std::vector<TLevel>& levels)
+{
+    return levels.back().FirstBucket + static_cast<size_t>(levels.back().Columns * levels.back().Rows);
+}
+
+uint64_t TCompareDifferenceIndex::FilingBytes() const
+{
+    if (Filed_ || Count_ == 0 || Count_ > MaximumCount)
+        return 0;
+    const std::vector<TLevel> levels = PlanLevels();
+    const uint64_t buckets = BucketCount(levels);
+    // Each element's bucket and position; per bucket its start, kept, and its next free place
+    // while they are placed.
+    return levels.size() * sizeof(TLevel) + (2 * static_cast<uint64_t>(Count_) + 2 * buckets + 1) * sizeof(uint32_t);
+}
+
+void TCompareDifferenceIndex::File(std::span<const TCompareElement> elements)
+{
+    // Positions and buckets (about as many as elements) are counted in 32 bits.
+    if (Filed_ || Count_ == 0 || elements.size() != Count_ || Count_ > MaximumCount)
+        return;
+    Levels_ = PlanLevels();
+    const size_t buckets = BucketCount(Levels_);
     // Each element's bucket, then counted and placed in list order: each bucket's positions ascend.
     std::vector<uint32_t> bucketOf(Count_);
     ParallelFor(0, BlockCount(Count_) - 1, [&](int block) {

@@ -22,6 +22,10 @@ public:
     // Files the elements Measure saw into the grid, once. A list of more than 2^31 elements is not
     // filed.
     void File(std::span<const TCompareElement> elements);
+    // The bytes File will take at its peak (0 when it files nothing), from what Measure saw.
+    uint64_t FilingBytes() const;
+    // The bytes a Find over count elements takes at the most besides what it finds: its marks.
+    static uint64_t SearchBytes(size_t count) { return (count + 63) / 64 * sizeof(uint64_t); }
     // Empties the grid and gives its memory back.
     void Clear();
     size_t HeldBytes() const
@@ -41,6 +45,9 @@ private:
         size_t FirstBucket = 0;
     };
     size_t BucketOf(const TCompareElement& element) const;
+    // The levels of the grid for what Measure saw, and how many cells they have.
+    std::vector<TLevel> PlanLevels() const;
+    static size_t BucketCount(const std::vector<TLevel>& levels);
 
     size_t Count_ = 0;
     bool Filed_ = false;

@@ -1,5 +1,6 @@
 #include "layoutwindow/CompareOverlay.h"
 
+#include "analysis/AnalysisMemory.h"
 #include "common/ParallelFor.h"
 #include "layoutwindow/Overlays.h"
 
@@ -17,6 +18,11 @@ constexpr int ReachPixels = 8;
 size_t CountOf(const TCompareResultLists& results, size_t slot)
 {
     return std::min<size_t>(results.CompareElements[slot].size(), static_cast<size_t>(std::max(results.TotalLayerCompareCount[slot], 0)));
+}
+
+std::span<const TCompareElement> ListOf(const TCompareResultLists& results, size_t slot)
+{
+    return {results.CompareElements[slot].data(), CountOf(results, slot)};
 }
 
 // The structure box whose differences can set pixels of a width x height picture: the picture
@@ -85,9 +91,18 @@ void TCompareOverlay::Draw(TCanvas& canvas, const TViewGeometry& view, const TLa
     for (size_t slot = 0; slot < key.Layers.size(); ++slot)
         key.Layers[slot] = {layers[slot].Visible, layers[slot].Color};
     if (!Key_ || !(*Key_ == key)) {
-        Key_.reset();
-        BuildLayer(canvas, view, layers, results, key.Highlight);
+        DropLayer();
+        bool made = false;
+        if (!RunUnlessOutOfMemory([&] { made = BuildLayer(canvas, view, layers, results, key.Highlight); }) || !made)
+            Release();
+        Direct_ = !made;
         Key_ = key;
+    }
+    if (Direct_) {
+        // The layer did not fit: the differences are drawn one by one, or, when memory runs out
+        // even for that, the picture goes without them.
+        RunUnlessOutOfMemory([&] { DrawEveryDifference(canvas, view, layers, results, blinkPhase, highlight); });
+        return;
     }
     if (LayerDrawn_)
         canvas.StretchDraw(0, 0, canvas.Width(), canvas.Height(), Layer_);
@@ -97,12 +112,19 @@ void TCompareOverlay::Draw(TCanvas& canvas, const TViewGeometry& view, const TLa
     }
 }
 
-void TCompareOverlay::Release()
+void TCompareOverlay::DropLayer()
 {
     Key_.reset();
     Layer_ = QImage();
     LayerDrawn_ = false;
+    Shares_ = 0;
+    Direct_ = false;
     PenLeft_.reset();
+}
+
+void TCompareOverlay::Release()
+{
+    DropLayer();
     IndexKey_ = {};
     for (TCompareDifferenceIndex& index : Indexes_)
         index.Clear();
@@ -127,40 +149,53 @@ TCompareOverlay::TListsKey TCompareOverlay::ListsKeyOf(const TCompareResultLists
     return key;
 }
 
-void TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers,
+bool TCompareOverlay::BuildLayer(const TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers,
                                  const TCompareResultLists& results, const TCompareHighlightStyle& highlight)
 {
     const int width = canvas.Width(), height = canvas.Height();
+    const uint64_t budget = BudgetBytes != 0 ? BudgetBytes : AnalysisMemoryBudget();
+    const TSearchPlan plan = PlanSearch(view, width, height, layers, results);
+    const uint64_t pictureBytes = TimesBytes(width, TimesBytes(height, sizeof(QRgb)));
+    // The search and one share's picture at the least, counted before they are made.
+    if (AddBytes(plan.Bytes, pictureBytes) > budget)
+        return false;
     TCandidates candidates;
-    const size_t total = FindCandidates(view, width, height, layers, results, candidates);
+    const size_t total = FindCandidates(plan, results, candidates);
     PenLeft_ = PenLeftByLastDifference(view, layers, results, highlight);
-    Layer_ = QImage();
-    LayerDrawn_ = false;
     if (total == 0)
-        return;
+        return true;
     // Shares of the drawing order, each drawn by one thread on a layer of its own; laid over each
     // other in order they give the pixels of drawing them one after another, as every pixel drawn
-    // is opaque.
-    const size_t threads = std::clamp<size_t>(total / static_cast<size_t>(std::max<int64_t>(ElementsPerThread, 1)), 1,
-                                              static_cast<size_t>(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)));
+    // is opaque. Each takes a whole picture: no more are made than the budget holds.
+    const uint64_t sharesThatFit = std::max<uint64_t>((budget - plan.Bytes) / std::max<uint64_t>(pictureBytes, 1), 1);
+    const size_t threads = static_cast<size_t>(std::min<uint64_t>(
+        sharesThatFit, std::clamp<size_t>(total / static_cast<size_t>(std::max<int64_t>(ElementsPerThread, 1)), 1,
+                                          static_cast<size_t>(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)))));
     std::vector<QImage> images(threads);
     std::vector<char> drawn(threads, 0);
     ParallelFor(0, static_cast<int>(threads) - 1, [&](int t) {
         const auto k = static_cast<size_t>(t);
         TCanvas share;
         share.SetTransparentSize(width, height);
+        if (share.Image().isNull())
+            return;
         drawn[k] = DrawShare(share, view, layers, results, highlight, candidates, total * k / threads, total * (k + 1) / threads) ? 1 : 0;
         images[k] = share.TakeImage();
     });
+    // A share whose picture could not be made would leave its differences out.
+    if (std::any_of(images.begin(), images.end(), [](const QImage& image) { return image.isNull(); }))
+        return false;
     for (size_t k = 1; k < threads; ++k)
         if (drawn[k] != 0)
             LayOver(images[0], images[k]);
     Layer_ = std::move(images[0]);
     LayerDrawn_ = std::any_of(drawn.begin(), drawn.end(), [](char d) { return d != 0; });
+    Shares_ = static_cast<int>(threads);
+    return true;
 }
 
-size_t TCompareOverlay::FindCandidates(const TViewGeometry& view, int width, int height, const TLayerTable& layers,
-                                       const TCompareResultLists& results, TCandidates& candidates)
+TCompareOverlay::TSearchPlan TCompareOverlay::PlanSearch(const TViewGeometry& view, int width, int height, const TLayerTable& layers,
+                                                         const TCompareResultLists& results)
 {
     // The search grids are made once per result, each when a view first shows part of its layer.
     const TListsKey listsKey = ListsKeyOf(results);
@@ -170,31 +205,41 @@ size_t TCompareOverlay::FindCandidates(const TViewGeometry& view, int width, int
         IndexMade_.fill(false);
         IndexKey_ = listsKey;
     }
-    auto listOf = [&](size_t slot) { return std::span<const TCompareElement>(results.CompareElements[slot].data(), CountOf(results, slot)); };
-    std::vector<size_t> shown;
-    for (size_t slot = 0; slot < candidates.size(); ++slot)
-        if (layers[slot].Visible && CountOf(results, slot) > 0)
-            shown.push_back(slot);
-    TPoint reachMin, reachMax;
-    ReachBox(view, width, height, reachMin, reachMax);
-    for (const size_t slot : shown) {
+    TSearchPlan plan;
+    ReachBox(view, width, height, plan.ReachMin, plan.ReachMax);
+    for (size_t slot = 0; slot < Indexes_.size(); ++slot) {
+        const size_t count = CountOf(results, slot);
+        if (!layers[slot].Visible || count == 0)
+            continue;
+        plan.Shown.push_back(slot);
         if (!IndexMade_[slot]) {
-            Indexes_[slot].Measure(listOf(slot));
+            Indexes_[slot].Measure(ListOf(results, slot));
             IndexMade_[slot] = true;
         }
         // A view that holds all of a layer's differences needs no grid.
-        if (!Indexes_[slot].Holds(reachMin, reachMax))
-            Indexes_[slot].File(listOf(slot));
+        if (!Indexes_[slot].Holds(plan.ReachMin, plan.ReachMax))
+            plan.Bytes = AddBytes(plan.Bytes, Indexes_[slot].FilingBytes());
+        // The positions found, with the room a growing list takes, and the search's marks.
+        plan.Bytes = AddBytes(plan.Bytes, AddBytes(TimesBytes(static_cast<int64_t>(count), 2 * sizeof(uint32_t)),
+                                                   TCompareDifferenceIndex::SearchBytes(count)));
     }
-    std::vector<int64_t> lookedAt(shown.size());
-    ParallelFor(0, static_cast<int>(shown.size()) - 1, [&](int k) {
-        const size_t slot = shown[static_cast<size_t>(k)];
-        lookedAt[static_cast<size_t>(k)] = Indexes_[slot].Find(listOf(slot), reachMin, reachMax, candidates[slot]);
+    return plan;
+}
+
+size_t TCompareOverlay::FindCandidates(const TSearchPlan& plan, const TCompareResultLists& results, TCandidates& candidates)
+{
+    for (const size_t slot : plan.Shown)
+        if (!Indexes_[slot].Holds(plan.ReachMin, plan.ReachMax))
+            Indexes_[slot].File(ListOf(results, slot));
+    std::vector<int64_t> lookedAt(plan.Shown.size());
+    ParallelFor(0, static_cast<int>(plan.Shown.size()) - 1, [&](int k) {
+        const size_t slot = plan.Shown[static_cast<size_t>(k)];
+        lookedAt[static_cast<size_t>(k)] = Indexes_[slot].Find(ListOf(results, slot), plan.ReachMin, plan.ReachMax, candidates[slot]);
     });
     size_t total = 0;
-    for (size_t k = 0; k < shown.size(); ++k) {
+    for (size_t k = 0; k < plan.Shown.size(); ++k) {
         ElementsVisited_ += lookedAt[k];
-        total += candidates[shown[k]].size();
+        total += candidates[plan.Shown[k]].size();
     }
     return total;
 }

@@ -44,6 +44,13 @@ public:
 
     // Differences in one thread's share at the least when the layer is drawn.
     int64_t ElementsPerThread = 20000;
+    // What the layer's shares and the search may take: this many bytes, or when 0 what an analysis
+    // may take (AnalysisMemoryBudget). Counted before they are made; fewer shares are drawn when
+    // not all fit, and the differences are drawn one by one when not even one does.
+    uint64_t BudgetBytes = 0;
+    // The shares the layer was last drawn in; 0 when it is not drawn, or the differences are
+    // drawn one by one.
+    int Shares() const { return Shares_; }
 
     // Differences visited so far: looked at by the searches, and from the end of the lists for the
     // pen the last one leaves.
@@ -89,12 +96,24 @@ private:
     // Per layer slot the positions of the differences that may reach the picture.
     using TCandidates = std::array<std::vector<uint32_t>, LayerSlotCount>;
 
+    // The layers a search visits, the structure box it looks in and the bytes it will take: the
+    // search grids still to be filed and what it finds.
+    struct TSearchPlan {
+        std::vector<size_t> Shown;
+        TPoint ReachMin, ReachMax;
+        uint64_t Bytes = 0;
+    };
+
     static TListsKey ListsKeyOf(const TCompareResultLists& results);
-    void BuildLayer(const TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
+    // Draws the layer; false, with what it made left to be released, when it does not fit the
+    // budget or a share's picture could not be made.
+    bool BuildLayer(const TCanvas& canvas, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
                     const TCompareHighlightStyle& highlight);
-    // Fills candidates for a width x height picture (visible layers only) and returns how many.
-    size_t FindCandidates(const TViewGeometry& view, int width, int height, const TLayerTable& layers, const TCompareResultLists& results,
-                          TCandidates& candidates);
+    void DropLayer();
+    // Measures the visible layers' differences for a width x height picture.
+    TSearchPlan PlanSearch(const TViewGeometry& view, int width, int height, const TLayerTable& layers, const TCompareResultLists& results);
+    // Fills candidates as planned and returns how many.
+    size_t FindCandidates(const TSearchPlan& plan, const TCompareResultLists& results, TCandidates& candidates);
     // Draws candidates begin..end - 1 of the drawing order; false when none was drawn.
     static bool DrawShare(TCanvas& share, const TViewGeometry& view, const TLayerTable& layers, const TCompareResultLists& results,
                           const TCompareHighlightStyle& highlight, const TCandidates& candidates, size_t begin, size_t end);
@@ -104,6 +123,8 @@ private:
     std::optional<TLayerKey> Key_;
     QImage Layer_;             // transparent where no difference is drawn
     bool LayerDrawn_ = false;  // some pixel of the layer may be set
+    bool Direct_ = false;      // no layer fits for Key_: the differences are drawn one by one
+    int Shares_ = 0;
     std::optional<TPenLeft> PenLeft_;
 
     TListsKey IndexKey_;

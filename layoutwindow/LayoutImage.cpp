@@ -139,6 +139,10 @@ TRenderContext TLayoutImage::MakeRenderContext(int32_t structureIndex, const TMa
     context.TextSkipMode = data.TextSkipMode;
     context.DisplaySkipStrings = data.DisplaySkipStrings;
     context.MaxStringWidth = MaxStringWidth;
+    if (context.TextEnable)
+        for (const TSTRUCTURE& structure : context.Stream->Structures)
+            for (const TTextStringRecord& string : structure.Text.Strings)
+                context.MaxStringHeight = std::max(context.MaxStringHeight, string.StringSize.cy);
     context.FindOccupiedSlots();
     return context;
 }

@@ -60,6 +60,7 @@ struct TRenderContext {
     int TextSkipMode = 2;
     std::array<QString, 100> DisplaySkipStrings;  // unset entries are empty
     int MaxStringWidth = 0;
+    int MaxStringHeight = 0;  // the tallest text of the data set in pixels
 
     // The slots that hold shapes of each structure: slots of structure s are
     // OccupiedSlots[OccupiedSlotStart[s] .. OccupiedSlotStart[s + 1]).

@@ -2,6 +2,7 @@
 
 #include "common/Canvas.h"
 #include "common/Fonts.h"
+#include "layoutwindow/TextCoverage.h"
 #include "layoutwindow/TileWalk.h"
 
 #include <algorithm>
@@ -20,10 +21,13 @@ struct TTextPlacement {
 
 inline int64_t Scale(int64_t v, double mag) { return mag == 1.0 ? v : RoundToCoordinate(static_cast<double>(v) * mag); }
 
+// Walks the tile's placements and hands each collected text to take(text), which returns false
+// to end the collection there.
+template <class TTake>
 class TTextCollector {
 public:
-    TTextCollector(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts)
-        : Context_(context), Stream_(*context.Stream), Tile_(tile), Texts_(texts), View_(context.View.ViewCoefficient())
+    TTextCollector(const TRenderContext& context, const TDevidedBitmap& tile, TTake& take)
+        : Context_(context), Stream_(*context.Stream), Tile_(tile), Take_(take), View_(context.View.ViewCoefficient()), Mapper_(context.View)
     {
         Reach_ = context.TextSkipMode >= 2 ? context.MaxStringWidth : 0;
         const int64_t widen = context.Limits.MaxStringCADSize;
@@ -41,19 +45,21 @@ public:
         thread_local std::vector<TTextPlacement> next;
         level.assign(1, root);
         size_t placements = 0;
-        for (int lv = 0; lv < depth && !level.empty() && Limits_ == 0; ++lv) {
+        for (int lv = 0; lv < depth && !level.empty() && !Ended(); ++lv) {
             next.clear();
             for (const TTextPlacement& parent : level) {
                 WalkParent(parent, lv, next, placements);
-                if (Limits_ != 0)
+                if (Ended())
                     break;
             }
             level.swap(next);
         }
     }
 
-    // The limits that left something out; the collection ends at the first.
+    // The limits that left texts out (TileLimitTextPlacements); the collection ends at the first.
     uint8_t Limits() const { return Limits_; }
+    // Whether take refused a text, which ended the collection.
+    bool Refused() const { return Refused_; }
 
 private:
     TPoint64 ToView(TPoint64 p) const { return ApplyCoefficient(View_, p.X, p.Y); }
@@ -104,7 +110,7 @@ private:
             }
             for (int64_t c = firstCol; c <= lastCol; ++c) {
                 for (int64_t r = firstRow; r <= lastRow; ++r) {
-                    if (Limits_ != 0)
+                    if (Ended())
                         return;
                     if (!Context_.DisplayFullArray && c != 0 && c != cols - 1 && r != 0 && r != rows - 1)
                         continue;
@@ -127,6 +133,8 @@ private:
         }
     }
 
+    bool Ended() const { return Limits_ != 0 || Refused_; }
+
     void Collect(const TTextPlacement& placement, int level)
     {
         const TSTRUCTURE& structure = Stream_.Structures[static_cast<size_t>(placement.StructureIndex)];
@@ -135,9 +143,9 @@ private:
         const int64_t height = Context_.TileHeight;
         for (size_t index = 0; index < structure.Text.size(); ++index) {
             // Read field by field: the texts share their strings, which are not copied here.
+            // The box is tested before the skip strings: most texts of a large structure lie
+            // outside the tile, and the outcome does not depend on the order of the tests.
             const TTextRecord& text = structure.Text.Records[index];
-            if (std::find(Context_.DisplaySkipStrings.begin(), Context_.DisplaySkipStrings.end(), structure.Text.String(index)) != Context_.DisplaySkipStrings.end())
-                continue;
             const int angle = static_cast<int>((RoundToInt64((placement.Angle + structure.Text.ANGLE(index)) * 10.0) + Context_.View.RotationAngle * 10) % 3600);
             if (angle != 0 && angle != 900 && angle != 1800 && angle != 2700)
                 continue;
@@ -146,7 +154,7 @@ private:
             const int64_t hh = stringSize.cy / 2 + 1;
             const TPoint64 k = ApplyCoefficient(placement.Coefficient, text.XY.X, text.XY.Y);
             const TPoint64 p = ToView({Scale(k.X, placement.Mag), Scale(k.Y, placement.Mag)});
-            const TPoint64 pixel = ViewToPixel64(Context_.View, origin.X + p.X, origin.Y + p.Y);
+            const TPoint64 pixel = Mapper_.ViewToPixel(origin.X + p.X, origin.Y + p.Y);
             TCollectedText collected;
             collected.StructureIndex = placement.StructureIndex;
             collected.TextIndex = static_cast<int32_t>(index);
@@ -161,12 +169,13 @@ private:
             collected.Y1 = collected.Y - ay;
             collected.X2 = collected.X + ax;
             collected.Y2 = collected.Y + ay;
-            if (collected.X1 <= width + Reach_ && collected.X2 >= -Reach_ && collected.Y1 <= height + Reach_ && collected.Y2 >= -Reach_) {
-                if (Texts_.size() >= MaxTextsPerTile) {
-                    Limits_ |= TileLimitTexts;
-                    return;
-                }
-                Texts_.push_back(collected);
+            if (!(collected.X1 <= width + Reach_ && collected.X2 >= -Reach_ && collected.Y1 <= height + Reach_ && collected.Y2 >= -Reach_))
+                continue;
+            if (std::find(Context_.DisplaySkipStrings.begin(), Context_.DisplaySkipStrings.end(), structure.Text.String(index)) != Context_.DisplaySkipStrings.end())
+                continue;
+            if (!Take_(collected)) {
+                Refused_ = true;
+                return;
             }
         }
     }
@@ -174,29 +183,48 @@ private:
     const TRenderContext& Context_;
     const TGDS2Stream& Stream_;
     const TDevidedBitmap& Tile_;
-    std::vector<TCollectedText>& Texts_;
+    TTake& Take_;
     TMirrorAndAngleCoefficient View_;
+    TCanvasMapper Mapper_;
     int64_t Reach_ = 0;
     TPoint64 BoxMin_, BoxMax_;
     uint8_t Limits_ = 0;
+    bool Refused_ = false;
 };
 
-bool BoxesIntersect(const TCollectedText& a, const TCollectedText& b)
+// Collects the tile's texts into take; returns the limits reached and whether take refused one.
+template <class TTake>
+uint8_t CollectInto(const TRenderContext& context, const TDevidedBitmap& tile, TTake& take, bool& refused)
 {
-    return a.X1 <= b.X2 && b.X1 <= a.X2 && a.Y1 <= b.Y2 && b.Y1 <= a.Y2;
+    refused = false;
+    const TSTRUCTURE* shown = context.Structure();
+    if (shown == nullptr)
+        return 0;
+    TTextCollector<TTake> collector(context, tile, take);
+    collector.Run(*shown);
+    refused = collector.Refused();
+    return collector.Limits();
 }
 
 }  // namespace
 
+bool TextBoxesMeet(const TCollectedText& a, const TCollectedText& b)
+{
+    return a.X1 <= b.X2 && b.X1 <= a.X2 && a.Y1 <= b.Y2 && b.Y1 <= a.Y2;
+}
+
 uint8_t CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts)
 {
     texts.clear();
-    const TSTRUCTURE* shown = context.Structure();
-    if (shown == nullptr)
-        return 0;
-    TTextCollector collector(context, tile, texts);
-    collector.Run(*shown);
-    return collector.Limits();
+    auto take = [&texts](const TCollectedText& text) {
+        if (texts.size() >= MaxTextsPerTile)
+            return false;
+        texts.push_back(text);
+        return true;
+    };
+    bool full = false;
+    const uint8_t limits = CollectInto(context, tile, take, full);
+    return limits | (full ? TileLimitTexts : 0);
 }
 
 std::vector<TCollectedText> CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile)
@@ -248,7 +276,7 @@ void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode,
                     const TCollectedText& other = texts[m];
                     if (m == n || other.Level > text.Level || (!other.Visible && textSkipMode != 3))
                         continue;
-                    if (BoxesIntersect(text, other)) {
+                    if (TextBoxesMeet(text, other)) {
                         covered = true;
                         break;
                     }
@@ -260,20 +288,39 @@ void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode,
     }
 }
 
+uint8_t TileTextsDrawn(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& drawn)
+{
+    if (context.TextSkipMode >= 2) {
+        // Texts that cover others are decided as they come, so that a tile holds what it draws
+        // and what its pixels need, however many texts it has.
+        thread_local TTextCoverage coverage;
+        const int64_t halfExtent = std::max(context.MaxStringWidth, context.MaxStringHeight) / 2 + 1;
+        if (coverage.Start(context.TextSkipMode, context.TileWidth, context.TileHeight, halfExtent)) {
+            auto take = [](const TCollectedText& text) { return coverage.Add(text); };
+            bool refused = false;
+            const uint8_t limits = CollectInto(context, tile, take, refused);
+            if (!refused) {
+                coverage.TakeDrawn(drawn);
+                return limits;
+            }
+        }
+    }
+    const uint8_t limits = CollectTileTexts(context, tile, drawn);
+    ResolveTextVisibility(drawn, context.TextSkipMode, context.TileWidth, context.TileHeight);
+    std::erase_if(drawn, [](const TCollectedText& text) { return !text.Visible; });
+    return limits;
+}
+
 void DrawDevidedBitmapText(const TRenderContext& context, TDevidedBitmap& tile)
 {
     thread_local std::vector<TCollectedText> texts;
-    tile.Unfinished |= CollectTileTexts(context, tile, texts);
-    ResolveTextVisibility(texts, context.TextSkipMode, context.TileWidth, context.TileHeight);
-    const bool any = std::any_of(texts.begin(), texts.end(), [](const TCollectedText& t) { return t.Visible; });
-    if (any && !tile.Bitmap.isNull()) {
+    tile.Unfinished |= TileTextsDrawn(context, tile, texts);
+    if (!texts.empty() && !tile.Bitmap.isNull()) {
         TCanvas canvas(tile.Bitmap.width(), tile.Bitmap.height());
         canvas.Draw(0, 0, tile.Bitmap);
         canvas.Brush.Style = TBrushStyle::Clear;
         for (size_t n = texts.size(); n-- > 0;) {
             const TCollectedText& text = texts[n];
-            if (!text.Visible)
-                continue;
             canvas.Font = MakeDisplayFont(context.DisplayFontName, context.DisplayFontSize, text.Angle);
             canvas.Font.Color = context.TextColor;
             const int64_t x = (text.Angle == 1800 || text.Angle == 2700) ? text.X2 : text.X1;

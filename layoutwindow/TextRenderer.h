@@ -18,15 +18,21 @@ struct TCollectedText {
     bool Visible = true;
 };
 
-// The texts of the tile that meet the collection rectangle, in collection order: no more than
-// MaxTextsPerTile (far more than can be read on a tile), from no more than
-// MaxTextPlacementsPerTile placements.
+// The texts of the tile that meet the collection rectangle, in collection order (their levels
+// never fall): no more than MaxTextsPerTile, from no more than MaxTextPlacementsPerTile
+// placements.
 std::vector<TCollectedText> CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile);
 // The same into texts; returns the limits that left texts out (TileLimitTexts,
 // TileLimitTextPlacements), 0 when none did.
 uint8_t CollectTileTexts(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& texts);
 // Which collected texts are drawn under textSkipMode, for a tile of the given size.
 void ResolveTextVisibility(std::vector<TCollectedText>& texts, int textSkipMode, int tileWidth, int tileHeight);
-// Draws the visible texts of the tile, adds the limits its texts reached to its Unfinished and
-// sets its Drawn flag.
+// Whether two texts' boxes meet (closed on both axes: touching counts).
+bool TextBoxesMeet(const TCollectedText& a, const TCollectedText& b);
+// The texts drawn on the tile, in collection order: those CollectTileTexts and then
+// ResolveTextVisibility leave visible. Under TextSkipMode 2 and 3 no more texts than these are
+// held at once, so MaxTextsPerTile does not apply there. Returns the limits that left texts out.
+uint8_t TileTextsDrawn(const TRenderContext& context, const TDevidedBitmap& tile, std::vector<TCollectedText>& drawn);
+// Draws the texts of TileTextsDrawn, adds the limits its texts reached to the tile's Unfinished
+// and sets its Drawn flag.
 void DrawDevidedBitmapText(const TRenderContext& context, TDevidedBitmap& tile);

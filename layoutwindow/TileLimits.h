@@ -26,7 +26,9 @@ int64_t ShapeWorkLimit(int tileWidth, int tileHeight);
 // A tile collects no more placements than this, and frames only for this many of them.
 constexpr size_t MaxPlacementsPerTile = size_t{1} << 20;
 constexpr size_t MaxFramesPerTile = size_t{1} << 16;
-// Nor more texts than this, from no more placements than this.
+// Nor more texts than this where every text is drawn (a flattened memory's tile can hold more;
+// where texts that cover others are left out, only those drawn are held), from no more
+// placements than this.
 constexpr size_t MaxTextsPerTile = size_t{1} << 16;
 constexpr size_t MaxTextPlacementsPerTile = size_t{1} << 17;
 

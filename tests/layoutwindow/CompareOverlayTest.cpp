@@ -1,14 +1,19 @@
 // The compare differences drawn through their kept layer give the pixels, and leave the pen and
 // brush, that drawing every difference directly gives, over turned and mirrored views, every
-// highlight brush, hidden layers, and after each change the layer depends on. The search grid
-// finds exactly the differences whose boxes meet a rectangle.
+// highlight brush, hidden layers, after each change the layer depends on, and when memory is
+// short. The search grid finds exactly the differences whose boxes meet a rectangle.
 #include "DrawFixture.h"
+#include "common/ParallelFor.h"
 #include "layoutwindow/CompareDifferenceIndex.h"
 #include "layoutwindow/CompareOverlay.h"
 #include "layoutwindow/Overlays.h"
+#include "tests/support/AddressSpaceLimit.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -95,7 +100,8 @@ TLayerTable DifferenceLayers()
     return layers;
 }
 
-// The picture the differences are drawn over: every pixel different from its neighbours.
+// The picture the differences are drawn over: every pixel different from its neighbours (a
+// larger picture is covered by copies).
 void FillBackground(TCanvas& canvas)
 {
     static const QImage background = [] {
@@ -105,7 +111,9 @@ void FillBackground(TCanvas& canvas)
                 image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF));
         return image;
     }();
-    canvas.Draw(0, 0, background);
+    for (int y = 0; y < canvas.Height(); y += PictureHeight)
+        for (int x = 0; x < canvas.Width(); x += PictureWidth)
+            canvas.Draw(x, y, background);
     canvas.Pen = {0x123456, TPenStyle::Dash, 3, TPenMode::Merge};
     canvas.Brush = {0x654321, TBrushStyle::Cross, {}};
 }
@@ -139,6 +147,41 @@ void ExpectSame(TCompareOverlay& overlay, const TViewGeometry& view, const TLaye
     EXPECT_EQ(kept.Brush.Style, direct.Brush.Style);
     EXPECT_EQ(kept.Brush.Bitmap.isNull(), direct.Brush.Bitmap.isNull());
 }
+
+// 200000 small squares on slot 0 over 0..4000 x 0..3000.
+TCompareResultLists ManyDifferences()
+{
+    TCompareResultLists results;
+    for (int32_t x = 0; x < 4000; x += 8)
+        for (int32_t y = 0; y < 3000; y += 7)
+            if (results.CompareElements[0].size() < 200000)
+                results.CompareElements[0].push_back(Difference({{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}, {x, y}}, 5));
+    results.TotalLayerCompareCount[0] = static_cast<int32_t>(results.CompareElements[0].size());
+    return results;
+}
+
+// Runs draw on the calling thread alone under an address-space limit: the process may grow by
+// `room` bytes.
+void RunUnderAddressLimit(uint64_t room, const std::function<void()>& draw)
+{
+    const TAddressSpaceLimit limit(room);
+    ASSERT_TRUE(limit.Applied());
+    SetParallelForSerial(true);
+    draw();
+    SetParallelForSerial(false);
+}
+
+// Four threads in the pool while it lives, whatever the machine has.
+class TFourThreads {
+public:
+    TFourThreads() : Saved_(QThreadPool::globalInstance()->maxThreadCount()) { QThreadPool::globalInstance()->setMaxThreadCount(4); }
+    ~TFourThreads() { QThreadPool::globalInstance()->setMaxThreadCount(Saved_); }
+
+private:
+    int Saved_;
+};
+
+constexpr uint64_t MB = uint64_t{1} << 20;
 
 TViewGeometry WithMarginAndShift(TViewGeometry view, int margin, TPoint shift)
 {
@@ -302,4 +345,89 @@ TEST(CompareDifferenceIndex, FindsTheBoxesThatMeetARectangleInListOrder)
     }
     // A rectangle of a few cells looks at a few cells' worth of boxes, not at the list.
     EXPECT_LT(testedInSmall / small, static_cast<int64_t>(elements.size()) / 20);
+}
+
+// What the layer takes is counted before it is made, by the rule the analyses' memory is counted
+// by: under a limit on the address space, four shares' pictures of 4 MB each become fewer, or
+// none, and the differences are drawn one by one. The picture is the same each way.
+TEST(CompareOverlay, WhatItMakesIsCountedFirstByTheAnalysesBudget)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    constexpr int Side = 1024;
+    const TCompareResultLists results = Differences();
+    const TLayerTable layers = DifferenceLayers();
+    const TViewGeometry view = FittedView({0, 0}, {4000, 3000}, Side, Side);
+    const TCompareHighlightStyle highlight{true, 0xFFFF00, TBrushStyle::Cross};
+    const QImage expected = Picture(Side, Side, [&](TCanvas& c) { DrawEveryDifference(c, view, layers, results, 0, highlight); }).Image;
+    const TFourThreads threads;
+    const struct {
+        const char* Name;
+        uint64_t Room;  // 0: no limit
+        int Shares;
+    } cases[] = {
+        {"room for every share", 0, 4},
+        {"room for two", 13 * MB, 2},
+        {"room for none", 3 * MB, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCompareOverlay overlay;
+        overlay.ElementsPerThread = 1;
+        TCanvas canvas(Side, Side);
+        FillBackground(canvas);
+        const auto draw = [&] { EXPECT_NO_THROW(overlay.Draw(canvas, view, layers, results, 0, highlight)); };
+        if (c.Room == 0)
+            draw();
+        else
+            RunUnderAddressLimit(c.Room, draw);
+        EXPECT_EQ(overlay.Shares(), c.Shares);
+        EXPECT_TRUE(canvas.TakeImage() == expected);
+    }
+}
+
+// An allocation that fails while the layer is made (the budget allowing it) never leaves the
+// drawing: a share whose picture could not be made is not laid over, a search grid that could not
+// be made is given up, and the differences are drawn one by one. With the memory back the next
+// view is drawn through the layer again.
+TEST(CompareOverlay, AnAllocationThatFailsWhileDrawingNeverEscapes)
+{
+    if (!TAddressSpaceLimit::Possible())
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    constexpr int Side = 1024;
+    const TLayerTable layers = DifferenceLayers();
+    const TCompareHighlightStyle highlight{true, 0xFFFF00, TBrushStyle::Solid};
+    const TFourThreads threads;
+    const struct {
+        const char* Name;
+        TCompareResultLists Results;
+        TViewGeometry View;
+        uint64_t Room;   // left as one block: room for one share's picture
+        size_t Spare;    // left in small blocks
+    } cases[] = {
+        {"the second share's picture", Differences(), FittedView({0, 0}, {4000, 3000}, Side, Side), 5 * MB, 0},
+        {"the search grid", ManyDifferences(), FittedView({1000, 1000}, {1400, 1300}, Side, Side), 0, 256 << 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage expected = Picture(Side, Side, [&](TCanvas& canvas) { DrawEveryDifference(canvas, c.View, layers, c.Results, 0, highlight); }).Image;
+        TCompareOverlay overlay;
+        overlay.ElementsPerThread = 1;
+        overlay.BudgetBytes = uint64_t{1} << 40;
+        TCanvas canvas(Side, Side);
+        FillBackground(canvas);
+        {
+            TTakenMemory taken;
+            RunUnderAddressLimit(64 * MB, [&] {
+                void* room = c.Room != 0 ? std::malloc(c.Room) : nullptr;
+                taken.Take(c.Spare);
+                std::free(room);
+                EXPECT_NO_THROW(overlay.Draw(canvas, c.View, layers, c.Results, 0, highlight));
+            });
+        }
+        EXPECT_EQ(overlay.Shares(), 0);
+        EXPECT_TRUE(canvas.TakeImage() == expected);
+        ExpectSame(overlay, FittedView({500, 500}, {3500, 2500}, PictureWidth, PictureHeight), layers, c.Results, 0, highlight);
+        EXPECT_GT(overlay.Shares(), 0);
+    }
 }

@@ -78,16 +78,21 @@ TEST(RobustDrawing, ATileStoppedAtALimitSaysSoOnThePicture)
         bool TextFarAway;             // ... or far outside the view
         int16_t DisplayHierarchy;     // 0: the elements are framed, not painted
         bool CellCoversPicture;       // CELL is a filled polygon over the whole picture
+        int TextSkipMode;
         uint8_t Limit;                // the limit reached, 0 for none
         int64_t Cap;                  // the figure the message gives for it
     };
     const TCase cases[] = {
-        {"a few placements", 10, 10, true, false, 1023, false, 0, 0},
-        {"placements", 1100, 1000, false, false, 1023, false, TileLimitPlacements, 1048576},
-        {"frames", 300, 300, false, false, 0, false, TileLimitFrames, 65536},
-        {"texts", 300, 300, true, false, 1023, false, TileLimitTexts, 65536},
-        {"text placements", 400, 400, true, true, 1023, false, TileLimitTextPlacements, 131072},
-        {"shape work", 80, 80, false, false, 1023, true, TileLimitShapeWork, ShapeWorkPerPixel},
+        {"a few placements", 10, 10, true, false, 1023, false, 2, 0, 0},
+        {"placements", 1100, 1000, false, false, 1023, false, 2, TileLimitPlacements, 1048576},
+        {"frames", 300, 300, false, false, 0, false, 2, TileLimitFrames, 65536},
+        // Every text is drawn: 90000 on one tile are more than it takes.
+        {"texts", 300, 300, true, false, 1023, false, 0, TileLimitTexts, 65536},
+        // Texts that cover others are left out as they come: the tile finishes.
+        {"texts covering each other", 300, 300, true, false, 1023, false, 2, 0, 0},
+        {"texts covering each other, mode 3", 300, 300, true, false, 1023, false, 3, 0, 0},
+        {"text placements", 400, 400, true, true, 1023, false, 2, TileLimitTextPlacements, 131072},
+        {"shape work", 80, 80, false, false, 1023, true, 2, TileLimitShapeWork, ShapeWorkPerPixel},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -107,11 +112,16 @@ TEST(RobustDrawing, ATileStoppedAtALimitSaysSoOnThePicture)
         f.Load(b.Bytes());
         f.SetLayer(0, MakeTColor(255, 0, 0), c.CellCoversPicture ? 1 : 0);
         f.Data->TextVisible = true;
-        f.Data->TextSkipMode = 2;
+        f.Data->TextColor = 0x00FF00;
+        f.Data->TextSkipMode = c.TextSkipMode;
         f.Data->DisplayHierarchy = c.DisplayHierarchy;
         ASSERT_TRUE(f.Show(f.Index("TOP"), {0, 0}, {100000, 100000}, 256, 256));
         const QImage picture = f.Draw();
         const QImage alone = TilesAlone(*f.Image, f.Data->BackGroundColor);
+        // Under mode 3 texts that all lie on one another are all left out.
+        if (c.CellText && !c.TextFarAway && c.TextSkipMode != 3) {
+            EXPECT_GT(CountPixels(alone, qRgb(0, 255, 0)), 0) << "no text is drawn";
+        }
         uint8_t reached = 0;
         for (const auto& column : f.Image->DevidedBitmaps)
             for (const TDevidedBitmap& tile : column)

@@ -2,10 +2,13 @@
 // they would cover others.
 #include "DrawFixture.h"
 
+#include "layoutwindow/TextCoverage.h"
 #include "layoutwindow/TextRenderer.h"
 #include "tests/support/GdsBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -43,6 +46,47 @@ TEST(TextRenderer, OverlappingTextsUnderEachSkipMode)
     // Touching boxes count as overlapping; a deeper text never hides a shallower one.
     EXPECT_EQ(Visibility({Text(0, 10, 10, 40, 20), Text(0, 40, 20, 50, 30)}, 2), (std::vector<bool>{true, false}));
     EXPECT_EQ(Visibility({Text(1, 10, 10, 40, 20), Text(0, 10, 10, 40, 20)}, 2), (std::vector<bool>{false, true}));
+}
+
+TEST(TextRenderer, TextsDecidedAsTheyComeAreThoseOfTheWholeCollection)
+{
+    // Boxes in and around a 100 x 100 tile, many on one another, at levels that never fall as
+    // the collection gives them: the texts drawn are those the whole list resolved leaves.
+    std::mt19937 random(37);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const int mode = 2 + round % 2;
+        const int halfExtent = 2 + below(20);
+        std::vector<TCollectedText> texts;
+        int level = 0;
+        for (int k = below(120); k >= 0; --k) {
+            level += below(10) == 0 ? 1 : 0;
+            const int x = below(220) - 60, y = below(220) - 60, ax = 1 + below(halfExtent), ay = 1 + below(halfExtent);
+            texts.push_back(Text(level, x - ax, y - ay, x + ax, y + ay));
+            texts.back().TextIndex = static_cast<int32_t>(texts.size() - 1);
+        }
+        TTextCoverage coverage;
+        ASSERT_TRUE(coverage.Start(mode, 100, 100, halfExtent));
+        for (const TCollectedText& t : texts)
+            ASSERT_TRUE(coverage.Add(t));
+        std::vector<TCollectedText> drawn;
+        coverage.TakeDrawn(drawn);
+        std::vector<int32_t> asTheyCame, whole;
+        for (const TCollectedText& t : drawn)
+            asTheyCame.push_back(t.TextIndex);
+        ResolveTextVisibility(texts, mode, 100, 100);
+        for (const TCollectedText& t : texts)
+            if (t.Visible)
+                whole.push_back(t.TextIndex);
+        EXPECT_EQ(asTheyCame, whole);
+    }
+    // A text reaching farther than told, or at a lower level than the one before, is refused.
+    TTextCoverage coverage;
+    ASSERT_TRUE(coverage.Start(2, 100, 100, 5));
+    EXPECT_TRUE(coverage.Add(Text(1, 0, 0, 10, 10)));
+    EXPECT_FALSE(coverage.Add(Text(1, 0, 0, 11, 4)));
+    EXPECT_FALSE(coverage.Add(Text(0, 0, 0, 4, 4)));
 }
 
 TEST(TextRenderer, CollectionAnglesLevelsAndSkipStrings)
