@@ -59,8 +59,6 @@ protected:
     {
         if (UnderAddressSanitizer())
             GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
-        // The allocator as the program sets it up first thing (app/main.cpp).
-        SetUpAllocator();
         CreateApplicationWindows();
         MainForm->StartDetachedProcess = [](const QString&, const QStringList&) { return true; };
         const QString executable = Dir.filePath(QStringLiteral("quillane"));
