@@ -10,9 +10,12 @@ namespace {
 
 // The program's own thresholds, see SetUpAllocator.
 constexpr int ProgramThreshold = 32 * 1024 * 1024;
-// glibc's starting value of both: a block from 128 kB on is mapped, an arena's end given back as
-// soon as 128 kB lie free there.
-constexpr int LowThreshold = 128 * 1024;
+// While a file is loaded, blocks from 1 MB on are mapped. Mapping from 128 kB on (glibc's starting
+// value) made the read twice as long: the record buffers of a few hundred kB that every chunk of
+// the file makes were then mapped and faulted in anew each time.
+constexpr int LoadingMappedFrom = 1024 * 1024;
+// glibc's own default: an arena's end is given back as soon as 128 kB lie free there.
+constexpr int ArenaEndGivenBackFrom = 128 * 1024;
 
 // Loads and releases under way, which the thresholds follow: a release may run within a load, and
 // either within another of its kind, so the thresholds come back only when the last one ends.
@@ -32,8 +35,8 @@ bool CountThresholdUser(int TThresholdUsers::*count, int by)
     if (!Users.Fixed)
         return false;
     Users.*count += by;
-    mallopt(M_MMAP_THRESHOLD, Users.Loads > 0 ? LowThreshold : ProgramThreshold);
-    mallopt(M_TRIM_THRESHOLD, Users.Loads > 0 || Users.Releases > 0 ? LowThreshold : ProgramThreshold);
+    mallopt(M_MMAP_THRESHOLD, Users.Loads > 0 ? LoadingMappedFrom : ProgramThreshold);
+    mallopt(M_TRIM_THRESHOLD, Users.Loads > 0 || Users.Releases > 0 ? ArenaEndGivenBackFrom : ProgramThreshold);
     return true;
 }
 
