@@ -53,6 +53,8 @@ TEST(LoadingMemoryTest, ListsFreedOnTheThreadsDuringALoadGoBackAtOnce)
     struct TCase {
         size_t Count, Bytes;
     };
+    // The threads and their arenas, which the first parallel loop starts, are there before.
+    MakeAndFreeOnTheThreads(96, 4 * kB);
     for (const TCase c : {TCase{96, 256 * kB}, TCase{24, MB}, TCase{6, 4 * MB}}) {
         SCOPED_TRACE(testing::Message() << c.Count << " lists of " << c.Bytes / kB << " kB");
         TListsResident resident;
