@@ -1,6 +1,7 @@
 #include "analysis/CrossSectionCut.h"
 
 #include "common/Numbers.h"
+#include "common/SystemMemory.h"
 #include "common/ParallelFor.h"
 #include "layoutdb/CADFunctions.h"
 
@@ -281,9 +282,13 @@ TCrossSectionCut MakeCrossSectionCut(const TGDS2Stream& stream, int32_t structur
                                      const std::array<bool, LayerSlotCount>& layerUsing, uint64_t budgetBytes, TFlatternLists& lists,
                                      TFlattenOutcome& flatten, const std::function<void()>& betweenLayers, bool collectCovered)
 {
+    // The flattening goes back to the system however the cut ends.
     struct TClearOnExit {
         TFlatternLists& Lists;
-        ~TClearOnExit() { Lists.ClearFlatternLists(); }
+        ~TClearOnExit()
+        {
+            ReturnReleasedMemory([this] { Lists.ClearFlatternLists(); });
+        }
     } clear{lists};
     const TFlattenRegion region{B, E};
     const auto nothing = [&] {

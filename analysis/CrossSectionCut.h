@@ -96,7 +96,7 @@ TCrossSectionCut CrossSectionCutLists(const TGDS2Stream& stream, int32_t structu
                                       bool collectCovered = false);
 
 // Flattens what of the structure can touch the line into lists, cuts it and clears lists again
-// on every path. flatten receives the flattening's outcome with the cut's whole count in
+// on every path, handing their memory back to the system. flatten receives the flattening's outcome with the cut's whole count in
 // NeedBytes (a refusal cuts nothing): the region's lists, the stretches and intervals the cut
 // keeps (at most one stretch more than a cross-section holds: beyond, they are only counted),
 // and, counted once the lists are made, the working lists of its parallel loop. The stretches of

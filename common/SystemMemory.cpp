@@ -1,39 +1,59 @@
 #include "common/SystemMemory.h"
 
-#include <atomic>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int ArenaEndKept = 32 * 1024 * 1024;
+// The program's own thresholds, see SetUpAllocator.
+constexpr int ProgramThreshold = 32 * 1024 * 1024;
+// While a file is loaded, blocks from 1 MB on are mapped. Mapping from 128 kB on (glibc's starting
+// value) made the read twice as long: the record buffers of a few hundred kB that every chunk of
+// the file makes were then mapped and faulted in anew each time.
+constexpr int LoadingMappedFrom = 1024 * 1024;
 // glibc's own default: an arena's end is given back as soon as 128 kB lie free there.
-constexpr int ArenaEndKeptWhileReleasing = 128 * 1024;
-// Releases under way; a release within another keeps the lower threshold until the outer ends.
-std::atomic<int> Releasing{0};
-// Whether SetUpAllocator fixed the thresholds; else glibc's own, which a release leaves alone.
-std::atomic<bool> ThresholdsFixed{false};
+constexpr int ArenaEndGivenBackFrom = 128 * 1024;
 
-// The lower threshold for as long as it lives, once the thresholds are fixed.
-class TArenaEndThresholdLowered {
+// Loads and releases under way, which the thresholds follow: a release may run within a load, and
+// either within another of its kind, so the thresholds come back only when the last one ends.
+struct TThresholdUsers {
+    std::mutex Lock;
+    bool Fixed = false;  // SetUpAllocator ran; else glibc's own thresholds, which nothing here touches
+    int Loads = 0;
+    int Releases = 0;
+};
+TThresholdUsers Users;
+
+// Adds `by` to one of the counts and sets the thresholds they call for; false (and nothing
+// counted) with glibc's own thresholds.
+bool CountThresholdUser(int TThresholdUsers::*count, int by)
+{
+    const std::lock_guard lock(Users.Lock);
+    if (!Users.Fixed)
+        return false;
+    Users.*count += by;
+    mallopt(M_MMAP_THRESHOLD, Users.Loads > 0 ? LoadingMappedFrom : ProgramThreshold);
+    mallopt(M_TRIM_THRESHOLD, Users.Loads > 0 || Users.Releases > 0 ? ArenaEndGivenBackFrom : ProgramThreshold);
+    return true;
+}
+
+// The arena-end threshold lowered for as long as it lives.
+class TReleaseUnderWay {
 public:
-    TArenaEndThresholdLowered() : Lowered_(ThresholdsFixed)
+    TReleaseUnderWay() : Counted_(CountThresholdUser(&TThresholdUsers::Releases, 1)) {}
+    ~TReleaseUnderWay()
     {
-        if (Lowered_ && Releasing.fetch_add(1) == 0)
-            mallopt(M_TRIM_THRESHOLD, ArenaEndKeptWhileReleasing);
+        if (Counted_)
+            CountThresholdUser(&TThresholdUsers::Releases, -1);
     }
-    ~TArenaEndThresholdLowered()
-    {
-        if (Lowered_ && Releasing.fetch_sub(1) == 1)
-            mallopt(M_TRIM_THRESHOLD, ArenaEndKept);
-    }
-    TArenaEndThresholdLowered(const TArenaEndThresholdLowered&) = delete;
-    TArenaEndThresholdLowered& operator=(const TArenaEndThresholdLowered&) = delete;
+    TReleaseUnderWay(const TReleaseUnderWay&) = delete;
+    TReleaseUnderWay& operator=(const TReleaseUnderWay&) = delete;
 
 private:
-    const bool Lowered_;
+    const bool Counted_;
 };
 
 }  // namespace
@@ -53,10 +73,20 @@ void SetUpAllocator()
     // given back when they are freed, and an arena gives back its end once 32 MB lie free there.
     // Smaller blocks stay in the arenas, so that a compare that frees and makes them again layer
     // by layer reuses them: lower thresholds (a mapping from 1 or 4 MB, an arena's end given
-    // back from 4 or 16 MB) made a compare 10 to 50 % slower.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, ArenaEndKept);
-    ThresholdsFixed = true;
+    // back from 4 or 16 MB) made a compare 10 to 50 % slower. A load lowers them while it runs
+    // (TLoadingAllocation).
+    const std::lock_guard lock(Users.Lock);
+    mallopt(M_MMAP_THRESHOLD, ProgramThreshold);
+    mallopt(M_TRIM_THRESHOLD, ProgramThreshold);
+    Users.Fixed = true;
+}
+
+TLoadingAllocation::TLoadingAllocation() : Counted_(CountThresholdUser(&TThresholdUsers::Loads, 1)) {}
+
+TLoadingAllocation::~TLoadingAllocation()
+{
+    if (Counted_)
+        CountThresholdUser(&TThresholdUsers::Loads, -1);
 }
 
 void ReturnReleasedMemory(const std::function<void()>& release)
@@ -66,7 +96,7 @@ void ReturnReleasedMemory(const std::function<void()>& release)
     // leave lists in every one. So the threshold is lowered while the lists are freed, and each
     // free that reaches an arena's end gives that end back.
     if (release) {
-        const TArenaEndThresholdLowered lowered;
+        const TReleaseUnderWay lowered;
         release();
     }
     // The pages of freed blocks between blocks still in use.

@@ -8,6 +8,21 @@
 // Sets the allocator up for the program; called first thing in main(), before any thread starts.
 void SetUpAllocator();
 
+// While it lives, a file is being loaded: the allocator gives every block from 1 MB on a mapping of
+// its own and an arena returns its free end from 128 kB on, so that the working lists of a few
+// megabytes that a load makes on every thread go back to the system as they are freed instead of
+// staying in the arenas beneath the data set. Without SetUpAllocator it changes nothing.
+class TLoadingAllocation {
+public:
+    TLoadingAllocation();
+    ~TLoadingAllocation();
+    TLoadingAllocation(const TLoadingAllocation&) = delete;
+    TLoadingAllocation& operator=(const TLoadingAllocation&) = delete;
+
+private:
+    const bool Counted_;
+};
+
 // Runs `release`, which lets go of large lists, and hands back to the system what it frees and the
 // pages that released lists leave free inside the allocator. It takes tens of milliseconds on a
 // large heap: called once where an analysis result, a flattening or a data set is released, never

@@ -95,6 +95,7 @@ TGDSReadResult GDSReader::Run()
 
 TGDSReadResult ReadFromSource(const ByteSource& source, int64_t size, TGDS2Stream& stream, const TGDSReadCallbacks& callbacks)
 {
+    const TLoadingAllocation loading;
     TGDS2Stream fresh;
     TGDSReadResult result;
     try {
@@ -118,8 +119,7 @@ TGDSReadResult ReadFromSource(const ByteSource& source, int64_t size, TGDS2Strea
     }
     stream = std::move(fresh);
     // Reading's scratch, freed by now, goes back to the system before the passes that follow
-    // allocate: the peak is the data set, not the data set plus the reader's leftovers. So does
-    // a data set that the file replaces, which the main window empties before the read.
+    // allocate: the peak is the data set, not the data set plus the reader's leftovers.
     ReturnReleasedMemory();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "layoutdb/PostLoad.h"
 
+#include "common/SystemMemory.h"
 #include "layoutdb/SpatialIndex.h"
 #include "layoutdb/StructurePasses.h"
 
@@ -8,6 +9,7 @@
 int32_t RunPostLoadPasses(TGDS2Stream& stream, int32_t elementCountLimitToMakeAddressIndex, const QString& displayFontName,
                           int displayFontSize, TPostLoadTimes* times)
 {
+    const TLoadingAllocation loading;
     QElapsedTimer timer;
     timer.start();
     SearchStructureHierarchy(stream);

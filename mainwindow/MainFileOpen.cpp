@@ -4,6 +4,7 @@
 
 #include "common/BusyGuard.h"
 #include "common/FileNameText.h"
+#include "common/SystemMemory.h"
 #include "layoutdb/PostLoad.h"
 #include "layoutwindow/CADImageForm.h"
 #include "layoutwindow/OwnedMessageBox.h"
@@ -241,10 +242,13 @@ void TMainForm::GDSFileOpen(bool tecFileGiven)
         // The bird's-eye window shows data set 0.
         if (s == 0)
             ClearLayoutWindow(2);
-        StructureLists[slot]->clear();
-        GDS2Stream[slot].StructureCount = 0;
-        GDS2Stream[slot].Structures.clear();
-        GDS2Stream[slot].DevidedStructuresByLayer.clear();
+        // The replaced data set goes back to the system before the file is read.
+        ReturnReleasedMemory([this, slot] {
+            StructureLists[slot]->clear();
+            GDS2Stream[slot].StructureCount = 0;
+            GDS2Stream[slot].Structures = {};
+            GDS2Stream[slot].DevidedStructuresByLayer = {};
+        });
 
         cleanup.FileRead = LoadFileForm->LoadGDSDataFromFile(DataFileName[slot], &cleanup.WhyRefused);
         if (!cleanup.FileRead)

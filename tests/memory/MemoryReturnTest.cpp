@@ -10,17 +10,20 @@
 #include "mainwindow/SelectWindow.h"
 #include "tests/support/AddressSanitizer.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/MessageBoxCapture.h"
 #include "tests/support/MouseGesture.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -53,14 +56,53 @@ GdsBuilder Wires(int32_t shift)
     return b;
 }
 
+constexpr int BarsPerLayer = 128;
+constexpr int BarColumns = 8000;
+constexpr int32_t BarPitch = 4000, BarHeight = 1000;
+
+// TOP: BARS placed 8000 times in a row, BARS holding 128 upright bars on each metal layer (and a
+// cut between them, for the wire roles): a cut line along the row meets two million shapes, whose
+// flattening lies in two lists of 16 MB, a size that glibc keeps in its arenas.
+GdsBuilder Bars()
+{
+    GdsBuilder b;
+    b.Begin().Structure("BARS");
+    for (int i = 0; i < BarsPerLayer; ++i) {
+        for (const auto& [layer, x] : {std::pair{Metal1, i * 30}, std::pair{Metal2, i * 30 + 15}})
+            b.BoxElement(layer, {{x, 0}, {x + 10, 0}, {x + 10, BarHeight}, {x, BarHeight}, {x, 0}});
+    }
+    b.BoxElement(Via1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+    b.EndStr();
+    b.Structure("TOP").ArefElement("BARS", BarColumns, 1, {0, 0}, {BarColumns * BarPitch, 0}, {0, BarPitch}).EndStr().EndLib();
+    return b;
+}
+
+constexpr int ManyStructureCount = 2000, ShapesPerStructure = 200;
+
+// 2000 structures of 200 L-shaped first-metal outlines each: 400,000 shapes in 33 MB, in lists of
+// a few kB each, which glibc keeps in its arenas.
+GdsBuilder ManyStructures()
+{
+    GdsBuilder b;
+    b.Begin();
+    for (int s = 0; s < ManyStructureCount; ++s) {
+        b.Structure("S" + QByteArray::number(s));
+        for (int i = 0; i < ShapesPerStructure; ++i) {
+            const int32_t x = i * 100;
+            b.BoundaryElement(Metal1, {{x, 0}, {x + 60, 0}, {x + 60, 20}, {x + 20, 20}, {x + 20, 60}, {x, 60}, {x, 0}});
+        }
+        b.EndStr();
+    }
+    b.EndLib();
+    return b;
+}
+
 class MemoryReturnTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (UnderAddressSanitizer())
             GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine";
-        // The allocator as the program sets it up first thing (app/main.cpp).
-        SetUpAllocator();
         CreateApplicationWindows();
         MainForm->StartDetachedProcess = [](const QString&, const QStringList&) { return true; };
         const QString executable = Dir.filePath(QStringLiteral("quillane"));
@@ -91,22 +133,30 @@ protected:
         MainForm->OpenDataFile(Files[1]);
         ASSERT_GE(MainForm->CADImages[1]->StructureIndex, 0);
     }
-    // Twice: the analysis, whose lists must show (tens of MB at least), then its release, after
-    // which the resident memory is within a third of that above where it was before the
-    // analysis. The second time matters: left to itself, glibc raises its thresholds at the first
-    // free of a large list, and from then on keeps what a release frees.
-    static void ExpectReturned(const std::function<void()>& analysis, const std::function<void()>& release)
+    // Twice: the analysis and its release, given the resident memory while the analysis held its
+    // lists, which must show (tens of MB at least); once they are released the resident memory is
+    // within a third of that above where it was before the analysis. The second time matters:
+    // left to itself, glibc raises its thresholds at the first free of a large list, and from
+    // then on keeps what a release frees.
+    static void ExpectReturned(const std::function<uint64_t()>& analysisHeldThenReleased)
     {
         for (int cycle = 1; cycle <= 2; ++cycle) {
             const uint64_t before = ProcessStatusBytes("VmRSS");
-            analysis();
-            const uint64_t held = ProcessStatusBytes("VmRSS");
+            const uint64_t held = analysisHeldThenReleased();
             ASSERT_GT(held, before + 30 * MB) << "the analysis holds too little to show";
-            release();
             const uint64_t after = ProcessStatusBytes("VmRSS");
             EXPECT_LT(after, before + (held - before) / 3) << "cycle " << cycle << ": before " << before / MB << " MB, analysis "
                                                            << held / MB << " MB, released " << after / MB << " MB";
         }
+    }
+    static void ExpectReturned(const std::function<void()>& analysis, const std::function<void()>& release)
+    {
+        ExpectReturned([&] {
+            analysis();
+            const uint64_t held = ProcessStatusBytes("VmRSS");
+            release();
+            return held;
+        });
     }
     QTemporaryDir Dir;
     std::array<QString, 2> Files;
@@ -153,4 +203,48 @@ TEST_F(MemoryReturnTest, ReplacingAComparedFileGivesTheDifferencesBack)
                        SelectWindowForm->Button3->click();
                        ASSERT_EQ(MainForm->Layers[Metal1 - 1].Compare0, 0);
                    });
+}
+
+TEST_F(MemoryReturnTest, ACutGivesItsFlatteningBack)
+{
+    const QString file = Dir.filePath(QStringLiteral("bars.gds"));
+    ASSERT_TRUE(Bars().Save(file));
+    MainForm->OpenDataFile(file);
+    TCADImageForm* window = MainForm->CADImages[0];
+    ASSERT_GE(window->StructureIndex, 0);
+    window->CrossSectionLine = {{-100, BarHeight / 2}, {BarColumns * BarPitch + 100, BarHeight / 2}, true};
+    ExpectReturned([window] {
+        uint64_t held = 0;
+        // The cut lets messages through between its layers, its flattening made.
+        QTimer::singleShot(0, [&held] { held = ProcessStatusBytes("VmRSS"); });
+        // Two million stretches are more than a cross-section holds, which the cut says.
+        EXPECT_FALSE(MessageShownBy([window] { window->MakeCrossSectionElements(); }).isEmpty());
+        return held;
+    });
+}
+
+TEST_F(MemoryReturnTest, AReplacedDataSetGoesBackBeforeTheNextFileIsRead)
+{
+    const QString many = Dir.filePath(QStringLiteral("many.gds"));
+    ASSERT_TRUE(ManyStructures().Save(many));
+    OpenPair();
+    const auto replaceWindow0 = [](const QString& file) {
+        MainForm->OpenDataFile(file);
+        ASSERT_TRUE(SelectWindowForm->isVisible());
+        SelectWindowForm->Button2->click();
+        ASSERT_EQ(MainForm->DataFileName[0], file);
+    };
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        const uint64_t before = ProcessStatusBytes("VmRSS");
+        replaceWindow0(many);
+        const uint64_t held = ProcessStatusBytes("VmRSS");
+        ASSERT_GT(held, before + 30 * MB) << "the data set holds too little to show";
+        uint64_t reading = 0;
+        // The read lets messages through as it starts.
+        QTimer::singleShot(0, [&reading] { reading = ProcessStatusBytes("VmRSS"); });
+        replaceWindow0(Files[0]);
+        ASSERT_GT(reading, 0u);
+        EXPECT_LT(reading, before + (held - before) / 3) << "cycle " << cycle << ": before " << before / MB << " MB, data set "
+                                                         << held / MB << " MB, reading the next file " << reading / MB << " MB";
+    }
 }
