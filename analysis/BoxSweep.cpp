@@ -14,7 +14,7 @@ constexpr size_t CutSamples = 4096;
 // subtrees that hold one. Its nodes are reused, so it stays as small as what it holds.
 class TCrossedBoxes {
 public:
-    explicit TCrossedBoxes(std::span<const TSearchBox> boxes) : Boxes_(boxes) {}
+    TCrossedBoxes(std::span<const TSearchBox> boxes, bool alongY) : Boxes_(boxes), AlongY_(alongY) {}
 
     void Cross(int32_t box)
     {
@@ -27,21 +27,20 @@ public:
             Nodes_.emplace_back();
         }
         Random_ = Random_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        Nodes_[static_cast<size_t>(node)] = {Boxes_[static_cast<size_t>(box)].MinY, Boxes_[static_cast<size_t>(box)].MaxY,
-                                              Boxes_[static_cast<size_t>(box)].MaxY, box, -1, -1, static_cast<uint32_t>(Random_ >> 32)};
-        auto [low, high] = Split(Root_, Boxes_[static_cast<size_t>(box)].MinY, box);
+        Nodes_[static_cast<size_t>(node)] = {Low(box), High(box), High(box), box, -1, -1, static_cast<uint32_t>(Random_ >> 32)};
+        auto [low, high] = Split(Root_, Low(box), box);
         Root_ = Merge(Merge(low, node), high);
     }
     void Leave(int32_t box)
     {
-        auto [low, rest] = Split(Root_, Boxes_[static_cast<size_t>(box)].MinY, box);
-        auto [node, high] = Split(rest, Boxes_[static_cast<size_t>(box)].MinY, box + 1);
+        auto [low, rest] = Split(Root_, Low(box), box);
+        auto [node, high] = Split(rest, Low(box), box + 1);
         if (node >= 0)
             Free_.push_back(node);
         Root_ = Merge(low, high);
     }
 
-    // Calls found(box) for each crossed box that meets [minY, maxY] in Y.
+    // Calls found(box) for each crossed box that meets [minY, maxY] across the sweep.
     template <class Found>
     void Find(int64_t minY, int64_t maxY, Found&& found) const
     {
@@ -73,6 +72,10 @@ private:
         int32_t Box = 0, Left = -1, Right = -1;
         uint32_t Priority = 0;
     };
+
+    // A box's edges across the sweep.
+    int64_t Low(int32_t box) const { return AlongY_ ? Boxes_[static_cast<size_t>(box)].MinX : Boxes_[static_cast<size_t>(box)].MinY; }
+    int64_t High(int32_t box) const { return AlongY_ ? Boxes_[static_cast<size_t>(box)].MaxX : Boxes_[static_cast<size_t>(box)].MaxY; }
 
     void Update(int32_t node)
     {
@@ -117,6 +120,7 @@ private:
     }
 
     std::span<const TSearchBox> Boxes_;
+    bool AlongY_;
     std::vector<TNode> Nodes_;
     std::vector<int32_t> Free_;
     mutable std::vector<int32_t> Stack_;  // of Find, kept for the next search
@@ -149,12 +153,24 @@ TBoxSweep::TBoxSweep(std::span<const TSearchBox> boxes, size_t boxesPerStrip) : 
 void TBoxSweep::Plan(size_t boxesPerStrip)
 {
     const size_t total = First_.size() + Second_.size();
+    // The sweep line crosses fewer boxes going the way they are short: across long wires.
+    double alongX = 0, alongY = 0;
+    TSearchBox all;
+    bool any = false;
+    for (const std::span<const TSearchBox> boxes : {First_, Second_})
+        for (const TSearchBox& b : boxes) {
+            alongX += static_cast<double>(b.MaxX - b.MinX + 1);
+            alongY += static_cast<double>(b.MaxY - b.MinY + 1);
+            all = any ? all.Joined(b) : b;
+            any = true;
+        }
+    AlongY_ = alongY / static_cast<double>(all.MaxY - all.MinY + 1) < alongX / static_cast<double>(all.MaxX - all.MinX + 1);
     size_t strips = std::clamp<size_t>(total / std::max<size_t>(boxesPerStrip, 1), 1, static_cast<size_t>(std::max(ParallelForThreads(), 1)));
     std::vector<int64_t> sample;
     if (strips > 1) {
         const size_t step = std::max<size_t>(total / CutSamples, 1);
         for (size_t i = 0; i < total; i += step)
-            sample.push_back(i < First_.size() ? First_[i].MinX : Second_[i - First_.size()].MinX);
+            sample.push_back(Begin(i < First_.size() ? First_[i] : Second_[i - First_.size()]));
         std::sort(sample.begin(), sample.end());
     }
     // Every strip a box reaches holds it while the strips are swept: where many boxes reach across
@@ -170,7 +186,7 @@ void TBoxSweep::Plan(size_t boxesPerStrip)
         members = 0;
         for (const std::span<const TSearchBox> boxes : {First_, Second_})
             for (const TSearchBox& b : boxes)
-                members += static_cast<uint64_t>(std::upper_bound(Cuts_.begin(), Cuts_.end(), b.MaxX) - std::upper_bound(Cuts_.begin(), Cuts_.end(), b.MinX)) + 1;
+                members += static_cast<uint64_t>(std::upper_bound(Cuts_.begin(), Cuts_.end(), End(b)) - std::upper_bound(Cuts_.begin(), Cuts_.end(), Begin(b))) + 1;
         if (strips == 1 || members * 2 <= total * 3)
             break;
     }
@@ -196,17 +212,17 @@ void TBoxSweep::Sweep(int strip, const std::function<void(int, int32_t, int32_t)
         const std::span<const TSearchBox> boxes = lists[static_cast<size_t>(l)];
         for (size_t i = 0; i < boxes.size(); ++i) {
             const TSearchBox& b = boxes[i];
-            if (b.MinX >= to || b.MaxX < from)
+            if (Begin(b) >= to || End(b) < from)
                 continue;
             const auto box = static_cast<int32_t>(i);
-            if (b.MinX < from)
+            if (Begin(b) < from)
                 already[static_cast<size_t>(l)].push_back(box);
             else
-                events.push_back({b.MinX, box, static_cast<uint8_t>(l), 0});
-            if (b.MaxX < to)
-                events.push_back({b.MaxX, box, static_cast<uint8_t>(l), 1});
+                events.push_back({Begin(b), box, static_cast<uint8_t>(l), 0});
+            if (End(b) < to)
+                events.push_back({End(b), box, static_cast<uint8_t>(l), 1});
         }
-        crossed.emplace_back(boxes);
+        crossed.emplace_back(boxes, AlongY_);
     }
     for (int l = 0; l < listCount; ++l)
         for (int32_t box : already[static_cast<size_t>(l)])
@@ -227,12 +243,13 @@ void TBoxSweep::Sweep(int strip, const std::function<void(int, int32_t, int32_t)
             continue;
         }
         const TSearchBox& b = lists[e.List][static_cast<size_t>(e.Box)];
+        const int64_t low = AlongY_ ? b.MinX : b.MinY, high = AlongY_ ? b.MaxX : b.MaxY;
         if (Within_) {
-            own.Find(b.MinY, b.MaxY, [&](int32_t other) { meet(strip, e.Box, other); });
+            own.Find(low, high, [&](int32_t other) { meet(strip, e.Box, other); });
         } else if (e.List == 0) {
-            crossed[1].Find(b.MinY, b.MaxY, [&](int32_t other) { meet(strip, e.Box, other); });
+            crossed[1].Find(low, high, [&](int32_t other) { meet(strip, e.Box, other); });
         } else {
-            crossed[0].Find(b.MinY, b.MaxY, [&](int32_t other) { meet(strip, other, e.Box); });
+            crossed[0].Find(low, high, [&](int32_t other) { meet(strip, other, e.Box); });
         }
         own.Cross(e.Box);
     }

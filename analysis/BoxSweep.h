@@ -1,9 +1,11 @@
 #pragma once
-// Pairs of boxes that meet (edges touching count), found by a sweep across X: the boxes the sweep
-// line crosses are kept in a tree ordered by their lower edges, which finds those meeting a new box
-// in log n steps plus one per box found. So the cost is n log n plus the pairs found, however long,
-// thin or large the boxes are. The X range is cut into strips swept on all cores; a pair is found
-// in the strip where the later of its two boxes begins, so each pair is visited once.
+// Pairs of boxes that meet (edges touching count), found by a sweep: the boxes the sweep line
+// crosses are kept in a tree ordered by their edges across the sweep, which finds those meeting a
+// new box in log n steps plus one per box found. So the cost is n log n plus the pairs found,
+// however long, thin or large the boxes are. The sweep goes the way the boxes are short (along Y
+// over wires that run along X), so that the line crosses few of them; its range is cut into strips
+// swept on all cores, and a pair is found in the strip where the later of its two boxes begins, so
+// each pair is visited once.
 #include "analysis/RingGeometry.h"
 
 #include <cstdint>
@@ -33,10 +35,14 @@ public:
 
 private:
     void Plan(size_t boxesPerStrip);
+    // Where a box begins and ends along the sweep.
+    int64_t Begin(const TSearchBox& b) const { return AlongY_ ? b.MinY : b.MinX; }
+    int64_t End(const TSearchBox& b) const { return AlongY_ ? b.MaxY : b.MaxX; }
     void Sweep(int strip, const std::function<void(int, int32_t, int32_t)>& meet) const;
 
     std::span<const TSearchBox> First_, Second_;
     bool Within_ = false;
+    bool AlongY_ = false;
     std::vector<int64_t> Cuts_;  // strip s covers X from Cuts_[s - 1] (included) to Cuts_[s] (excluded)
     uint64_t Bytes_ = 0;
 };

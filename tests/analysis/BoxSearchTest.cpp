@@ -53,11 +53,9 @@ TPairs SweptPairs(const TBoxSweep& sweep)
     return Sorted(all);
 }
 
-// Every pair of boxes that meet, once, whether the boxes are points, wires across everything, large
-// or touching, in one strip or in many, on one thread or on many.
-TEST(BoxSearch, TheSweepFindsEveryPairThatMeetsOnce)
+// Every pair of boxes that meet, once, in one strip or in many, on one thread or on many.
+void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector<TSearchBox>& second)
 {
-    const std::vector<TSearchBox> first = MixedBoxes(11, 1500), second = MixedBoxes(12, 900);
     TPairs across, within;
     for (size_t a = 0; a < first.size(); ++a) {
         for (size_t b = 0; b < second.size(); ++b)
@@ -83,6 +81,25 @@ TEST(BoxSearch, TheSweepFindsEveryPairThatMeetsOnce)
         }
     SetParallelForSerial(false);
     EXPECT_TRUE(SweptPairs(TBoxSweep({}, second)).empty());
+}
+
+std::vector<TSearchBox> Transposed(std::vector<TSearchBox> boxes)
+{
+    for (TSearchBox& b : boxes)
+        b = {b.MinY, b.MinX, b.MaxY, b.MaxX};
+    return boxes;
+}
+
+// Whether the boxes are points, wires across everything, large or touching; the sweep goes along
+// X over boxes long in Y, and along Y over boxes long in X.
+TEST(BoxSearch, TheSweepFindsEveryPairThatMeetsOnce)
+{
+    std::vector<TSearchBox> first = MixedBoxes(11, 1500);
+    const std::vector<TSearchBox> second = MixedBoxes(12, 900);
+    for (int k = 0; k < 300; ++k)  // more wires along X than along Y
+        first.push_back({-6000, k * 40, 6000, k * 40 + 3});
+    ExpectEveryPairOnce(first, second);
+    ExpectEveryPairOnce(Transposed(first), Transposed(second));
 }
 
 // Brute force: boxes joined when any two meet.
