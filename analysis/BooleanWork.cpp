@@ -21,13 +21,14 @@ constexpr uint64_t KeptBytesPerPoint = 48;
 TStageMemory::TMade TStageMemory::Make(uint64_t bytes, int64_t shapes)
 {
     Check(bytes, shapes);
-    Held_ += bytes;
+    Raise(Held_ += bytes);
     return TMade(*this, bytes);
 }
 
 void TStageMemory::Keep(uint64_t bytes, int64_t shapes)
 {
     const uint64_t held = Held_ += bytes;
+    Raise(held);
     if (held > Budget_.AvailableBytes)
         Refuse(0, shapes);
 }
@@ -93,20 +94,24 @@ void RunTasks(const TWorkTasks& tasks, TStageMemory& memory, const TStageBar& ba
     bar.Start(tasks.Count());
     const auto threads = static_cast<uint64_t>(std::max(ParallelForThreads(), 1));
     for (size_t first = 0; first < tasks.Count();) {
-        uint64_t kept = 0, largest = 0;
+        uint64_t kept = 0, largest = 0, need = 0;
         size_t last = first;
         while (last < tasks.Count()) {
+            // The tasks come costliest first: at most one per thread runs at once, none larger than the first.
             const uint64_t points = tasks.Points(last);
-            const uint64_t need = AddBytes(AddBytes(kept, points * KeptBytesPerPoint), threads * DifferenceBytes(std::max(largest, points)));
-            if (!memory.Fits(need)) {
+            const uint64_t running = std::min<uint64_t>(threads, last - first + 1);
+            const uint64_t batch = AddBytes(AddBytes(kept, points * KeptBytesPerPoint), running * DifferenceBytes(std::max(largest, points)));
+            if (!memory.Fits(batch)) {
                 if (last == first)
                     memory.Refuse(AddBytes(points * KeptBytesPerPoint, DifferenceBytes(points)), tasks.Shapes(last));
                 break;
             }
             kept += points * KeptBytesPerPoint;
             largest = std::max(largest, points);
+            need = batch;
             ++last;
         }
+        memory.Running(need);
         ParallelForEach(static_cast<int>(first), static_cast<int>(last) - 1, [&](int task) {
             memory.Keep(run(static_cast<size_t>(task)), tasks.Shapes(static_cast<size_t>(task)));
             bar.TaskDone();

@@ -41,10 +41,22 @@ public:
     void Check(uint64_t more, int64_t shapes = 0) const;
     bool Fits(uint64_t more) const { return AddBytes(Held_.load(), more) <= Budget_.AvailableBytes; }
     [[noreturn]] void Refuse(uint64_t more, int64_t shapes) const;
+    // The most held at once, counted what a batch was counted to take while it ran.
+    uint64_t Peak() const { return Peak_.load(); }
+    // Counts a batch about to run (what Fits allowed) in the peak.
+    void Running(uint64_t bytes) { Raise(AddBytes(Held_.load(), bytes)); }
 
 private:
+    void Raise(uint64_t held)
+    {
+        uint64_t peak = Peak_.load();
+        while (held > peak && !Peak_.compare_exchange_weak(peak, held)) {
+        }
+    }
+
     TAnalysisMemory Budget_;
     std::atomic<uint64_t> Held_{0};
+    std::atomic<uint64_t> Peak_{0};
 };
 
 // The stage bar moved from one position to the next as tasks end, from any thread.

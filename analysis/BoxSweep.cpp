@@ -27,7 +27,8 @@ public:
             Nodes_.emplace_back();
         }
         Random_ = Random_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        Nodes_[static_cast<size_t>(node)] = {Low(box), High(box), High(box), box, -1, -1, static_cast<uint32_t>(Random_ >> 32)};
+        Nodes_[static_cast<size_t>(node)] = {static_cast<int32_t>(Low(box)), static_cast<int32_t>(High(box)), static_cast<int32_t>(High(box)), box, -1, -1,
+                                              static_cast<uint32_t>(Random_ >> 32)};
         auto [low, high] = Split(Root_, Low(box), box);
         Root_ = Merge(Merge(low, node), high);
     }
@@ -67,8 +68,9 @@ public:
     static uint64_t BytesPerBox() { return sizeof(TNode) + sizeof(int32_t); }
 
 private:
+    // Coordinates are 32-bit (held in 64 in the boxes).
     struct TNode {
-        int64_t MinY = 0, MaxY = 0, Top = 0;  // Top: the largest MaxY in the subtree
+        int32_t MinY = 0, MaxY = 0, Top = 0;  // Top: the largest MaxY in the subtree
         int32_t Box = 0, Left = -1, Right = -1;
         uint32_t Priority = 0;
     };
@@ -190,7 +192,33 @@ void TBoxSweep::Plan(size_t boxesPerStrip)
         if (strips == 1 || members * 2 <= total * 3)
             break;
     }
-    Bytes_ = members * (TCrossedBoxes::BytesPerBox() + EventBytesPerBox) + static_cast<uint64_t>(Strips()) * 4096;
+    // The trees hold only the boxes the sweep line crosses: at most as many, in any stretch of the
+    // sweep, as have begun by its end less those that ended before its start.
+    constexpr size_t Stretches = 4096;
+    const int64_t first = Begin(all), last = End(all);
+    const double perStretch = static_cast<double>(Stretches) / static_cast<double>(last - first + 1);
+    const auto stretch = [&](int64_t v) { return std::min<size_t>(static_cast<size_t>(static_cast<double>(v - first) * perStretch), Stretches - 1); };
+    std::vector<uint64_t> begun(Stretches + 1, 0), ended(Stretches + 1, 0);
+    for (const std::span<const TSearchBox> boxes : {First_, Second_})
+        for (const TSearchBox& b : boxes) {
+            ++begun[stretch(Begin(b)) + 1];
+            ++ended[stretch(End(b)) + 1];
+        }
+    uint64_t crossed = 0;
+    std::vector<uint64_t> stripCrossed(static_cast<size_t>(Strips()), 0);
+    for (size_t k = 0; k < Stretches; ++k) {
+        begun[k + 1] += begun[k];
+        ended[k + 1] += ended[k];
+        const uint64_t most = begun[k + 1] - ended[k];
+        // A stretch at a cut counts for the strips on both sides.
+        const auto from = static_cast<size_t>(std::upper_bound(Cuts_.begin(), Cuts_.end(), first + static_cast<int64_t>(static_cast<double>(k) / perStretch)) - Cuts_.begin());
+        const auto to = static_cast<size_t>(std::upper_bound(Cuts_.begin(), Cuts_.end(), first + static_cast<int64_t>(static_cast<double>(k + 1) / perStretch)) - Cuts_.begin());
+        for (size_t strip = from; strip <= std::min(to, stripCrossed.size() - 1); ++strip)
+            stripCrossed[strip] = std::max(stripCrossed[strip], most);
+    }
+    for (const uint64_t c : stripCrossed)
+        crossed += c;
+    Bytes_ = members * EventBytesPerBox + 2 * crossed * TCrossedBoxes::BytesPerBox() + static_cast<uint64_t>(Strips()) * 4096;
 }
 
 void TBoxSweep::Run(const std::function<void(int, int32_t, int32_t)>& meet) const

@@ -497,7 +497,7 @@ int64_t ElementsFromPolygons(std::array<std::vector<TSplicedPolygons>*, 2> made,
 
 TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1,
                                     double areaThreshold, std::array<int64_t, 2>& area, const std::function<void(int)>& stage,
-                                    const TAnalysisMemory& budget)
+                                    const TAnalysisMemory& budget, uint64_t* heldPeak)
 {
     const std::array<TCompareLayerElementList*, 2> lists{&window0, &window1};
     TStageMemory memory(budget);
@@ -522,5 +522,7 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
     } catch (const TBooleanFailed&) {
         return TBooleanOutcome::Failed;
     }
+    if (heldPeak != nullptr)
+        *heldPeak = memory.Peak();
     return TBooleanOutcome::Done;
 }

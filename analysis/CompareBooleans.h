@@ -26,6 +26,8 @@ enum class TBooleanOutcome { Done, Failed };
 // (common/BackgroundWork.h). What the stage makes is counted against budget.AvailableBytes as it
 // goes (analysis/BooleanWork.h); beyond it the stage is refused (TAnalysisMemoryRefused with
 // budget's Analysis and the figures). Failed (the lists as they were) when the polygon engine fails.
+// heldPeak, when given, receives the most the stage counted to hold at once.
 TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1,
                                     double areaThreshold, std::array<int64_t, 2>& area,
-                                    const std::function<void(int)>& stage = {}, const TAnalysisMemory& budget = {});
+                                    const std::function<void(int)>& stage = {}, const TAnalysisMemory& budget = {},
+                                    uint64_t* heldPeak = nullptr);

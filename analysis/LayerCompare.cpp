@@ -463,7 +463,8 @@ void CompareLayer(const TCompareRequest& request, const TDevidedAreaGrid& grid, 
         TAnalysisMemory budget;
         budget.Analysis = QStringLiteral("Boolean compare of layer %1").arg(figure.Slot + 1);
         budget.AvailableBytes = work.SpareBytes;
-        if (CompareWithBooleans(work.Working[0], work.Working[1], areaThreshold, area, [&](int stage) { work.Stage = stage; }, budget)
+        if (CompareWithBooleans(work.Working[0], work.Working[1], areaThreshold, area, [&](int stage) { work.Stage = stage; }, budget,
+                                &figure.BooleanHeldBytes)
             == TBooleanOutcome::Done) {
             figure.Boolean = true;
             figure.Area0 = area[1];

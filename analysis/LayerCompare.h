@@ -87,6 +87,7 @@ struct TLayerCompareFigures {
     int32_t Diff0 = 0, Diff1 = 0;
     int64_t Area0 = 0, Area1 = 0;
     bool Boolean = false;
+    uint64_t BooleanHeldBytes = 0;  // the most the Boolean stage counted to hold at once
 };
 
 // Fills the working list of window (0 or 1) for a layer slot with the placed shapes of its

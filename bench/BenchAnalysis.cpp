@@ -330,9 +330,10 @@ int BenchCompare(const QStringList& arguments)
     if (outcome == TCompareOutcome::NotRun)
         return Fail(QStringLiteral("a structure is smaller than 10 database units on an axis"));
     for (const TLayerCompareFigures& f : figures)
-        std::printf("layer %d unpaired0 %lld unpaired1 %lld diff0 %d diff1 %d area0 %lld area1 %lld boolean %d\n", f.Slot + 1,
+        std::printf("layer %d unpaired0 %lld unpaired1 %lld diff0 %d diff1 %d area0 %lld area1 %lld boolean %d boolean_held_mb %.1f\n", f.Slot + 1,
                     static_cast<long long>(f.Unpaired0), static_cast<long long>(f.Unpaired1), f.Diff0, f.Diff1,
-                    static_cast<long long>(f.Area0), static_cast<long long>(f.Area1), f.Boolean ? 1 : 0);
+                    static_cast<long long>(f.Area0), static_cast<long long>(f.Area1), f.Boolean ? 1 : 0,
+                    static_cast<double>(f.BooleanHeldBytes) / (1024.0 * 1024.0));
     std::printf("compare_ms %.1f\n", compareMs);
     if (!polygonsPath.isEmpty() && !WriteComparePolygons(polygonsPath, *results))
         return Fail(QStringLiteral("cannot write %1").arg(polygonsPath));

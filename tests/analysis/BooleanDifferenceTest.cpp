@@ -293,13 +293,13 @@ struct Result {
     std::array<std::vector<TArrayPoint>, 2> Polygons;
 };
 
-Result RunBooleans(const Layer& layer)
+Result RunBooleans(const Layer& layer, uint64_t budgetBytes = uint64_t{1} << 32, uint64_t* held = nullptr)
 {
     std::array<TCompareLayerElementList, 2> lists{Elements(layer, 0), Elements(layer, 1)};
     TAnalysisMemory budget;
-    budget.AvailableBytes = uint64_t{1} << 32;
+    budget.AvailableBytes = budgetBytes;
     Result result;
-    EXPECT_EQ(CompareWithBooleans(lists[0], lists[1], 0, result.Area, {}, budget), TBooleanOutcome::Done);
+    EXPECT_EQ(CompareWithBooleans(lists[0], lists[1], 0, result.Area, {}, budget, held), TBooleanOutcome::Done);
     for (int w = 0; w < 2; ++w) {
         // The working list of window w holds what data set w covers alone; window 1 - w shows it.
         for (const TCompareLayerElement& e : lists[static_cast<size_t>(w)]) {
@@ -525,6 +525,50 @@ TEST(BooleanDifference, ManyHolesInOneOutline)
     EXPECT_EQ(result.Area[0], 2 * 30 * 600 * 8 - 30 * 30 * 8 * 8);  // the wires less where they cross
     EXPECT_TRUE(CrossingEdges(result.Polygons[0][0]).empty());
     EXPECT_TRUE(result.Polygons[1].empty());
+}
+
+} // namespace
+
+namespace {
+
+// What the stage holds at once is bounded by its budget: with less room than all threads take,
+// it works on fewer groups at a time and makes the same polygons; it is refused, with figures,
+// only when what it holds and one group no longer fit.
+TEST(BooleanDifference, TheBudgetBoundsWhatIsHeldAtOnce)
+{
+    Layer layer;
+    layer.Own[0] = Mesh(40, 20, 8);  // one large group
+    for (int k = 0; k < 600; ++k) {
+        const int32_t x = 2000 + (k % 30) * 40, y = (k / 30) * 40;
+        layer.Own[0].push_back(Rect(x, y, x + 20, y + 20));
+        layer.Own[1].push_back(Rect(x + 5, y, x + 25, y + 20));
+    }
+    uint64_t roomy = 0;
+    const Result all = RunBooleans(layer, uint64_t{1} << 32, &roomy);
+    ASSERT_GT(roomy, 0u);
+    const auto fits = [&](uint64_t budget) {
+        try {
+            RunBooleans(layer, budget);
+            return true;
+        } catch (const TAnalysisMemoryRefused& refused) {
+            EXPECT_EQ(refused.Memory.AvailableBytes, budget);
+            EXPECT_GT(refused.Memory.NeedBytes, budget);
+            EXPECT_GT(refused.Memory.Shapes, 0);
+            return false;
+        }
+    };
+    // The least room it finishes in.
+    uint64_t low = 0, high = roomy;
+    while (high - low > 1) {
+        const uint64_t middle = low + (high - low) / 2;
+        (fits(middle) ? high : low) = middle;
+    }
+    EXPECT_LT(high, roomy) << "all threads at once hold more than one group at a time";
+    uint64_t held = 0;
+    const Result tight = RunBooleans(layer, high, &held);
+    EXPECT_LE(held, high);
+    EXPECT_EQ(tight.Polygons, all.Polygons);
+    EXPECT_FALSE(fits(high - 1));
 }
 
 } // namespace
