@@ -139,6 +139,64 @@ std::vector<TBridge> FindBridges(const TCycleVertices& v, const TRingCycles& cyc
     return bridges;
 }
 
+// Where the polygon engine rounds a crossing, an edge can cross another a fraction of a unit, and
+// the sweep may then miss the gap a hole waits in. Such a hole is joined to the first edge straight
+// above its top point, at that edge's nearer end: the bridge may cross where the engine's edges
+// cross, but the hole stays in the outline that holds it. Each such hole looks at every edge.
+void AddCrossedBridges(const TCycleVertices& v, const TRingCycles& cycles, const std::vector<size_t>& topOf, std::vector<TBridge>& bridges)
+{
+    std::vector<uint8_t> bridged(cycles.Count(), 0);
+    for (const TBridge& b : bridges)
+        bridged[static_cast<size_t>(b.Hole)] = 1;
+    for (size_t c = 0; c < cycles.Count(); ++c) {
+        if (cycles.DoubleArea[c] >= 0 || bridged[c])
+            continue;
+        const TPoint top = v.At(topOf[c]);
+        // The lowest crossing of the line X = top.X above top: Y as a fraction, compared exactly.
+        size_t best = v.Count();
+        TInt128 bestNumerator = 0, bestDenominator = 1;
+        for (size_t e = 0; e < v.Count(); ++e) {
+            if (static_cast<size_t>(v.Cycle(e)) == c)
+                continue;
+            const TPoint a = v.At(e), b = v.At(v.Next(e));
+            if (std::min(a.X, b.X) > top.X || std::max(a.X, b.X) < top.X)
+                continue;
+            TInt128 numerator, denominator;
+            if (a.X == b.X) {
+                numerator = std::min(a.Y, b.Y);
+                denominator = 1;
+            } else {
+                // y = a.Y + (top.X - a.X) (b.Y - a.Y) / (b.X - a.X), over a positive denominator
+                denominator = TInt128{b.X} - a.X;
+                numerator = TInt128{a.Y} * denominator + (TInt128{top.X} - a.X) * (TInt128{b.Y} - a.Y);
+                if (denominator < 0) {
+                    denominator = -denominator;
+                    numerator = -numerator;
+                }
+            }
+            if (numerator <= TInt128{top.Y} * denominator)
+                continue;
+            if (best == v.Count() || numerator * bestDenominator < bestNumerator * denominator) {
+                best = e;
+                bestNumerator = numerator;
+                bestDenominator = denominator;
+            }
+        }
+        if (best == v.Count())
+            continue;  // nothing above: no outline holds it
+        const TPoint a = v.At(best), b = v.At(v.Next(best));
+        const int64_t da = std::abs(int64_t{a.X} - top.X) + std::abs(int64_t{a.Y} - top.Y);
+        const int64_t db = std::abs(int64_t{b.X} - top.X) + std::abs(int64_t{b.Y} - top.Y);
+        TBridge bridge;
+        bridge.Hole = static_cast<int32_t>(c);
+        bridge.Anchor = da <= db ? best : v.Next(best);
+        bridge.At = v.At(bridge.Anchor);
+        bridge.Direction = top - bridge.At;
+        bridge.BackDirection = bridge.At - top;
+        bridges.push_back(bridge);
+    }
+}
+
 // Each hole's top point, its bridge, and the outline it belongs to.
 struct THolePlaces {
     std::vector<size_t> TopOf;       // per cycle: the last point the sweep meets
@@ -157,8 +215,10 @@ THolePlaces PlaceHoles(const TCycleVertices& v, const TRingCycles& cycles)
                 top = w;
         places.TopOf[c] = top;
     }
-    if (std::any_of(cycles.DoubleArea.begin(), cycles.DoubleArea.end(), [](TInt128 a) { return a < 0; }))
+    if (std::any_of(cycles.DoubleArea.begin(), cycles.DoubleArea.end(), [](TInt128 a) { return a < 0; })) {
         places.Bridges = FindBridges(v, cycles, places.TopOf);
+        AddCrossedBridges(v, cycles, places.TopOf, places.Bridges);
+    }
     // The outline each hole belongs to, through the holes its bridge reaches.
     std::vector<int32_t> parent(cycles.Count(), -1);
     for (const TBridge& bridge : places.Bridges)
