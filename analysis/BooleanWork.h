@@ -4,6 +4,7 @@
 // take, with the stage bar moving as tasks end.
 #include "analysis/AnalysisMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -37,9 +38,17 @@ public:
     [[nodiscard]] TMade Make(uint64_t bytes, int64_t shapes);
     // Counts what was made and is kept from now on; refused once what is held passes the budget.
     void Keep(uint64_t bytes, int64_t shapes = 0);
+    // What was kept and is given back.
+    void Release(uint64_t bytes)
+    {
+        uint64_t held = Held_.load();
+        while (!Held_.compare_exchange_weak(held, held - std::min(held, bytes))) {
+        }
+    }
     // Refused when `more` beside what is held would pass the budget (a list that grows).
     void Check(uint64_t more, int64_t shapes = 0) const;
     bool Fits(uint64_t more) const { return AddBytes(Held_.load(), more) <= Budget_.AvailableBytes; }
+    uint64_t Held() const { return Held_.load(); }
     [[noreturn]] void Refuse(uint64_t more, int64_t shapes) const;
     // The most held at once, counted what a batch was counted to take while it ran.
     uint64_t Peak() const { return Peak_.load(); }

@@ -113,6 +113,14 @@ struct TAlone {
     std::vector<TSplicedPolygons> Done;  // per task: the polygons of groups the other window has nothing near
 
     const TPieceList& List(size_t piece) const { return Lists[Pieces[piece].Task]; }
+    // What the pieces that the other window may take area from hold.
+    uint64_t PieceBytes() const
+    {
+        uint64_t bytes = Pieces.capacity() * sizeof(TPieceRef);
+        for (const TPieceList& list : Lists)
+            bytes += list.Bytes();
+        return bytes;
+    }
     size_t Place(size_t piece) const { return Pieces[piece].Piece; }
     // The rings of a piece, its outline first.
     std::vector<std::span<const TPoint>> Rings(size_t piece) const
@@ -134,15 +142,20 @@ std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementLis
     std::array<std::vector<int32_t>, 2> taking;  // the elements that take part, per window
     std::array<TBoxGroups, 2> groups;
     std::array<std::vector<TSearchBox>, 2> groupBoxes;
+    uint64_t scratch = 0;  // kept until this pass ends
+    const auto keep = [&](uint64_t bytes, int64_t shapes) {
+        memory.Keep(bytes, shapes);
+        scratch += bytes;
+    };
     for (size_t w = 0; w < 2; ++w) {
         const TCompareLayerElementList& list = *lists[w];
-        memory.Keep(list.size() * sizeof(TBooleanPart));
+        keep(list.size() * sizeof(TBooleanPart), static_cast<int64_t>(list.size()));
         parts[w] = BooleanParts(list, memory);
         size_t count = 0;
         for (const TBooleanPart part : parts[w])
             count += part != TBooleanPart::None ? 1 : 0;
         const auto shapes = static_cast<int64_t>(count);
-        memory.Keep(TimesBytes(shapes, sizeof(int32_t)), shapes);
+        keep(TimesBytes(shapes, sizeof(int32_t)), shapes);
         const TStageMemory::TMade boxing = memory.Make(TimesBytes(shapes, sizeof(TSearchBox)), shapes);
         std::vector<TSearchBox> boxes;
         boxes.reserve(count);
@@ -156,7 +169,7 @@ std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementLis
             const TStageMemory::TMade grouping = memory.Make(GroupMeetingBoxesBytes(boxes), shapes);
             groups[w] = GroupMeetingBoxes(boxes);
         }
-        memory.Keep(TimesBytes(shapes, sizeof(int32_t)) + groups[w].Count() * (sizeof(uint32_t) + sizeof(TSearchBox)), shapes);
+        keep(TimesBytes(shapes, sizeof(int32_t)) + groups[w].Count() * (sizeof(uint32_t) + sizeof(TSearchBox)), shapes);
         groupBoxes[w].resize(groups[w].Count());
         ParallelFor(0, static_cast<int>(groups[w].Count()) - 1, [&](int g) {
             const std::span<const int32_t> members = groups[w].Group(static_cast<size_t>(g));
@@ -240,6 +253,7 @@ std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementLis
             for (size_t p = 0; p < alone[w].Lists[task].Pieces(); ++p)
                 alone[w].Pieces.push_back({static_cast<uint32_t>(task), static_cast<uint32_t>(p)});
     }
+    memory.Release(scratch);
     return alone;
 }
 
@@ -293,7 +307,7 @@ std::vector<TSearchBox> PieceBoxes(const TAlone& pieces)
 }
 
 // Large pieces are cut into tiles where the other window has pieces near them.
-TSearchItems SearchItems(const TAlone& pieces, const std::vector<TSearchBox>& boxes, const std::vector<TSearchBox>& otherBoxes, TStageMemory& memory)
+TSearchItems SearchItems(const TAlone& pieces, const std::vector<TSearchBox>& boxes, const std::vector<TSearchBox>& otherBoxes)
 {
     TSearchItems items;
     const size_t count = pieces.Pieces.size();
@@ -333,7 +347,6 @@ TSearchItems SearchItems(const TAlone& pieces, const std::vector<TSearchBox>& bo
             items.Tile.push_back(static_cast<int32_t>(t));
         }
     }
-    memory.Keep(items.Bytes());
     return items;
 }
 
@@ -361,7 +374,7 @@ std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>&
     uint64_t total = 0;
     for (const auto& list : found)
         total += list.size();
-    memory.Keep(total * sizeof(std::pair<uint32_t, uint32_t>));
+    const TStageMemory::TMade pairs = memory.Make(total * sizeof(std::pair<uint32_t, uint32_t>), static_cast<int64_t>(total));
     std::array<TClipCandidates, 2> candidates;
     for (size_t w = 0; w < 2; ++w) {
         TClipCandidates& c = candidates[w];
@@ -371,7 +384,7 @@ std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>&
                 ++c.Start[items[w].Piece[w == 0 ? pair.first : pair.second] + 1];
         for (size_t p = 0; p < pieces[w].Pieces.size(); ++p)
             c.Start[p + 1] += c.Start[p];
-        memory.Keep(c.Start.size() * sizeof(uint64_t) + total * sizeof(uint32_t));
+        memory.Keep(c.Start.size() * sizeof(uint64_t) + total * sizeof(uint32_t));  // given back by OnlyPolygons
         c.Items.resize(total);
         std::vector<uint64_t> fill(c.Start.begin(), c.Start.end() - 1);
         for (const auto& list : found)
@@ -393,10 +406,13 @@ std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>&
 // less the other window's items near it. Per window, the polygons made, task by task.
 std::array<std::vector<TSplicedPolygons>, 2> OnlyPolygons(const std::array<TAlone, 2>& pieces, TStageMemory& memory, const TStageBar& bar)
 {
+    const uint64_t before = memory.Held();
     const std::array<std::vector<TSearchBox>, 2> boxes{PieceBoxes(pieces[0]), PieceBoxes(pieces[1])};
     memory.Keep((boxes[0].size() + boxes[1].size()) * sizeof(TSearchBox));
-    const std::array<TSearchItems, 2> items{SearchItems(pieces[0], boxes[0], boxes[1], memory), SearchItems(pieces[1], boxes[1], boxes[0], memory)};
+    const std::array<TSearchItems, 2> items{SearchItems(pieces[0], boxes[0], boxes[1]), SearchItems(pieces[1], boxes[1], boxes[0])};
+    memory.Keep(items[0].Bytes() + items[1].Bytes());
     const std::array<TClipCandidates, 2> candidates = ClipCandidates(items, pieces, memory);
+    const uint64_t scratch = memory.Held() - std::min(memory.Held(), before);  // given back when this pass ends
     std::vector<uint64_t> points;
     std::vector<int64_t> shapes;
     std::vector<std::pair<uint8_t, uint32_t>> job;
@@ -437,6 +453,7 @@ std::array<std::vector<TSplicedPolygons>, 2> OnlyPolygons(const std::array<TAlon
         }
         return only[0][task].Bytes() + only[1][task].Bytes();
     });
+    memory.Release(scratch);
     return only;
 }
 
@@ -510,8 +527,11 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
         std::array<TAlone, 2> alone = AloneInEachWindow(lists, memory, TStageBar(stage, 20, 40));
         reach(40);
         std::array<std::vector<TSplicedPolygons>, 2> only = OnlyPolygons(alone, memory, TStageBar(stage, 40, 70));
-        for (TAlone& a : alone)
+        for (TAlone& a : alone) {
+            memory.Release(a.PieceBytes());
             std::vector<TPieceList>().swap(a.Lists);
+            std::vector<TPieceRef>().swap(a.Pieces);
+        }
         reach(70);
         for (size_t k = 0; k < 2; ++k) {
             area[k] = ElementsFromPolygons({&alone[k].Done, &only[k]}, areaThreshold, memory, *lists[k]);
