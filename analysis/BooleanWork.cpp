@@ -1,6 +1,7 @@
 #include "analysis/BooleanWork.h"
 
 #include "analysis/PolygonDifference.h"
+#include "common/BackgroundWork.h"
 #include "common/ParallelFor.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace {
 constexpr uint64_t PointsPerTask = uint64_t{1} << 16;
 constexpr size_t MostJobsPerTask = 1024;
 constexpr uint64_t TasksPerThread = 16;
+// Less work than this is done on the calling thread.
+constexpr uint64_t SerialSteps = 1 << 17;
 // What a task's results hold per point it works on, at most as the stage counts them before it
 // runs (they are counted again as kept).
 constexpr uint64_t KeptBytesPerPoint = 48;
@@ -89,6 +92,17 @@ TWorkTasks::TWorkTasks(const std::vector<uint64_t>& points, const std::vector<in
     Start_.push_back(Jobs_.size());
 }
 
+void ForEachIndex(size_t count, uint64_t work, const std::function<void(size_t)>& body)
+{
+    if (work < SerialSteps || count < 2) {
+        for (size_t i = 0; i < count; ++i)
+            body(i);
+        ThrowIfWorkCancelled();
+        return;
+    }
+    ParallelFor(0, static_cast<int>(count) - 1, [&](int i) { body(static_cast<size_t>(i)); });
+}
+
 void RunTasks(const TWorkTasks& tasks, TStageMemory& memory, const TStageBar& bar, const std::function<uint64_t(size_t task)>& run)
 {
     bar.Start(tasks.Count());
@@ -112,10 +126,21 @@ void RunTasks(const TWorkTasks& tasks, TStageMemory& memory, const TStageBar& ba
             ++last;
         }
         memory.Running(need);
-        ParallelForEach(static_cast<int>(first), static_cast<int>(last) - 1, [&](int task) {
+        uint64_t points = 0;
+        for (size_t task = first; task < last; ++task)
+            points += tasks.Points(task);
+        const auto runTask = [&](int task) {
             memory.Keep(run(static_cast<size_t>(task)), tasks.Shapes(static_cast<size_t>(task)));
             bar.TaskDone();
-        });
+        };
+        if (points < SerialSteps) {
+            for (size_t task = first; task < last; ++task) {
+                ThrowIfWorkCancelled();
+                runTask(static_cast<int>(task));
+            }
+        } else {
+            ParallelForEach(static_cast<int>(first), static_cast<int>(last) - 1, runTask);
+        }
         first = last;
     }
 }

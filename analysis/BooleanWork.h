@@ -99,6 +99,10 @@ private:
     std::vector<int64_t> Shapes_;
 };
 
+// A loop over 0 .. count - 1 on all cores, or on the calling thread where the work (a rough count
+// of steps) is too little to be worth waking the others.
+void ForEachIndex(size_t count, uint64_t work, const std::function<void(size_t)>& body);
+
 // Runs the tasks on all cores, batch after batch. Before each batch, what its tasks will keep and
 // what the threads take at once for the largest of them is counted beside what is held; a batch
 // is as many tasks as fit, at least one, and a task that does not fit alone refuses the stage.

@@ -171,12 +171,12 @@ std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementLis
         }
         keep(TimesBytes(shapes, sizeof(int32_t)) + groups[w].Count() * (sizeof(uint32_t) + sizeof(TSearchBox)), shapes);
         groupBoxes[w].resize(groups[w].Count());
-        ParallelFor(0, static_cast<int>(groups[w].Count()) - 1, [&](int g) {
-            const std::span<const int32_t> members = groups[w].Group(static_cast<size_t>(g));
+        ForEachIndex(groups[w].Count(), boxes.size(), [&](size_t g) {
+            const std::span<const int32_t> members = groups[w].Group(g);
             TSearchBox box = boxes[static_cast<size_t>(members.front())];
             for (const int32_t m : members)
                 box = box.Joined(boxes[static_cast<size_t>(m)]);
-            groupBoxes[w][static_cast<size_t>(g)] = box;
+            groupBoxes[w][g] = box;
         });
     }
     // Groups the other window has something near.
@@ -300,9 +300,10 @@ struct TSearchItems {
 std::vector<TSearchBox> PieceBoxes(const TAlone& pieces)
 {
     std::vector<TSearchBox> boxes(pieces.Pieces.size());
-    ParallelFor(0, static_cast<int>(boxes.size()) - 1, [&](int p) {
-        boxes[static_cast<size_t>(p)] = pieces.List(static_cast<size_t>(p)).PieceBox(pieces.Place(static_cast<size_t>(p)));
-    });
+    uint64_t points = 0;
+    for (const TPieceList& list : pieces.Lists)
+        points += list.Points.size();
+    ForEachIndex(boxes.size(), points, [&](size_t p) { boxes[p] = pieces.List(p).PieceBox(pieces.Place(p)); });
     return boxes;
 }
 
@@ -392,9 +393,9 @@ std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>&
                 const uint32_t own = w == 0 ? pair.first : pair.second, theirs = w == 0 ? pair.second : pair.first;
                 c.Items[fill[items[w].Piece[own]]++] = theirs;
             }
-        ParallelFor(0, static_cast<int>(pieces[w].Pieces.size()) - 1, [&](int p) {
-            auto begin = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[static_cast<size_t>(p)]);
-            auto end = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[static_cast<size_t>(p) + 1]);
+        ForEachIndex(pieces[w].Pieces.size(), total, [&](size_t p) {
+            auto begin = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[p]);
+            auto end = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[p + 1]);
             std::sort(begin, end);
             std::fill(std::unique(begin, end), end, NoItem);
         });
@@ -487,24 +488,37 @@ int64_t ElementsFromPolygons(std::array<std::vector<TSplicedPolygons>*, 2> made,
                 places.push_back({max.Y, min.X, &polygons, static_cast<uint32_t>(k), min, max});
                 net += polygons.NetDoubleArea[k];
             }
-    // Ties by the order the polygons were made in, which does not depend on the threads.
-    std::stable_sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) { return a.Top != b.Top ? a.Top > b.Top : a.Left < b.Left; });
+    // Ties by the rest of the box, then by the outlines themselves: the same order however many
+    // threads made them.
+    std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
+        if (a.Top != b.Top)
+            return a.Top > b.Top;
+        if (a.Left != b.Left)
+            return a.Left < b.Left;
+        if (a.Min.Y != b.Min.Y)
+            return a.Min.Y < b.Min.Y;
+        if (a.Max.X != b.Max.X)
+            return a.Max.X < b.Max.X;
+        const std::span<const TPoint> ra = a.List->Polygon(a.Index), rb = b.List->Polygon(b.Index);
+        return std::lexicographical_compare(ra.begin(), ra.end(), rb.begin(), rb.end(),
+                                            [](TPoint p, TPoint q) { return p.X != q.X ? p.X < q.X : p.Y < q.Y; });
+    });
     std::vector<size_t> firstPoint(places.size() + 1, 0);
     for (size_t k = 0; k < places.size(); ++k)
         firstPoint[k + 1] = firstPoint[k] + places[k].List->Polygon(places[k].Index).size();
     out.clear();
     out.Elements.resize(places.size());
     out.Points.resize(firstPoint.back());
-    ParallelFor(0, static_cast<int>(places.size()) - 1, [&](int k) {
-        const TPlace& place = places[static_cast<size_t>(k)];
+    ForEachIndex(places.size(), points, [&](size_t k) {
+        const TPlace& place = places[k];
         const std::span<const TPoint> ring = place.List->Polygon(place.Index);
-        TCompareLayerElement& e = *::new (&out.Elements[static_cast<size_t>(k)]) TCompareLayerElement;
+        TCompareLayerElement& e = *::new (&out.Elements[k]) TCompareLayerElement;
         e.Peaks = static_cast<int32_t>(ring.size());
         e.PointMin = place.Min;
         e.PointMax = place.Max;
         e.SameElementFound = static_cast<double>(place.List->OutlineDoubleArea[place.Index]) / 2.0 < areaThreshold;
-        e.XYData = out.Points.data() + firstPoint[static_cast<size_t>(k)];
-        std::copy(ring.begin(), ring.end(), out.Points.begin() + static_cast<std::ptrdiff_t>(firstPoint[static_cast<size_t>(k)]));
+        e.XYData = out.Points.data() + firstPoint[k];
+        std::copy(ring.begin(), ring.end(), out.Points.begin() + static_cast<std::ptrdiff_t>(firstPoint[k]));
     });
     net /= 2;
     return net > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(net);

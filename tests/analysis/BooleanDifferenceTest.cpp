@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -124,8 +125,8 @@ std::vector<TArrayPoint> FaceLoops(const std::vector<TArrayPoint>& rings)
             const TPoint a = ring[k], b = ring[(k + 1) % ring.size()];
             std::vector<TPoint> inside;
             for (const TPoint p : points)
-                if (p != a && p != b && SideOfLine(a, b, p) == 0 && std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X)
-                    && std::min(a.Y, b.Y) <= p.Y && p.Y <= std::max(a.Y, b.Y))
+                if (std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y && p.Y <= std::max(a.Y, b.Y) && p != a
+                    && p != b && SideOfLine(a, b, p) == 0)
                     inside.push_back(p);
             std::sort(inside.begin(), inside.end(), [&](TPoint p, TPoint q) {
                 return std::abs(int64_t{p.X} - a.X) + std::abs(int64_t{p.Y} - a.Y) < std::abs(int64_t{q.X} - a.X) + std::abs(int64_t{q.Y} - a.Y);
@@ -139,14 +140,27 @@ std::vector<TArrayPoint> FaceLoops(const std::vector<TArrayPoint>& rings)
             if (from != b)
                 edges.emplace_back(from, b);
         }
+    const auto key = [](TPoint p) { return std::pair<int32_t, int32_t>{p.X, p.Y}; };
+    std::map<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>, std::vector<size_t>> byEnds;
     for (size_t i = 0; i < edges.size(); ++i)
-        for (size_t j = i + 1; j < edges.size(); ++j)
-            if (edges[i].first == edges[j].second && edges[i].second == edges[j].first && edges[i].first != edges[i].second) {
-                edges[i].second = edges[i].first;  // both cancelled
-                edges[j].first = edges[j].second;
+        byEnds[{key(edges[i].first), key(edges[i].second)}].push_back(i);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (edges[i].first == edges[i].second)
+            continue;
+        auto found = byEnds.find({key(edges[i].second), key(edges[i].first)});
+        if (found == byEnds.end())
+            continue;
+        for (size_t j : found->second)
+            if (edges[j].first != edges[j].second) {
+                edges[j].first = edges[j].second;  // both cancelled
+                edges[i].second = edges[i].first;
                 break;
             }
+    }
     std::erase_if(edges, [](const auto& e) { return e.first == e.second; });
+    std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> leaving;
+    for (size_t f = 0; f < edges.size(); ++f)
+        leaving[key(edges[f].first)].push_back(f);
     const auto angle = [](TPoint from, TPoint to) { return std::atan2(double(to.Y) - from.Y, double(to.X) - from.X); };
     std::vector<int> next(edges.size(), -1);
     std::vector<bool> taken(edges.size(), false);
@@ -155,8 +169,8 @@ std::vector<TArrayPoint> FaceLoops(const std::vector<TArrayPoint>& rings)
         const double back = angle(at, edges[e].first);
         int best = -1;
         double bestTurn = 0;
-        for (size_t f = 0; f < edges.size(); ++f) {
-            if (edges[f].first != at || taken[f])
+        for (size_t f : leaving[key(at)]) {
+            if (taken[f])
                 continue;
             double turn = back - angle(at, edges[f].second);  // clockwise from the way back
             while (turn <= 0)
@@ -501,7 +515,7 @@ TEST(BooleanDifference, RandomLayersAreTheWholeLayersPieces)
 {
     std::mt19937 random(20261215);
     int failed = 0;
-    for (int n = 0; n < 1200 && failed < 5; ++n)
+    for (int n = 0; n < 1500 && failed < 5; ++n)
         if (!MatchesWholeLayer(RandomLayer(random, false), "random layer " + std::to_string(n)))
             ++failed;
 }
@@ -510,7 +524,7 @@ TEST(BooleanDifference, RandomLayersAtAnySlopeDifferOnlyByRounding)
 {
     std::mt19937 random(1215);
     int failed = 0;
-    for (int n = 0; n < 600 && failed < 5; ++n)
+    for (int n = 0; n < 800 && failed < 5; ++n)
         if (!MatchesWholeLayer(RandomLayer(random, true), "random layer at any slope " + std::to_string(n), false))
             ++failed;
 }
@@ -530,9 +544,9 @@ TEST(BooleanDifference, ThreadsDoNotChangeTheResult)
 {
     std::mt19937 random(99);
     Layer layer;
-    for (int k = 0; k < 60; ++k) {
+    for (int k = 0; k < 800; ++k) {  // enough work for every thread
         Layer part = RandomLayer(random, true);
-        const int32_t dx = (k % 8) * 500, dy = (k / 8) * 500;
+        const int32_t dx = (k % 32) * 500, dy = (k / 32) * 500;
         for (int w = 0; w < 2; ++w)
             for (Shape s : part.Own[w]) {
                 for (TPoint& p : s.XY)
@@ -545,7 +559,7 @@ TEST(BooleanDifference, ThreadsDoNotChangeTheResult)
     SetParallelForSerial(false);
     const Result parallel = RunBooleans(layer);
     EXPECT_EQ(serial.Polygons, parallel.Polygons);
-    EXPECT_GT(serial.Polygons[0].size(), 50u);
+    EXPECT_GT(serial.Polygons[0].size(), 1000u);
 }
 
 // A mesh of 30 + 30 wires in one data set is one outline with 29 x 29 holes, spliced into one ring.
