@@ -77,7 +77,7 @@ void TEdgeSweep::Run(const std::function<void(const TAtPoint&)>& reach, const st
     using TCrossed = std::set<int32_t, TEdgeOrder>;
     TCrossed crossed(TEdgeOrder{rising.data()});
     std::vector<TCrossed::iterator> where(n, crossed.end());
-    std::vector<int32_t> onIt;
+    std::vector<int32_t> onIt, ending, beginning;
     const TEdgeOrder order{rising.data()};
     size_t nextLow = 0, nextHigh = 0;
     while (nextLow < n || nextHigh < n) {
@@ -88,7 +88,13 @@ void TEdgeSweep::Run(const std::function<void(const TAtPoint&)>& reach, const st
         onIt.clear();
         for (auto it = at; it != crossed.end() && order.Side(*it, q) == 0; ++it)
             onIt.push_back(*it);
-        reach({q, onIt, at == crossed.begin() ? -1 : *std::prev(at)});
+        ending.clear();
+        for (size_t k = nextHigh; k < n && highs[k].Key == key; ++k)
+            ending.push_back(highs[k].Edge);
+        beginning.clear();
+        for (size_t k = nextLow; k < n && lows[k].Key == key; ++k)
+            beginning.push_back(lows[k].Edge);
+        reach({q, onIt, at == crossed.begin() ? -1 : *std::prev(at), ending, beginning});
         for (; nextHigh < n && highs[nextHigh].Key == key; ++nextHigh) {
             auto& it = where[static_cast<size_t>(highs[nextHigh].Edge)];
             if (it != crossed.end()) {

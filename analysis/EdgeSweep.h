@@ -22,11 +22,13 @@ public:
     TPoint High(size_t e) const { return SweepBefore(Edges_[e].From, Edges_[e].To) ? Edges_[e].To : Edges_[e].From; }
 
     // What the sweep line crosses at a point: the edges through it or ending there (left to
-    // right), and the edge just left of them (-1: none).
+    // right), and the edge just left of them (-1: none); and the edges that end and that begin at
+    // the point.
     struct TAtPoint {
         TPoint Point;
         std::span<const int32_t> OnIt;
         int32_t Left = -1;
+        std::span<const int32_t> Ending, Beginning;
     };
     // For each point where an edge begins or ends, in sweep order: reach(at) while the edges
     // ending there are still crossed and those beginning there are not yet; then passed(point,

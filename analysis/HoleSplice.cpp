@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 
@@ -47,28 +46,29 @@ std::vector<TBridge> FindBridges(const TCycleVertices& v, const TRingCycles& cyc
     for (size_t c = 0; c < cycles.Count(); ++c)
         if (cycles.DoubleArea[c] < 0)
             holeAtTop[topOf[c]] = static_cast<int32_t>(c);
-    std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
-    for (size_t w = 0; w < n; ++w)
-        keyed[w] = {SweepKey(v.At(w)), static_cast<uint32_t>(w)};
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<uint32_t> order(n);
-    for (size_t k = 0; k < n; ++k)
-        order[k] = keyed[k].second;
-    std::vector<std::pair<uint64_t, uint32_t>>().swap(keyed);
     std::vector<TSegment> edges(n);
     for (size_t e = 0; e < n; ++e)
         edges[e] = {v.At(e), v.At(v.Next(e))};
     const TEdgeSweep sweep(edges);
-    std::unordered_map<int64_t, std::vector<int32_t>> waiting;  // holes by the edge left of their gap (-1: none)
+    // Holes waiting, by the edge left of their gap (slot 0: none, slot e + 1: edge e), each slot a
+    // list through nextWaiting.
+    std::vector<int32_t> waiting(n + 1, -1), nextWaiting(cycles.Count(), -1);
     std::vector<TBridge> bridges;
+    bridges.reserve(static_cast<size_t>(std::count_if(cycles.DoubleArea.begin(), cycles.DoubleArea.end(), [](TInt128 a) { return a < 0; })));
     std::vector<int32_t> through;  // edges the point lies inside of
-    size_t first = 0, last = 0;    // the vertices at the point
+    std::vector<uint32_t> order;    // the vertices at the point: the first ends of their edges
+    size_t first = 0, last = 0;
     sweep.Run(
         [&](const TEdgeSweep::TAtPoint& at) {
             const TPoint q = at.Point;
-            first = last;
-            while (last < n && v.At(order[last]) == q)
-                ++last;
+            order.clear();
+            for (const std::span<const int32_t> ends : {at.Ending, at.Beginning})
+                for (const int32_t e : ends)
+                    if (v.At(static_cast<size_t>(e)) == q)
+                        order.push_back(static_cast<uint32_t>(e));
+            std::sort(order.begin(), order.end());
+            first = 0;
+            last = order.size();
             through.clear();
             for (const int32_t e : at.OnIt)
                 if (sweep.High(static_cast<size_t>(e)) != q)
@@ -76,10 +76,8 @@ std::vector<TBridge> FindBridges(const TCycleVertices& v, const TRingCycles& cyc
             // Holes waiting in the gaps this point closes bridge to it, to whatever owns the
             // corner of the region they lie in.
             const auto answer = [&](int64_t key) {
-                const auto found = waiting.find(key);
-                if (found == waiting.end())
-                    return;
-                for (int32_t hole : found->second) {
+                int32_t& slot = waiting[static_cast<size_t>(key + 1)];
+                for (int32_t hole = slot; hole >= 0; hole = nextWaiting[static_cast<size_t>(hole)]) {
                     const TPoint top = v.At(topOf[static_cast<size_t>(hole)]);
                     TBridge bridge;
                     bridge.Hole = hole;
@@ -108,7 +106,7 @@ std::vector<TBridge> FindBridges(const TCycleVertices& v, const TRingCycles& cyc
                         continue;  // nothing owns the point: the hole stays unplaced
                     bridges.push_back(bridge);
                 }
-                waiting.erase(found);
+                slot = -1;
             };
             answer(at.Left);
             for (const int32_t e : at.OnIt)
@@ -133,7 +131,9 @@ std::vector<TBridge> FindBridges(const TCycleVertices& v, const TRingCycles& cyc
                     bridges.push_back(bridge);
                     continue;
                 }
-                waiting[leftAbove].push_back(hole);
+                int32_t& slot = waiting[static_cast<size_t>(leftAbove + 1)];
+                nextWaiting[static_cast<size_t>(hole)] = slot;
+                slot = hole;
             }
         });
     return bridges;

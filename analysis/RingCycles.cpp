@@ -3,6 +3,8 @@
 #include "analysis/EdgeSweep.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <numeric>
 
 namespace {
@@ -12,21 +14,50 @@ using TEdge = TSegment;
 // Fewer edges are checked against each other directly.
 constexpr size_t FewEdges = 48;
 
-// Edges cut at each end of another edge that lies inside them: where the boundary touches itself
-// at a point, or runs back along itself.
-std::vector<TEdge> CutAtEndsOnThem(const std::vector<TEdge>& edges)
+// The directions in which the ends lying on an edge are found by number: along X, along Y and at
+// 45 degrees either way.
+enum class TFamily : uint8_t { AlongX, AlongY, Rising, Falling, Other };
+
+TFamily FamilyOf(const TEdge& e)
+{
+    const TVector d = e.To - e.From;
+    if (d.Y == 0)
+        return TFamily::AlongX;
+    if (d.X == 0)
+        return TFamily::AlongY;
+    if (d.X == d.Y)
+        return TFamily::Rising;
+    if (d.X == -d.Y)
+        return TFamily::Falling;
+    return TFamily::Other;
+}
+
+// The line through p at 45 degrees of a family, and where p lies on it.
+std::pair<int64_t, int64_t> OnLine(TFamily family, TPoint p)
+{
+    return family == TFamily::Rising ? std::pair<int64_t, int64_t>{int64_t{p.X} - p.Y, p.X} : std::pair<int64_t, int64_t>{int64_t{p.X} + p.Y, p.X};
+}
+
+// For each edge, the ends of edges that lie inside it (edge, point): where the boundary touches
+// itself at a point, or runs back along itself. Edges along X, along Y and at 45 degrees look the
+// ends up on their line; edges at any other slope are found by a sweep over all edges.
+std::vector<std::pair<int32_t, TPoint>> EndsOnEdges(const std::vector<TEdge>& edges, std::span<const TPoint> ends)
 {
     std::vector<std::pair<int32_t, TPoint>> cuts;
     if (edges.size() <= FewEdges) {
         // Every end against every edge.
         for (size_t e = 0; e < edges.size(); ++e)
-            for (const TEdge& other : edges)
-                for (const TPoint p : {other.From, other.To})
-                    if (p != edges[e].From && p != edges[e].To && SideOfLine(edges[e].From, edges[e].To, p) == 0
-                        && std::min(edges[e].From.X, edges[e].To.X) <= p.X && p.X <= std::max(edges[e].From.X, edges[e].To.X)
-                        && std::min(edges[e].From.Y, edges[e].To.Y) <= p.Y && p.Y <= std::max(edges[e].From.Y, edges[e].To.Y))
-                        cuts.emplace_back(static_cast<int32_t>(e), p);
-    } else {
+            for (const TPoint p : ends)
+                if (p != edges[e].From && p != edges[e].To && SideOfLine(edges[e].From, edges[e].To, p) == 0
+                    && std::min(edges[e].From.X, edges[e].To.X) <= p.X && p.X <= std::max(edges[e].From.X, edges[e].To.X)
+                    && std::min(edges[e].From.Y, edges[e].To.Y) <= p.Y && p.Y <= std::max(edges[e].From.Y, edges[e].To.Y))
+                    cuts.emplace_back(static_cast<int32_t>(e), p);
+        return cuts;
+    }
+    std::array<bool, 5> present{};
+    for (const TEdge& e : edges)
+        present[static_cast<size_t>(FamilyOf(e))] = true;
+    if (present[static_cast<size_t>(TFamily::Other)]) {
         const TEdgeSweep sweep(edges);
         sweep.Run(
             [&](const TEdgeSweep::TAtPoint& at) {
@@ -35,7 +66,59 @@ std::vector<TEdge> CutAtEndsOnThem(const std::vector<TEdge>& edges)
                         cuts.emplace_back(e, at.Point);
             },
             [](TPoint, int32_t) {});
+        return cuts;
     }
+    // Along X and along Y the ends are found by one number each: the point in sweep order, or
+    // with X and Y swapped. At 45 degrees by the line and the place on it.
+    for (size_t f = 0; f < 2; ++f) {
+        if (!present[f])
+            continue;
+        const bool alongY = static_cast<TFamily>(f) == TFamily::AlongY;
+        const auto key = [&](TPoint p) { return SweepKey(alongY ? TPoint{p.Y, p.X} : p); };
+        std::vector<uint64_t> keys(ends.size());
+        for (size_t k = 0; k < ends.size(); ++k)
+            keys[k] = key(ends[k]);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (size_t e = 0; e < edges.size(); ++e) {
+            if (static_cast<size_t>(FamilyOf(edges[e])) != f)
+                continue;
+            const uint64_t from = key(edges[e].From), to = key(edges[e].To);
+            for (auto it = std::upper_bound(keys.begin(), keys.end(), std::min(from, to)); it != keys.end() && *it < std::max(from, to); ++it) {
+                // Back from the number to the point.
+                const auto a = static_cast<int32_t>(static_cast<uint32_t>(*it >> 32) ^ 0x80000000u);
+                const auto b = static_cast<int32_t>(static_cast<uint32_t>(*it) ^ 0x80000000u);
+                cuts.emplace_back(static_cast<int32_t>(e), alongY ? TPoint{a, b} : TPoint{b, a});
+            }
+        }
+    }
+    std::vector<std::pair<std::pair<int64_t, int64_t>, TPoint>> onLine;
+    for (size_t f = 2; f < 4; ++f) {
+        if (!present[f])
+            continue;
+        const auto family = static_cast<TFamily>(f);
+        onLine.clear();
+        onLine.reserve(ends.size());
+        for (const TPoint p : ends)
+            onLine.emplace_back(OnLine(family, p), p);
+        std::sort(onLine.begin(), onLine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t e = 0; e < edges.size(); ++e) {
+            if (FamilyOf(edges[e]) != family)
+                continue;
+            const auto from = OnLine(family, edges[e].From), to = OnLine(family, edges[e].To);
+            const std::pair<int64_t, int64_t> low{from.first, std::min(from.second, to.second)}, high{from.first, std::max(from.second, to.second)};
+            auto it = std::upper_bound(onLine.begin(), onLine.end(), low, [](const auto& v, const auto& x) { return v < x.first; });
+            for (; it != onLine.end() && it->first < high; ++it)
+                cuts.emplace_back(static_cast<int32_t>(e), it->second);
+        }
+    }
+    return cuts;
+}
+
+// Edges cut at each end of another edge that lies inside them.
+std::vector<TEdge> CutAtEndsOnThem(const std::vector<TEdge>& edges, std::span<const TPoint> ends)
+{
+    std::vector<std::pair<int32_t, TPoint>> cuts = EndsOnEdges(edges, ends);
     if (cuts.empty())
         return edges;
     const auto along = [&](int32_t e, TPoint p) {
@@ -154,16 +237,50 @@ std::vector<int64_t> FollowingEdges(const std::vector<TEdge>& edges)
 
 } // namespace
 
+// The rings as cycles where no ring touches itself or another: each point of the rings met once
+// and no end on an edge. Empty otherwise.
+std::optional<TRingCycles> UntouchedRings(std::span<const std::span<const TPoint>> rings, const std::vector<TEdge>& edges, std::span<const TPoint> ends)
+{
+    std::vector<uint64_t> keys(ends.size());
+    for (size_t k = 0; k < ends.size(); ++k)
+        keys[k] = SweepKey(ends[k]);
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || !EndsOnEdges(edges, ends).empty())
+        return std::nullopt;
+    TRingCycles cycles;
+    cycles.Points.reserve(ends.size());
+    for (std::span<const TPoint> ring : rings) {
+        const size_t begin = cycles.Points.size();
+        for (size_t k = 0; k < ring.size(); ++k)
+            if (ring[k] != ring[k + 1 < ring.size() ? k + 1 : 0])
+                cycles.Points.push_back(ring[k]);
+        const TInt128 area = RingDoubleArea({cycles.Points.data() + begin, cycles.Points.size() - begin});
+        if (area == 0) {
+            cycles.Points.resize(begin);
+            continue;
+        }
+        cycles.Start.push_back(cycles.Points.size());
+        cycles.DoubleArea.push_back(area);
+    }
+    return cycles;
+}
+
 TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
 {
     std::vector<TEdge> edges;
+    std::vector<TPoint> ends;
     for (std::span<const TPoint> ring : rings)
         for (size_t k = 0; k < ring.size(); ++k) {
             const TPoint a = ring[k], b = ring[k + 1 < ring.size() ? k + 1 : 0];
-            if (a != b)
+            if (a != b) {
                 edges.push_back({a, b});
+                ends.push_back(a);
+            }
         }
-    edges = CancelOpposite(CutAtEndsOnThem(edges));
+    if (std::optional<TRingCycles> untouched = UntouchedRings(rings, edges, ends))
+        return std::move(*untouched);
+    edges = CancelOpposite(CutAtEndsOnThem(edges, ends));
+    std::vector<TPoint>().swap(ends);
     const std::vector<int64_t> next = FollowingEdges(edges);
     TRingCycles cycles;
     cycles.Points.reserve(edges.size());
