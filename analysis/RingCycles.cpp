@@ -40,8 +40,9 @@ std::pair<int64_t, int64_t> OnLine(TFamily family, TPoint p)
 
 // For each edge, the ends of edges that lie inside it (edge, point): where the boundary touches
 // itself at a point, or runs back along itself. Edges along X, along Y and at 45 degrees look the
-// ends up on their line; edges at any other slope are found by a sweep over all edges.
-std::vector<std::pair<int32_t, TPoint>> EndsOnEdges(const std::vector<TEdge>& edges, std::span<const TPoint> ends)
+// ends up on their line; edges at any other slope are found by a sweep over all edges. sweepKeys,
+// when given, are the ends' SweepKey numbers sorted.
+std::vector<std::pair<int32_t, TPoint>> EndsOnEdges(const std::vector<TEdge>& edges, std::span<const TPoint> ends, std::vector<uint64_t> sweepKeys = {})
 {
     std::vector<std::pair<int32_t, TPoint>> cuts;
     if (edges.size() <= FewEdges) {
@@ -75,10 +76,15 @@ std::vector<std::pair<int32_t, TPoint>> EndsOnEdges(const std::vector<TEdge>& ed
             continue;
         const bool alongY = static_cast<TFamily>(f) == TFamily::AlongY;
         const auto key = [&](TPoint p) { return SweepKey(alongY ? TPoint{p.Y, p.X} : p); };
-        std::vector<uint64_t> keys(ends.size());
-        for (size_t k = 0; k < ends.size(); ++k)
-            keys[k] = key(ends[k]);
-        std::sort(keys.begin(), keys.end());
+        std::vector<uint64_t> keys;
+        if (!alongY && !sweepKeys.empty()) {
+            keys.swap(sweepKeys);  // sorted already
+        } else {
+            keys.resize(ends.size());
+            for (size_t k = 0; k < ends.size(); ++k)
+                keys[k] = key(ends[k]);
+            std::sort(keys.begin(), keys.end());
+        }
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         for (size_t e = 0; e < edges.size(); ++e) {
             if (static_cast<size_t>(FamilyOf(edges[e])) != f)
@@ -245,7 +251,7 @@ std::optional<TRingCycles> UntouchedRings(std::span<const std::span<const TPoint
     for (size_t k = 0; k < ends.size(); ++k)
         keys[k] = SweepKey(ends[k]);
     std::sort(keys.begin(), keys.end());
-    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || !EndsOnEdges(edges, ends).empty())
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || !EndsOnEdges(edges, ends, std::move(keys)).empty())
         return std::nullopt;
     TRingCycles cycles;
     cycles.Points.reserve(ends.size());
