@@ -63,31 +63,31 @@ void TStageBar::TaskDone() const
         Stage_(From_ + static_cast<int>(static_cast<uint64_t>(To_ - From_) * std::min(done, Tasks_.load()) / Tasks_.load()));
 }
 
-TWorkTasks::TWorkTasks(const std::vector<uint64_t>& points, const std::vector<int64_t>& shapes)
+TWorkTasks::TWorkTasks(const std::vector<TWorkJob>& jobs)
 {
     // Costliest first by the number of bits of their points (a bucket sort), in job order within.
     std::array<std::vector<uint32_t>, 65> buckets;
-    for (size_t j = 0; j < points.size(); ++j)
-        buckets[static_cast<size_t>(std::bit_width(points[j]))].push_back(static_cast<uint32_t>(j));
+    for (size_t j = 0; j < jobs.size(); ++j)
+        buckets[static_cast<size_t>(std::bit_width(jobs[j].Points))].push_back(static_cast<uint32_t>(j));
     // Enough tasks for every thread to take several.
     uint64_t total = 0;
-    for (const uint64_t p : points)
-        total += p;
+    for (const TWorkJob& job : jobs)
+        total += job.Points;
     const auto spread = static_cast<uint64_t>(std::max(ParallelForThreads(), 1)) * TasksPerThread;
     const uint64_t taskPoints = std::clamp<uint64_t>(total / spread, 1, PointsPerTask);
-    const size_t taskJobs = std::clamp<size_t>(points.size() / spread, 1, MostJobsPerTask);
-    Jobs_.reserve(points.size());
+    const size_t taskJobs = std::clamp<size_t>(jobs.size() / spread, 1, MostJobsPerTask);
+    Jobs_.reserve(jobs.size());
     for (size_t b = buckets.size(); b-- > 0;)
         for (const uint32_t j : buckets[b]) {
-            if (Points_.empty() || Points_.back() + points[j] > taskPoints || Jobs_.size() - Start_.back() >= taskJobs) {
-                if (!Points_.empty())
+            if (Sums_.empty() || Sums_.back().Points + jobs[j].Points > taskPoints || Jobs_.size() - Start_.back() >= taskJobs) {
+                if (!Sums_.empty())
                     Start_.push_back(Jobs_.size());
-                Points_.push_back(0);
-                Shapes_.push_back(0);
+                Sums_.emplace_back();
             }
             Jobs_.push_back(j);
-            Points_.back() += points[j];
-            Shapes_.back() += shapes[j];
+            Sums_.back().Points += jobs[j].Points;
+            Sums_.back().KeptPoints += jobs[j].KeptPoints;
+            Sums_.back().Shapes += jobs[j].Shapes;
         }
     Start_.push_back(Jobs_.size());
 }
@@ -108,24 +108,24 @@ void RunTasks(const TWorkTasks& tasks, TStageMemory& memory, const TStageBar& ba
     bar.Start(tasks.Count());
     const auto threads = static_cast<uint64_t>(std::max(ParallelForThreads(), 1));
     for (size_t first = 0; first < tasks.Count();) {
-        uint64_t kept = 0, largest = 0, need = 0;
+        // The tasks come costliest first: at most one per thread runs at once, so what runs at
+        // once is at most what the first of the batch take, one per thread.
+        uint64_t kept = 0, running = 0;
         size_t last = first;
         while (last < tasks.Count()) {
-            // The tasks come costliest first: at most one per thread runs at once, none larger than the first.
-            const uint64_t points = tasks.Points(last);
-            const uint64_t running = std::min<uint64_t>(threads, last - first + 1);
-            const uint64_t batch = AddBytes(AddBytes(kept, points * KeptBytesPerPoint), running * DifferenceBytes(std::max(largest, points)));
+            const uint64_t points = tasks.Points(last), keeps = tasks.KeptPoints(last) * KeptBytesPerPoint;
+            const uint64_t runningWith = last - first < threads ? AddBytes(running, DifferenceBytes(points)) : running;
+            const uint64_t batch = AddBytes(AddBytes(kept, keeps), runningWith);
             if (!memory.Fits(batch)) {
                 if (last == first)
-                    memory.Refuse(AddBytes(points * KeptBytesPerPoint, DifferenceBytes(points)), tasks.Shapes(last));
+                    memory.Refuse(AddBytes(keeps, DifferenceBytes(points)), tasks.Shapes(last));
                 break;
             }
-            kept += points * KeptBytesPerPoint;
-            largest = std::max(largest, points);
-            need = batch;
+            kept += keeps;
+            running = runningWith;
             ++last;
         }
-        memory.Running(need);
+        memory.Running(AddBytes(kept, running));
         uint64_t points = 0;
         for (size_t task = first; task < last; ++task)
             points += tasks.Points(task);

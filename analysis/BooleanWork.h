@@ -81,22 +81,29 @@ private:
     mutable std::atomic<size_t> Tasks_{1}, Done_{0};
 };
 
+// One job: the points it works on, the points its result may keep (counted again when kept), and
+// the shapes it stands for (for a refusal's figures).
+struct TWorkJob {
+    uint64_t Points = 0;
+    uint64_t KeptPoints = 0;
+    int64_t Shapes = 0;
+};
+
 // Jobs bundled into tasks, the costliest first: a large job is a task of its own, smaller ones
 // share a task up to a few ten thousand points.
 class TWorkTasks {
 public:
-    // Per job the points it works on and the shapes it stands for (for a refusal's figures).
-    TWorkTasks(const std::vector<uint64_t>& points, const std::vector<int64_t>& shapes);
-    size_t Count() const { return Points_.size(); }
+    explicit TWorkTasks(const std::vector<TWorkJob>& jobs);
+    size_t Count() const { return Sums_.size(); }
     std::span<const uint32_t> Jobs(size_t task) const { return {Jobs_.data() + Start_[task], Start_[task + 1] - Start_[task]}; }
-    uint64_t Points(size_t task) const { return Points_[task]; }
-    int64_t Shapes(size_t task) const { return Shapes_[task]; }
+    uint64_t Points(size_t task) const { return Sums_[task].Points; }
+    uint64_t KeptPoints(size_t task) const { return Sums_[task].KeptPoints; }
+    int64_t Shapes(size_t task) const { return Sums_[task].Shapes; }
 
 private:
     std::vector<uint32_t> Jobs_;
     std::vector<size_t> Start_{0};
-    std::vector<uint64_t> Points_;
-    std::vector<int64_t> Shapes_;
+    std::vector<TWorkJob> Sums_;  // per task, its jobs together
 };
 
 // A loop over 0 .. count - 1 on all cores, or on the calling thread where the work (a rough count

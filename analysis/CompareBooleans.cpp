@@ -191,19 +191,17 @@ std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementLis
         });
     }
     // One job per group, both windows' groups in one list.
-    std::vector<uint64_t> points;
-    std::vector<int64_t> shapes;
+    std::vector<TWorkJob> work;
     std::vector<std::pair<uint8_t, uint32_t>> job;
     for (size_t w = 0; w < 2; ++w)
         for (size_t g = 0; g < groups[w].Count(); ++g) {
             uint64_t n = 0;
             for (int32_t member : groups[w].Group(g))
                 n += static_cast<uint64_t>((*lists[w])[static_cast<size_t>(taking[w][static_cast<size_t>(member)])].Peaks);
-            points.push_back(n);
-            shapes.push_back(static_cast<int64_t>(groups[w].Group(g).size()));
+            work.push_back({n, n, static_cast<int64_t>(groups[w].Group(g).size())});
             job.emplace_back(static_cast<uint8_t>(w), static_cast<uint32_t>(g));
         }
-    const TWorkTasks tasks(points, shapes);
+    const TWorkTasks tasks(work);
     std::array<TAlone, 2> alone;
     for (TAlone& a : alone) {
         a.Lists.resize(tasks.Count());
@@ -247,7 +245,7 @@ std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementLis
         size_t count = 0;
         for (const TPieceList& list : alone[w].Lists)
             count += list.Pieces();
-        memory.Keep(count * sizeof(TPieceRef));
+        memory.Keep(count * sizeof(TPieceRef), static_cast<int64_t>(count));
         alone[w].Pieces.reserve(count);
         for (size_t task = 0; task < alone[w].Lists.size(); ++task)
             for (size_t p = 0; p < alone[w].Lists[task].Pieces(); ++p)
@@ -385,7 +383,7 @@ std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>&
                 ++c.Start[items[w].Piece[w == 0 ? pair.first : pair.second] + 1];
         for (size_t p = 0; p < pieces[w].Pieces.size(); ++p)
             c.Start[p + 1] += c.Start[p];
-        memory.Keep(c.Start.size() * sizeof(uint64_t) + total * sizeof(uint32_t));  // given back by OnlyPolygons
+        memory.Keep(c.Start.size() * sizeof(uint64_t) + total * sizeof(uint32_t), static_cast<int64_t>(c.Start.size() - 1));  // given back by OnlyPolygons
         c.Items.resize(total);
         std::vector<uint64_t> fill(c.Start.begin(), c.Start.end() - 1);
         for (const auto& list : found)
@@ -409,28 +407,29 @@ std::array<std::vector<TSplicedPolygons>, 2> OnlyPolygons(const std::array<TAlon
 {
     const uint64_t before = memory.Held();
     const std::array<std::vector<TSearchBox>, 2> boxes{PieceBoxes(pieces[0]), PieceBoxes(pieces[1])};
-    memory.Keep((boxes[0].size() + boxes[1].size()) * sizeof(TSearchBox));
+    const auto pieceCount = static_cast<int64_t>(boxes[0].size() + boxes[1].size());
+    memory.Keep(static_cast<uint64_t>(pieceCount) * sizeof(TSearchBox), pieceCount);
     const std::array<TSearchItems, 2> items{SearchItems(pieces[0], boxes[0], boxes[1]), SearchItems(pieces[1], boxes[1], boxes[0])};
-    memory.Keep(items[0].Bytes() + items[1].Bytes());
+    memory.Keep(items[0].Bytes() + items[1].Bytes(), pieceCount);
     const std::array<TClipCandidates, 2> candidates = ClipCandidates(items, pieces, memory);
     const uint64_t scratch = memory.Held() - std::min(memory.Held(), before);  // given back when this pass ends
-    std::vector<uint64_t> points;
-    std::vector<int64_t> shapes;
+    std::vector<TWorkJob> work;
     std::vector<std::pair<uint8_t, uint32_t>> job;
     for (size_t w = 0; w < 2; ++w)
         for (size_t p = 0; p < pieces[w].Pieces.size(); ++p) {
-            uint64_t n = pieces[w].List(p).PiecePoints(pieces[w].Place(p));
+            const uint64_t own = pieces[w].List(p).PiecePoints(pieces[w].Place(p));
+            uint64_t n = own;
             int64_t clips = 0;
             for (uint32_t k : candidates[w].Of(p))
                 if (k != NoItem) {
                     n += items[1 - w].ItemPoints(pieces[1 - w], k);
                     ++clips;
                 }
-            points.push_back(n);
-            shapes.push_back(1 + clips);
+            // What is left of the piece: its points and where the clips cut it.
+            work.push_back({n, 2 * own, 1 + clips});
             job.emplace_back(static_cast<uint8_t>(w), static_cast<uint32_t>(p));
         }
-    const TWorkTasks tasks(points, shapes);
+    const TWorkTasks tasks(work);
     std::array<std::vector<TSplicedPolygons>, 2> only;
     for (std::vector<TSplicedPolygons>& o : only)
         o.resize(tasks.Count());

@@ -3,8 +3,9 @@
 namespace {
 
 // Edge record, local minima and scan beams per input point, the input path's copy, and output
-// points with their tree nodes, at most twice the input where edges cross.
-constexpr uint64_t EngineBytesPerPoint = 400;
+// points with their tree nodes; with the tracing and splicing of the result, which fit in what the
+// engine has freed. About 220 bytes were seen where shapes overlap much.
+constexpr uint64_t EngineBytesPerPoint = 256;
 
 void AppendRing(const ClipperLib::Path& path, bool hole, TPieceList& out)
 {
