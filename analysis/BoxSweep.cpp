@@ -193,31 +193,40 @@ void TBoxSweep::Plan(size_t boxesPerStrip)
             break;
     }
     // The trees hold only the boxes the sweep line crosses: at most as many, in any stretch of the
-    // sweep, as have begun by its end less those that ended before its start.
+    // sweep, as have begun by its end less those that ended before its start (all of them, where
+    // there are few).
+    uint64_t crossed = total;
     constexpr size_t Stretches = 4096;
-    const int64_t first = Begin(all), last = End(all);
-    const double perStretch = static_cast<double>(Stretches) / static_cast<double>(last - first + 1);
-    const auto stretch = [&](int64_t v) { return std::min<size_t>(static_cast<size_t>(static_cast<double>(v - first) * perStretch), Stretches - 1); };
-    std::vector<uint64_t> begun(Stretches + 1, 0), ended(Stretches + 1, 0);
-    for (const std::span<const TSearchBox> boxes : {First_, Second_})
-        for (const TSearchBox& b : boxes) {
-            ++begun[stretch(Begin(b)) + 1];
-            ++ended[stretch(End(b)) + 1];
+    if (total > Stretches) {
+        const int64_t first = Begin(all), last = End(all);
+        const double perStretch = static_cast<double>(Stretches) / static_cast<double>(last - first + 1);
+        const auto stretch = [&](int64_t v) { return std::min<size_t>(static_cast<size_t>(static_cast<double>(v - first) * perStretch), Stretches - 1); };
+        std::vector<uint64_t> begun(Stretches + 1, 0), ended(Stretches + 1, 0);
+        for (const std::span<const TSearchBox> boxes : {First_, Second_})
+            for (const TSearchBox& b : boxes) {
+                ++begun[stretch(Begin(b)) + 1];
+                ++ended[stretch(End(b)) + 1];
+            }
+        std::vector<uint64_t> stripCrossed(static_cast<size_t>(Strips()), 0);
+        size_t from = 0;  // the strip where the stretch begins; a stretch at a cut counts for both sides
+        for (size_t k = 0; k < Stretches; ++k) {
+            begun[k + 1] += begun[k];
+            ended[k + 1] += ended[k];
+            const uint64_t most = begun[k + 1] - ended[k];
+            const int64_t start = first + static_cast<int64_t>(static_cast<double>(k) / perStretch);
+            const int64_t end = first + static_cast<int64_t>(static_cast<double>(k + 1) / perStretch);
+            while (from < Cuts_.size() && Cuts_[from] <= start)
+                ++from;
+            size_t to = from;
+            while (to < Cuts_.size() && Cuts_[to] <= end)
+                ++to;
+            for (size_t strip = from; strip <= std::min(to, stripCrossed.size() - 1); ++strip)
+                stripCrossed[strip] = std::max(stripCrossed[strip], most);
         }
-    uint64_t crossed = 0;
-    std::vector<uint64_t> stripCrossed(static_cast<size_t>(Strips()), 0);
-    for (size_t k = 0; k < Stretches; ++k) {
-        begun[k + 1] += begun[k];
-        ended[k + 1] += ended[k];
-        const uint64_t most = begun[k + 1] - ended[k];
-        // A stretch at a cut counts for the strips on both sides.
-        const auto from = static_cast<size_t>(std::upper_bound(Cuts_.begin(), Cuts_.end(), first + static_cast<int64_t>(static_cast<double>(k) / perStretch)) - Cuts_.begin());
-        const auto to = static_cast<size_t>(std::upper_bound(Cuts_.begin(), Cuts_.end(), first + static_cast<int64_t>(static_cast<double>(k + 1) / perStretch)) - Cuts_.begin());
-        for (size_t strip = from; strip <= std::min(to, stripCrossed.size() - 1); ++strip)
-            stripCrossed[strip] = std::max(stripCrossed[strip], most);
+        crossed = 0;
+        for (const uint64_t c : stripCrossed)
+            crossed += c;
     }
-    for (const uint64_t c : stripCrossed)
-        crossed += c;
     Bytes_ = members * EventBytesPerBox + 2 * crossed * TCrossedBoxes::BytesPerBox() + static_cast<uint64_t>(Strips()) * 4096;
 }
 

@@ -515,7 +515,7 @@ TEST(BooleanDifference, RandomLayersAreTheWholeLayersPieces)
 {
     std::mt19937 random(20261215);
     int failed = 0;
-    for (int n = 0; n < 1500 && failed < 5; ++n)
+    for (int n = 0; n < 2500 && failed < 5; ++n)
         if (!MatchesWholeLayer(RandomLayer(random, false), "random layer " + std::to_string(n)))
             ++failed;
 }
@@ -524,7 +524,7 @@ TEST(BooleanDifference, RandomLayersAtAnySlopeDifferOnlyByRounding)
 {
     std::mt19937 random(1215);
     int failed = 0;
-    for (int n = 0; n < 800 && failed < 5; ++n)
+    for (int n = 0; n < 1200 && failed < 5; ++n)
         if (!MatchesWholeLayer(RandomLayer(random, true), "random layer at any slope " + std::to_string(n), false))
             ++failed;
 }
