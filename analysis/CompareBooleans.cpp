@@ -282,9 +282,7 @@ struct TSearchItems {
     {
         if (Tile[k] < 0)
             return pieces.List(Piece[k]).PiecePoints(pieces.Place(Piece[k]));
-        const TPieceList& tiles = TilesOf[static_cast<size_t>(LargeOf[Piece[k]])].Rings;
-        const auto t = static_cast<size_t>(Tile[k]);
-        return tiles.RingStart[tiles.PieceStart[t + 1]] - tiles.RingStart[tiles.PieceStart[t]];
+        return TilesOf[static_cast<size_t>(LargeOf[Piece[k]])].Rings.PiecePoints(static_cast<size_t>(Tile[k]));
     }
     uint64_t Bytes() const
     {

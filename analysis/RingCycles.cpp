@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <numeric>
 
 namespace {
@@ -121,10 +120,9 @@ std::vector<std::pair<int32_t, TPoint>> EndsOnEdges(const std::vector<TEdge>& ed
     return cuts;
 }
 
-// Edges cut at each end of another edge that lies inside them.
-std::vector<TEdge> CutAtEndsOnThem(const std::vector<TEdge>& edges, std::span<const TPoint> ends)
+// Edges cut at the ends found inside them (EndsOnEdges).
+std::vector<TEdge> CutAtEndsOnThem(const std::vector<TEdge>& edges, std::vector<std::pair<int32_t, TPoint>> cuts)
 {
-    std::vector<std::pair<int32_t, TPoint>> cuts = EndsOnEdges(edges, ends);
     if (cuts.empty())
         return edges;
     const auto along = [&](int32_t e, TPoint p) {
@@ -241,35 +239,36 @@ std::vector<int64_t> FollowingEdges(const std::vector<TEdge>& edges)
     return next;
 }
 
-} // namespace
-
-// The rings as cycles where no ring touches itself or another: each point of the rings met once
-// and no end on an edge. Empty otherwise.
-std::optional<TRingCycles> UntouchedRings(std::span<const std::span<const TPoint>> rings, const std::vector<TEdge>& edges, std::span<const TPoint> ends)
+// Ends the cycle that began at `begin` in cycles.Points: kept with its area, or dropped when it
+// has none (an open chain counts as none).
+void EndCycle(TRingCycles& cycles, size_t begin, bool closed = true)
 {
-    std::vector<uint64_t> keys(ends.size());
-    for (size_t k = 0; k < ends.size(); ++k)
-        keys[k] = SweepKey(ends[k]);
-    std::sort(keys.begin(), keys.end());
-    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end() || !EndsOnEdges(edges, ends, std::move(keys)).empty())
-        return std::nullopt;
+    const std::span<const TPoint> cycle(cycles.Points.data() + begin, cycles.Points.size() - begin);
+    const TInt128 area = closed ? RingDoubleArea(cycle) : 0;
+    if (area == 0) {
+        cycles.Points.resize(begin);
+        return;
+    }
+    cycles.Start.push_back(cycles.Points.size());
+    cycles.DoubleArea.push_back(area);
+}
+
+// The rings as they are given, each a cycle (repeated points dropped).
+TRingCycles CyclesAsGiven(std::span<const std::span<const TPoint>> rings, size_t points)
+{
     TRingCycles cycles;
-    cycles.Points.reserve(ends.size());
+    cycles.Points.reserve(points);
     for (std::span<const TPoint> ring : rings) {
         const size_t begin = cycles.Points.size();
         for (size_t k = 0; k < ring.size(); ++k)
             if (ring[k] != ring[k + 1 < ring.size() ? k + 1 : 0])
                 cycles.Points.push_back(ring[k]);
-        const TInt128 area = RingDoubleArea({cycles.Points.data() + begin, cycles.Points.size() - begin});
-        if (area == 0) {
-            cycles.Points.resize(begin);
-            continue;
-        }
-        cycles.Start.push_back(cycles.Points.size());
-        cycles.DoubleArea.push_back(area);
+        EndCycle(cycles, begin);
     }
     return cycles;
 }
+
+} // namespace
 
 TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
 {
@@ -283,9 +282,17 @@ TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
                 ends.push_back(a);
             }
         }
-    if (std::optional<TRingCycles> untouched = UntouchedRings(rings, edges, ends))
-        return std::move(*untouched);
-    edges = CancelOpposite(CutAtEndsOnThem(edges, ends));
+    // Where each point of the rings is met once and no end lies on an edge, no ring touches itself
+    // or another: the rings are the cycles.
+    std::vector<uint64_t> keys(ends.size());
+    for (size_t k = 0; k < ends.size(); ++k)
+        keys[k] = SweepKey(ends[k]);
+    std::sort(keys.begin(), keys.end());
+    const bool repeated = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+    std::vector<std::pair<int32_t, TPoint>> cuts = EndsOnEdges(edges, ends, std::move(keys));
+    if (!repeated && cuts.empty())
+        return CyclesAsGiven(rings, ends.size());
+    edges = CancelOpposite(CutAtEndsOnThem(edges, std::move(cuts)));
     std::vector<TPoint>().swap(ends);
     const std::vector<int64_t> next = FollowingEdges(edges);
     TRingCycles cycles;
@@ -301,14 +308,7 @@ TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
             cycles.Points.push_back(edges[static_cast<size_t>(e)].From);
             e = next[static_cast<size_t>(e)];
         }
-        const std::span<const TPoint> cycle(cycles.Points.data() + begin, cycles.Points.size() - begin);
-        const TInt128 area = e == static_cast<int64_t>(first) ? RingDoubleArea(cycle) : 0;  // an open chain is dropped
-        if (area == 0) {
-            cycles.Points.resize(begin);
-            continue;
-        }
-        cycles.Start.push_back(cycles.Points.size());
-        cycles.DoubleArea.push_back(area);
+        EndCycle(cycles, begin, e == static_cast<int64_t>(first));
     }
     return cycles;
 }
