@@ -1,14 +1,19 @@
 #include "analysis/CompareBooleans.h"
 
-#include "analysis/BooleanWork.h"
-#include "analysis/BoxGroups.h"
 #include "analysis/BoxSweep.h"
+#include "analysis/CycleSet.h"
+#include "analysis/GridSnap.h"
+#include "analysis/HoleBridges.h"
 #include "analysis/HoleSplice.h"
-#include "analysis/PieceTiles.h"
-#include "analysis/PolygonDifference.h"
+#include "analysis/IndexLoop.h"
+#include "analysis/LayerTiles.h"
 #include "analysis/RingCycles.h"
+#include "analysis/StageBar.h"
+#include "analysis/StageMemory.h"
+#include "analysis/TileBooleans.h"
+#include "analysis/WorkFrame.h"
+#include "analysis/WorkTasks.h"
 #include "common/BackgroundWork.h"
-#include "common/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,448 +22,288 @@
 
 namespace {
 
-// Pieces with more points are cut into tiles, so that a piece is clipped only by the parts of
-// large pieces of the other window near it.
-constexpr size_t MostPointsPerTile = 1024;
+// Tracing cycles again: the edges, ends, sort keys and links per point, and the cycles made.
+constexpr uint64_t TracingBytesPerPoint = 112;
+// Outlines spliced per task, at most.
+constexpr uint64_t SplicedPointsPerTask = uint64_t{1} << 18;
 
-// Not one of the other window's items (a candidate found twice).
-constexpr uint32_t NoItem = std::numeric_limits<uint32_t>::max();
+// Polygons in one pool, with the area of each one's outline alone and its net area (the outline
+// less its holes), doubled.
+struct TSplicedPolygons {
+    std::vector<TPoint> Points;
+    std::vector<size_t> Start{0};  // polygon k: Points[Start[k] .. Start[k + 1]), the first point repeated last
+    std::vector<TInt128> OutlineDoubleArea;
+    std::vector<TInt128> NetDoubleArea;
+
+    size_t Count() const { return Start.size() - 1; }
+    std::span<const TPoint> Polygon(size_t k) const { return {Points.data() + Start[k], Start[k + 1] - Start[k]}; }
+};
 
 TSearchBox ElementBox(const TCompareLayerElement& e) { return {e.PointMin.X, e.PointMin.Y, e.PointMax.X, e.PointMax.Y}; }
 
-ClipperLib::Path OutlinePath(const TCompareLayerElement& e)
-{
-    ClipperLib::Path path = EnginePath(e.XY());
-    if (!ClipperLib::Orientation(path))
-        ClipperLib::ReversePath(path);
-    return path;
-}
-
-// Subject less clip, traced again into cycles that depend on the region alone.
-TRingCycles DifferenceCycles(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip)
-{
-    TPieceList made;
-    if (!AppendDifference(subject, clip, made))
-        throw TBooleanFailed();
-    std::vector<std::span<const TPoint>> rings;
-    rings.reserve(made.Rings());
-    for (size_t r = 0; r < made.Rings(); ++r)
-        rings.push_back(made.Ring(r));
-    return TraceRingCycles(rings);
-}
-
-// The cycles of rings that are such cycles already (a piece's outline and holes).
-TRingCycles CyclesOf(std::span<const std::span<const TPoint>> rings)
-{
-    TRingCycles cycles;
-    for (std::span<const TPoint> ring : rings) {
-        cycles.Points.insert(cycles.Points.end(), ring.begin(), ring.end());
-        cycles.Start.push_back(cycles.Points.size());
-        cycles.DoubleArea.push_back(RingDoubleArea(ring));
-    }
-    return cycles;
-}
-
-// What of a window's working list goes into its first Boolean.
-enum class TBooleanPart : uint8_t { None, Unpaired, Paired };
-
-// The unpaired elements, and the paired ones whose boxes meet an unpaired box: the only paired
-// shapes that can take area away from the unpaired ones.
-std::vector<TBooleanPart> BooleanParts(const TCompareLayerElementList& elements, TStageMemory& memory)
-{
-    std::vector<TBooleanPart> parts(elements.size(), TBooleanPart::None);
-    size_t unpairedCount = 0, pairedCount = 0;
-    for (size_t i = 0; i < elements.size(); ++i)
-        if (elements[i].Peaks > 0) {
-            const bool unpaired = !elements[i].SameElementFound;
-            parts[i] = unpaired ? TBooleanPart::Unpaired : TBooleanPart::None;
-            (unpaired ? unpairedCount : pairedCount) += 1;
-        }
-    if (unpairedCount == 0 || pairedCount == 0)
-        return parts;
-    const auto shapes = static_cast<int64_t>(elements.size());
-    const TStageMemory::TMade boxes = memory.Make(TimesBytes(shapes, sizeof(TSearchBox) + sizeof(int32_t) + 1), shapes);
-    std::vector<TSearchBox> unpaired, paired;
-    std::vector<int32_t> pairedElement;
-    unpaired.reserve(unpairedCount);
-    paired.reserve(pairedCount);
-    pairedElement.reserve(pairedCount);
-    for (size_t i = 0; i < elements.size(); ++i) {
-        if (parts[i] == TBooleanPart::Unpaired) {
-            unpaired.push_back(ElementBox(elements[i]));
-        } else if (elements[i].Peaks > 0) {
-            paired.push_back(ElementBox(elements[i]));
-            pairedElement.push_back(static_cast<int32_t>(i));
-        }
-    }
-    std::vector<std::atomic<uint8_t>> meets(paired.size());
-    const TBoxSweep sweep(unpaired, paired);
-    const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes(), shapes);
-    sweep.Run([&](int, int32_t, int32_t p) { meets[static_cast<size_t>(p)].store(1, std::memory_order_relaxed); });
-    for (size_t p = 0; p < paired.size(); ++p)
-        if (meets[p].load(std::memory_order_relaxed) != 0)
-            parts[static_cast<size_t>(pairedElement[p])] = TBooleanPart::Paired;
-    return parts;
-}
-
-// A piece with its holes, as the first Boolean leaves it: in the list of the task that made it.
-struct TPieceRef {
-    uint32_t Task, Piece;
+// The shapes the Boolean takes, in the work frame: each window's unpaired shapes, and the paired
+// ones (window 0's copy) whose boxes meet an unpaired box, the only ones that can take area from
+// them. Shapes of no area take nothing and are left out.
+struct TLayerShapes {
+    std::vector<TTileShape> Shapes;
+    TOutlinePoints Pool;  // the outlines, counter-clockwise
+    TSearchBox Box;       // of all shapes, in the layout's coordinates
+    TWorkFrame Frame;
+    uint64_t PoolBytes() const { return Pool.capacity() * sizeof(TPoint); }
 };
 
-// What each window covers with its unpaired shapes and not with its paired ones.
-struct TAlone {
-    std::vector<TPieceList> Lists;    // per task
-    std::vector<TPieceRef> Pieces;    // the pieces that the other window may take area from
-    std::vector<TSplicedPolygons> Done;  // per task: the polygons of groups the other window has nothing near
-
-    const TPieceList& List(size_t piece) const { return Lists[Pieces[piece].Task]; }
-    // What the pieces that the other window may take area from hold.
-    uint64_t PieceBytes() const
-    {
-        uint64_t bytes = Pieces.capacity() * sizeof(TPieceRef);
-        for (const TPieceList& list : Lists)
-            bytes += list.Bytes();
-        return bytes;
-    }
-    size_t Place(size_t piece) const { return Pieces[piece].Piece; }
-    // The rings of a piece, its outline first.
-    std::vector<std::span<const TPoint>> Rings(size_t piece) const
-    {
-        const TPieceList& list = List(piece);
-        std::vector<std::span<const TPoint>> rings;
-        for (size_t r = list.PieceStart[Place(piece)]; r < list.PieceStart[Place(piece) + 1]; ++r)
-            rings.push_back(list.Ring(r));
-        return rings;
-    }
-};
-
-// The shapes of each window united and their paired neighbours taken away, group by group of
-// shapes whose boxes meet. A group whose box meets nothing of the other window's groups is done
-// here: its pieces are spliced at once.
-std::array<TAlone, 2> AloneInEachWindow(const std::array<TCompareLayerElementList*, 2>& lists, TStageMemory& memory, const TStageBar& bar)
+bool HasArea(const TCompareLayerElement& e)
 {
-    std::array<std::vector<TBooleanPart>, 2> parts;
-    std::array<std::vector<int32_t>, 2> taking;  // the elements that take part, per window
-    std::array<TBoxGroups, 2> groups;
-    std::array<std::vector<TSearchBox>, 2> groupBoxes;
-    uint64_t scratch = 0;  // kept until this pass ends
-    const auto keep = [&](uint64_t bytes, int64_t shapes) {
-        memory.Keep(bytes, shapes);
-        scratch += bytes;
-    };
+    return e.Peaks > 0 && e.PointMin.X < e.PointMax.X && e.PointMin.Y < e.PointMax.Y;
+}
+
+TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, TStageMemory& memory)
+{
+    // Which elements take part.
+    std::vector<std::pair<uint8_t, uint32_t>> taken;  // (set, element)
+    std::vector<TSearchBox> own, shared;
+    std::vector<uint32_t> sharedElement;
     for (size_t w = 0; w < 2; ++w) {
         const TCompareLayerElementList& list = *lists[w];
-        keep(list.size() * sizeof(TBooleanPart), static_cast<int64_t>(list.size()));
-        parts[w] = BooleanParts(list, memory);
-        size_t count = 0;
-        for (const TBooleanPart part : parts[w])
-            count += part != TBooleanPart::None ? 1 : 0;
-        const auto shapes = static_cast<int64_t>(count);
-        keep(TimesBytes(shapes, sizeof(int32_t)), shapes);
-        const TStageMemory::TMade boxing = memory.Make(TimesBytes(shapes, sizeof(TSearchBox)), shapes);
-        std::vector<TSearchBox> boxes;
-        boxes.reserve(count);
-        taking[w].reserve(count);
-        for (size_t i = 0; i < list.size(); ++i)
-            if (parts[w][i] != TBooleanPart::None) {
-                taking[w].push_back(static_cast<int32_t>(i));
-                boxes.push_back(ElementBox(list[i]));
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!HasArea(list[i]))
+                continue;
+            if (!list[i].SameElementFound) {
+                taken.emplace_back(static_cast<uint8_t>(w == 0 ? TShapeSet::Own0 : TShapeSet::Own1), static_cast<uint32_t>(i));
+                own.push_back(ElementBox(list[i]));
+            } else if (w == 0) {
+                shared.push_back(ElementBox(list[i]));
+                sharedElement.push_back(static_cast<uint32_t>(i));
             }
-        {
-            const TStageMemory::TMade grouping = memory.Make(GroupMeetingBoxesBytes(boxes), shapes);
-            groups[w] = GroupMeetingBoxes(boxes);
         }
-        keep(TimesBytes(shapes, sizeof(int32_t)) + groups[w].Count() * (sizeof(uint32_t) + sizeof(TSearchBox)), shapes);
-        groupBoxes[w].resize(groups[w].Count());
-        ForEachIndex(groups[w].Count(), boxes.size(), [&](size_t g) {
-            const std::span<const int32_t> members = groups[w].Group(g);
-            TSearchBox box = boxes[static_cast<size_t>(members.front())];
-            for (const int32_t m : members)
-                box = box.Joined(boxes[static_cast<size_t>(m)]);
-            groupBoxes[w][g] = box;
-        });
     }
-    // Groups the other window has something near.
-    std::array<std::vector<std::atomic<uint8_t>>, 2> near{std::vector<std::atomic<uint8_t>>(groups[0].Count()),
-                                                          std::vector<std::atomic<uint8_t>>(groups[1].Count())};
-    {
-        const TBoxSweep sweep(groupBoxes[0], groupBoxes[1]);
-        const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes(), static_cast<int64_t>(groups[0].Count() + groups[1].Count()));
-        sweep.Run([&](int, int32_t a, int32_t b) {
-            near[0][static_cast<size_t>(a)].store(1, std::memory_order_relaxed);
-            near[1][static_cast<size_t>(b)].store(1, std::memory_order_relaxed);
-        });
+    if (!own.empty() && !shared.empty()) {
+        std::vector<std::atomic<uint8_t>> meets(shared.size());
+        const TBoxSweep sweep(own, shared);
+        const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes(), static_cast<int64_t>(own.size() + shared.size()));
+        sweep.Run([&](int, int32_t, int32_t s) { meets[static_cast<size_t>(s)].store(1, std::memory_order_relaxed); });
+        for (size_t s = 0; s < shared.size(); ++s)
+            if (meets[s].load(std::memory_order_relaxed) != 0)
+                taken.emplace_back(static_cast<uint8_t>(TShapeSet::Shared), sharedElement[s]);
     }
-    // One job per group, both windows' groups in one list.
-    std::vector<TWorkJob> work;
-    std::vector<std::pair<uint8_t, uint32_t>> job;
-    for (size_t w = 0; w < 2; ++w)
-        for (size_t g = 0; g < groups[w].Count(); ++g) {
-            uint64_t n = 0;
-            for (int32_t member : groups[w].Group(g))
-                n += static_cast<uint64_t>((*lists[w])[static_cast<size_t>(taking[w][static_cast<size_t>(member)])].Peaks);
-            work.push_back({n, n, static_cast<int64_t>(groups[w].Group(g).size())});
-            job.emplace_back(static_cast<uint8_t>(w), static_cast<uint32_t>(g));
-        }
-    const TWorkTasks tasks(work);
-    std::array<TAlone, 2> alone;
-    for (TAlone& a : alone) {
-        a.Lists.resize(tasks.Count());
-        a.Done.resize(tasks.Count());
-    }
-    RunTasks(tasks, memory, bar, [&](size_t task) {
-        for (const uint32_t j : tasks.Jobs(task)) {
-            const auto [w, g] = job[j];
-            const TCompareLayerElementList& list = *lists[w];
-            const std::span<const int32_t> members = groups[w].Group(g);
-            const bool done = near[w][g].load(std::memory_order_relaxed) == 0;
-            TRingCycles cycles;
-            const TCompareLayerElement& first = list[static_cast<size_t>(taking[w][static_cast<size_t>(members.front())])];
-            if (members.size() == 1 && first.IsRectangle) {
-                // A rectangle alone is its own piece.
-                if (first.PointMin.X < first.PointMax.X && first.PointMin.Y < first.PointMax.Y) {
-                    const std::array<TPoint, 4> corners{first.PointMin, TPoint{first.PointMax.X, first.PointMin.Y}, first.PointMax,
-                                                        TPoint{first.PointMin.X, first.PointMax.Y}};
-                    const std::span<const TPoint> ring(corners);
-                    cycles = CyclesOf(std::span<const std::span<const TPoint>>(&ring, 1));
-                }
-            } else {
-                ClipperLib::Paths unpaired, paired;
-                for (int32_t member : members) {
-                    const auto i = static_cast<size_t>(taking[w][static_cast<size_t>(member)]);
-                    (parts[w][i] == TBooleanPart::Unpaired ? unpaired : paired).push_back(OutlinePath(list[i]));
-                }
-                cycles = DifferenceCycles(unpaired, paired);
-            }
-            if (done)
-                alone[w].Done[task].Append(SpliceHoles(cycles));
-            else
-                AppendPieces(cycles, alone[w].Lists[task]);
-        }
-        uint64_t bytes = 0;
-        for (const TAlone& a : alone)
-            bytes += a.Lists[task].Bytes() + a.Done[task].Bytes();
-        return bytes;
-    });
-    for (size_t w = 0; w < 2; ++w) {
-        size_t count = 0;
-        for (const TPieceList& list : alone[w].Lists)
-            count += list.Pieces();
-        memory.Keep(count * sizeof(TPieceRef), static_cast<int64_t>(count));
-        alone[w].Pieces.reserve(count);
-        for (size_t task = 0; task < alone[w].Lists.size(); ++task)
-            for (size_t p = 0; p < alone[w].Lists[task].Pieces(); ++p)
-                alone[w].Pieces.push_back({static_cast<uint32_t>(task), static_cast<uint32_t>(p)});
-    }
-    memory.Release(scratch);
-    return alone;
-}
-
-// Where a window's pieces are looked for: each piece's box, or the boxes of its tiles where it is
-// large. A clip taken from the other window is the piece itself or one tile of it.
-struct TSearchItems {
-    std::vector<TSearchBox> Boxes;
-    std::vector<uint32_t> Piece;
-    std::vector<int32_t> Tile;           // -1: the whole piece
-    std::vector<TTileList> TilesOf;      // per large piece
-    std::vector<int32_t> LargeOf;        // per piece: its place among the large ones, -1 none
-
-    // The rings of item k as clip rings for the engine.
-    void AddClip(const TAlone& pieces, size_t k, ClipperLib::Paths& clip) const
-    {
-        const uint32_t piece = Piece[k];
-        if (Tile[k] < 0) {
-            for (std::span<const TPoint> ring : pieces.Rings(piece))
-                clip.push_back(EnginePath(ring));
-            return;
-        }
-        const TPieceList& tiles = TilesOf[static_cast<size_t>(LargeOf[piece])].Rings;
-        const auto t = static_cast<size_t>(Tile[k]);
-        for (size_t r = tiles.PieceStart[t]; r < tiles.PieceStart[t + 1]; ++r)
-            clip.push_back(EnginePath(tiles.Ring(r)));
-    }
-    uint64_t ItemPoints(const TAlone& pieces, size_t k) const
-    {
-        if (Tile[k] < 0)
-            return pieces.List(Piece[k]).PiecePoints(pieces.Place(Piece[k]));
-        return TilesOf[static_cast<size_t>(LargeOf[Piece[k]])].Rings.PiecePoints(static_cast<size_t>(Tile[k]));
-    }
-    uint64_t Bytes() const
-    {
-        uint64_t bytes = Boxes.capacity() * sizeof(TSearchBox) + (Piece.capacity() + Tile.capacity() + LargeOf.capacity()) * 4;
-        for (const TTileList& tiles : TilesOf)
-            bytes += tiles.Rings.Bytes() + tiles.Boxes.capacity() * sizeof(TSearchBox);
-        return bytes;
-    }
-};
-
-std::vector<TSearchBox> PieceBoxes(const TAlone& pieces)
-{
-    std::vector<TSearchBox> boxes(pieces.Pieces.size());
+    TLayerShapes layer;
     uint64_t points = 0;
-    for (const TPieceList& list : pieces.Lists)
-        points += list.Points.size();
-    ForEachIndex(boxes.size(), points, [&](size_t p) { boxes[p] = pieces.List(p).PieceBox(pieces.Place(p)); });
-    return boxes;
-}
-
-// Large pieces are cut into tiles where the other window has pieces near them.
-TSearchItems SearchItems(const TAlone& pieces, const std::vector<TSearchBox>& boxes, const std::vector<TSearchBox>& otherBoxes)
-{
-    TSearchItems items;
-    const size_t count = pieces.Pieces.size();
-    items.LargeOf.assign(count, -1);
-    std::vector<uint32_t> large;
-    std::vector<TSearchBox> largeBoxes;
-    for (size_t p = 0; p < count; ++p)
-        if (pieces.List(p).PiecePoints(pieces.Place(p)) > MostPointsPerTile) {
-            large.push_back(static_cast<uint32_t>(p));
-            largeBoxes.push_back(boxes[p]);
-        }
-    std::vector<std::atomic<uint8_t>> near(large.size());
-    TBoxSweep(largeBoxes, otherBoxes).Run([&](int, int32_t a, int32_t) { near[static_cast<size_t>(a)].store(1, std::memory_order_relaxed); });
-    size_t kept = 0;
-    for (size_t k = 0; k < large.size(); ++k)
-        if (near[k].load(std::memory_order_relaxed) != 0)
-            large[kept++] = large[k];
-    large.resize(kept);
-    for (size_t k = 0; k < large.size(); ++k)
-        items.LargeOf[large[k]] = static_cast<int32_t>(k);
-    items.TilesOf.resize(large.size());
-    ParallelForEach(0, static_cast<int>(large.size()) - 1, [&](int k) {
-        const std::vector<std::span<const TPoint>> rings = pieces.Rings(large[static_cast<size_t>(k)]);
-        CutIntoTiles(rings, MostPointsPerTile, items.TilesOf[static_cast<size_t>(k)]);
-    });
-    for (size_t p = 0; p < count; ++p) {
-        if (items.LargeOf[p] < 0) {
-            items.Boxes.push_back(boxes[p]);
-            items.Piece.push_back(static_cast<uint32_t>(p));
-            items.Tile.push_back(-1);
+    bool otherSlopes = false;
+    for (size_t k = 0; k < taken.size(); ++k) {
+        const auto [set, i] = taken[k];
+        const TCompareLayerElement& e = (*lists[set == static_cast<uint8_t>(TShapeSet::Own1) ? 1 : 0])[i];
+        layer.Box = k == 0 ? ElementBox(e) : layer.Box.Joined(ElementBox(e));
+        if (e.IsRectangle)
             continue;
-        }
-        const TTileList& tiles = items.TilesOf[static_cast<size_t>(items.LargeOf[p])];
-        for (size_t t = 0; t < tiles.Boxes.size(); ++t) {
-            items.Boxes.push_back(tiles.Boxes[t]);
-            items.Piece.push_back(static_cast<uint32_t>(p));
-            items.Tile.push_back(static_cast<int32_t>(t));
-        }
+        points += static_cast<uint64_t>(e.Peaks);
+        const TPooledOutline xy = e.XY();
+        for (size_t p = 0; p + 1 < xy.size() && !otherSlopes; ++p)
+            otherSlopes = !AlongAxisOrDiagonal(xy[p], xy[p + 1]);
+        otherSlopes = otherSlopes || (!xy.empty() && !AlongAxisOrDiagonal(xy[xy.size() - 1], xy[0]));
     }
-    return items;
+    memory.Keep(points * sizeof(TPoint), static_cast<int64_t>(taken.size()));
+    layer.Frame = TWorkFrame::Over(layer.Box, otherSlopes);
+    layer.Shapes.reserve(taken.size());
+    layer.Pool.reserve(points);
+    for (const auto& [set, i] : taken) {
+        const TCompareLayerElement& e = (*lists[set == static_cast<uint8_t>(TShapeSet::Own1) ? 1 : 0])[i];
+        TTileShape s;
+        s.Set = static_cast<TShapeSet>(set);
+        const TPoint min = layer.Frame.ToWork(e.PointMin), max = layer.Frame.ToWork(e.PointMax);
+        s.MinX = min.X;
+        s.MinY = min.Y;
+        s.MaxX = max.X;
+        s.MaxY = max.Y;
+        if (!e.IsRectangle) {
+            const TPooledOutline xy = e.XY();
+            const size_t begin = layer.Pool.size();
+            size_t count = xy.size();
+            while (count > 1 && xy[count - 1] == xy[0])
+                --count;  // the closing point
+            for (size_t k = 0; k < count; ++k)
+                layer.Pool.push_back(layer.Frame.ToWork(xy[k]));
+            const std::span<TPoint> ring(layer.Pool.data() + begin, count);
+            if (RingDoubleArea(ring) < 0)
+                std::reverse(ring.begin(), ring.end());
+            s.Points = layer.Pool.data() + begin;
+            s.Count = static_cast<uint32_t>(count);
+        }
+        layer.Shapes.push_back(s);
+    }
+    return layer;
 }
 
-// Per piece of a window, the items of the other window that meet it, in increasing order; an item
-// found twice for a piece is left as NoItem.
-struct TClipCandidates {
-    std::vector<uint64_t> Start;    // piece p: Items[Start[p] .. Start[p + 1])
-    std::vector<uint32_t> Items;
-    std::span<const uint32_t> Of(size_t piece) const { return {Items.data() + Start[piece], Start[piece + 1] - Start[piece]}; }
-};
-
-std::array<TClipCandidates, 2> ClipCandidates(const std::array<TSearchItems, 2>& items, const std::array<TAlone, 2>& pieces, TStageMemory& memory)
+// A ring of the frame, on the layout's grid, brought back to the layout and appended to `out`
+// closed (the first point repeated last), without the points where it runs straight on.
+void RingToLayout(std::span<const TPoint> ring, const TWorkFrame& frame, std::vector<TPoint>& work, std::vector<TPoint>& out)
 {
-    const TBoxSweep sweep(items[0].Boxes, items[1].Boxes);
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> found(static_cast<size_t>(sweep.Strips()));  // item pairs
-    {
-        const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes(), static_cast<int64_t>(items[0].Boxes.size() + items[1].Boxes.size()));
-        std::atomic<uint64_t> pairs{0};
-        sweep.Run([&](int strip, int32_t a, int32_t b) {
-            found[static_cast<size_t>(strip)].emplace_back(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
-            if ((++pairs & 0xFFFF) == 0)
-                memory.Check(pairs.load() * 2 * sizeof(std::pair<uint32_t, uint32_t>));
-        });
-    }
-    uint64_t total = 0;
-    for (const auto& list : found)
-        total += list.size();
-    const TStageMemory::TMade pairs = memory.Make(total * sizeof(std::pair<uint32_t, uint32_t>), static_cast<int64_t>(total));
-    std::array<TClipCandidates, 2> candidates;
-    for (size_t w = 0; w < 2; ++w) {
-        TClipCandidates& c = candidates[w];
-        c.Start.assign(pieces[w].Pieces.size() + 1, 0);
-        for (const auto& list : found)
-            for (const auto& pair : list)
-                ++c.Start[items[w].Piece[w == 0 ? pair.first : pair.second] + 1];
-        for (size_t p = 0; p < pieces[w].Pieces.size(); ++p)
-            c.Start[p + 1] += c.Start[p];
-        memory.Keep(c.Start.size() * sizeof(uint64_t) + total * sizeof(uint32_t), static_cast<int64_t>(c.Start.size() - 1));  // given back by OnlyPolygons
-        c.Items.resize(total);
-        std::vector<uint64_t> fill(c.Start.begin(), c.Start.end() - 1);
-        for (const auto& list : found)
-            for (const auto& pair : list) {
-                const uint32_t own = w == 0 ? pair.first : pair.second, theirs = w == 0 ? pair.second : pair.first;
-                c.Items[fill[items[w].Piece[own]]++] = theirs;
+    work.assign(ring.begin(), ring.end());
+    DropStraightPoints(work);
+    if (work.size() < 3)
+        return;
+    for (const TPoint p : work)
+        out.push_back(frame.FromWork(p));
+    out.push_back(out[out.size() - work.size()]);
+}
+
+// One window's region from the tiles' cycles: the cycles that reach a cut traced again together,
+// every hole bridged and spliced into its outline, brought back to the layout.
+std::vector<TSplicedPolygons> RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegions>& regions, size_t w, const TWorkFrame& frame,
+                                             TStageMemory& memory)
+{
+    // The cycles that reach a cut, traced again together: the two sides of a cut cancel.
+    std::vector<std::span<const TPoint>> border;
+    uint64_t borderPoints = 0, allPoints = 0, innerCycles = 0;
+    for (const TTileRegions& r : regions) {
+        const TRingCycles& cycles = r.Cycles[w];
+        allPoints += cycles.Points.size();
+        for (size_t c = 0; c < cycles.Count(); ++c)
+            if (r.Border[w][c]) {
+                border.push_back(cycles.Cycle(c));
+                borderPoints += border.back().size();
+            } else {
+                ++innerCycles;
             }
-        ForEachIndex(pieces[w].Pieces.size(), total, [&](size_t p) {
-            auto begin = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[p]);
-            auto end = c.Items.begin() + static_cast<std::ptrdiff_t>(c.Start[p + 1]);
-            std::sort(begin, end);
-            std::fill(std::unique(begin, end), end, NoItem);
-        });
     }
-    return candidates;
-}
-
-// What each window covers and the other does not, piece by piece: each piece of the first Boolean
-// less the other window's items near it. Per window, the polygons made, task by task.
-std::array<std::vector<TSplicedPolygons>, 2> OnlyPolygons(const std::array<TAlone, 2>& pieces, TStageMemory& memory, const TStageBar& bar)
-{
-    const uint64_t before = memory.Held();
-    const std::array<std::vector<TSearchBox>, 2> boxes{PieceBoxes(pieces[0]), PieceBoxes(pieces[1])};
-    const auto pieceCount = static_cast<int64_t>(boxes[0].size() + boxes[1].size());
-    memory.Keep(static_cast<uint64_t>(pieceCount) * sizeof(TSearchBox), pieceCount);
-    const std::array<TSearchItems, 2> items{SearchItems(pieces[0], boxes[0], boxes[1]), SearchItems(pieces[1], boxes[1], boxes[0])};
-    memory.Keep(items[0].Bytes() + items[1].Bytes(), pieceCount);
-    const std::array<TClipCandidates, 2> candidates = ClipCandidates(items, pieces, memory);
-    const uint64_t scratch = memory.Held() - std::min(memory.Held(), before);  // given back when this pass ends
-    std::vector<TWorkJob> work;
-    std::vector<std::pair<uint8_t, uint32_t>> job;
-    for (size_t w = 0; w < 2; ++w)
-        for (size_t p = 0; p < pieces[w].Pieces.size(); ++p) {
-            const uint64_t own = pieces[w].List(p).PiecePoints(pieces[w].Place(p));
-            uint64_t n = own;
-            int64_t clips = 0;
-            for (uint32_t k : candidates[w].Of(p))
-                if (k != NoItem) {
-                    n += items[1 - w].ItemPoints(pieces[1 - w], k);
-                    ++clips;
-                }
-            // What is left of the piece: its points and where the clips cut it.
-            work.push_back({n, 2 * own, 1 + clips});
-            job.emplace_back(static_cast<uint8_t>(w), static_cast<uint32_t>(p));
+    TRingCycles stitched;
+    {
+        const TStageMemory::TMade tracing = memory.Make(borderPoints * TracingBytesPerPoint, static_cast<int64_t>(border.size()));
+        stitched = TraceRingCycles(border);
+    }
+    std::vector<std::span<const TPoint>>().swap(border);
+    // On the layout's grid from here on: the cycles that reach a cut have been traced again and are
+    // left out of the tiles' lists.
+    SnapCycles(stitched, frame);
+    ForEachIndex(regions.size(), allPoints, [&](size_t t) {
+        SnapCycles(regions[t].Cycles[w], frame, &regions[t].Border[w]);
+        regions[t].Border[w].assign(regions[t].Cycles[w].Count(), 0);
+    });
+    innerCycles = 0;
+    for (const TTileRegions& r : regions)
+        innerCycles += r.Cycles[w].Count();
+    // Every cycle of the region: the stitched ones, then each tile's own.
+    TCycleSet cycles;
+    const uint64_t cycleCount = stitched.Count() + innerCycles;
+    const auto& nodes = tiles.Tree.Nodes;
+    memory.Keep(cycleCount * sizeof(TCycleSet::TCycle) + (nodes.size() + 1) * 12 + innerCycles * 4 + stitched.Points.size() * (sizeof(TEdgeRef) + 8),
+                static_cast<int64_t>(cycleCount));
+    cycles.Cycles.reserve(cycleCount);
+    for (size_t c = 0; c < stitched.Count(); ++c)
+        cycles.Add(stitched.Cycle(c), stitched.DoubleArea[c]);
+    // Where each cycle's edges are filed: a tile's own cycles in its leaf, the stitched ones edge
+    // by edge in the leaf that holds the edge.
+    TLeafEdges filed;
+    std::vector<int32_t> leafOfTile(tiles.Tiles.size(), -1);
+    for (size_t n = 0; n < nodes.size(); ++n)
+        if (nodes[n].Leaf() && nodes[n].Tile >= 0)
+            leafOfTile[static_cast<size_t>(nodes[n].Tile)] = static_cast<int32_t>(n);
+    filed.CycleStart.assign(nodes.size() + 1, 0);
+    for (size_t t = 0; t < regions.size(); ++t) {
+        const TRingCycles& own = regions[t].Cycles[w];
+        const uint32_t before = static_cast<uint32_t>(cycles.Count());
+        for (size_t c = 0; c < own.Count(); ++c)
+            if (!regions[t].Border[w][c])
+                cycles.Add(own.Cycle(c), own.DoubleArea[c]);
+        filed.CycleStart[static_cast<size_t>(leafOfTile[t]) + 1] += static_cast<uint32_t>(cycles.Count()) - before;
+    }
+    for (size_t n = 0; n < nodes.size(); ++n)
+        filed.CycleStart[n + 1] += filed.CycleStart[n];
+    filed.Cycles.resize(innerCycles);
+    {
+        std::vector<uint32_t> fill(filed.CycleStart.begin(), filed.CycleStart.end() - 1);
+        uint32_t c = static_cast<uint32_t>(stitched.Count());
+        for (size_t t = 0; t < regions.size(); ++t) {
+            const auto leaf = static_cast<size_t>(leafOfTile[t]);
+            for (size_t k = 0; k < regions[t].Cycles[w].Count(); ++k)
+                if (!regions[t].Border[w][k])
+                    filed.Cycles[fill[leaf]++] = c++;
         }
-    const TWorkTasks tasks(work);
-    std::array<std::vector<TSplicedPolygons>, 2> only;
-    for (std::vector<TSplicedPolygons>& o : only)
-        o.resize(tasks.Count());
-    RunTasks(tasks, memory, bar, [&](size_t task) {
-        for (const uint32_t j : tasks.Jobs(task)) {
-            const auto [w, p] = job[j];
-            const size_t other = 1 - static_cast<size_t>(w);
-            ClipperLib::Paths clip;
-            for (uint32_t k : candidates[w].Of(p))
-                if (k != NoItem)
-                    items[other].AddClip(pieces[other], k, clip);
-            const std::vector<std::span<const TPoint>> own = pieces[w].Rings(p);
-            if (clip.empty()) {
-                only[w][task].Append(SpliceHoles(CyclesOf(own)));  // the piece's rings are such cycles already
+    }
+    // A stitched edge runs on through every leaf it crosses once the points where it ran straight
+    // on are dropped: it is filed in each.
+    std::vector<std::vector<std::pair<int32_t, TEdgeRef>>> filings(stitched.Count());
+    ForEachIndex(stitched.Count(), stitched.Points.size() * 16, [&](size_t c) {
+        const auto id = static_cast<uint32_t>(c);
+        for (uint32_t v = 0; v < cycles.Cycles[c].Count; ++v)
+            tiles.Tree.LeavesMeetingSegment(cycles.At(id, v), cycles.At(id, cycles.Next(id, v)),
+                                            [&](int32_t leaf) { filings[c].push_back({leaf, TEdgeRef{id, v}}); });
+    });
+    filed.EdgeStart.assign(nodes.size() + 1, 0);
+    uint64_t filedEdges = 0;
+    for (const auto& list : filings)
+        for (const auto& [leaf, edge] : list) {
+            ++filed.EdgeStart[static_cast<size_t>(leaf) + 1];
+            ++filedEdges;
+        }
+    memory.Keep(filedEdges * sizeof(TEdgeRef), static_cast<int64_t>(stitched.Count()));
+    for (size_t n = 0; n < nodes.size(); ++n)
+        filed.EdgeStart[n + 1] += filed.EdgeStart[n];
+    filed.Edges.resize(filedEdges);
+    {
+        std::vector<uint64_t> fill(filed.EdgeStart.begin(), filed.EdgeStart.end() - 1);
+        for (const auto& list : filings)
+            for (const auto& [leaf, edge] : list)
+                filed.Edges[fill[static_cast<size_t>(leaf)]++] = edge;
+    }
+    std::vector<std::vector<std::pair<int32_t, TEdgeRef>>>().swap(filings);
+
+    // Every hole bridged to its piece.
+    uint64_t holes = 0;
+    for (const TCycleSet::TCycle& c : cycles.Cycles)
+        holes += c.Hole ? 1 : 0;
+    memory.Keep(HoleBridgesBytes(holes) + THoleAttachments::BytesFor(cycleCount, holes), static_cast<int64_t>(holes));
+    const THoleAttachments attachments(cycles, FindHoleBridges(cycles, tiles.Tree, filed, frame.Scale, memory));
+    ThrowIfWorkCancelled();
+
+    // One ring per outline, in tasks of a few outlines.
+    std::vector<uint32_t> outlines;
+    std::vector<size_t> taskStart{0};
+    uint64_t taskPoints = 0;
+    for (uint32_t c = 0; c < cycles.Count(); ++c)
+        if (!cycles.Hole(c)) {
+            outlines.push_back(c);
+            taskPoints += cycles.Cycles[c].Count;
+            if (taskPoints >= SplicedPointsPerTask) {
+                taskStart.push_back(outlines.size());
+                taskPoints = 0;
+            }
+        }
+    if (taskStart.back() != outlines.size())
+        taskStart.push_back(outlines.size());
+    // The rings: every point of the cycles and three per bridge, in the frame while they are
+    // made, then in the layout.
+    const uint64_t ringPoints = allPoints + stitched.Points.size() + 3 * holes + outlines.size();
+    memory.Keep(2 * ringPoints * sizeof(TPoint) + outlines.size() * (sizeof(size_t) + 2 * sizeof(TInt128)) + SplicedPointsPerTask * 16,
+                static_cast<int64_t>(cycleCount));
+    std::vector<TSplicedPolygons> made(taskStart.size() - 1);
+    ForEachIndex(made.size(), ringPoints, [&](size_t task) {
+        TRingList rings;
+        std::vector<TPoint> work, outline;
+        TSplicedPolygons& polygons = made[task];
+        for (size_t k = taskStart[task]; k < taskStart[task + 1]; ++k) {
+            rings.Points.clear();
+            rings.Start.assign(1, 0);
+            SpliceBridgedHoles(cycles, std::span<const uint32_t>(&outlines[k], 1), attachments, rings);
+            const size_t begin = polygons.Points.size();
+            RingToLayout(rings.Ring(0), frame, work, polygons.Points);
+            outline.clear();
+            RingToLayout(cycles.Points(outlines[k]), frame, work, outline);
+            const TInt128 outlineArea = RingDoubleArea(outline);
+            if (polygons.Points.size() == begin || outlineArea <= 0) {
+                polygons.Points.resize(begin);  // nothing left where the frame's points were halved
                 continue;
             }
-            ClipperLib::Paths subject;
-            for (std::span<const TPoint> ring : own)
-                subject.push_back(EnginePath(ring));
-            only[w][task].Append(SpliceHoles(DifferenceCycles(subject, clip)));
+            polygons.Start.push_back(polygons.Points.size());
+            polygons.OutlineDoubleArea.push_back(outlineArea);
+            polygons.NetDoubleArea.push_back(RingDoubleArea(polygons.Polygon(polygons.Count() - 1)));
         }
-        return only[0][task].Bytes() + only[1][task].Bytes();
     });
-    memory.Release(scratch);
-    return only;
+    return made;
 }
 
 // The working list becomes the polygons made, from the top of the layout down, then from the
 // left; returns their net area.
-int64_t ElementsFromPolygons(std::array<std::vector<TSplicedPolygons>*, 2> made, double areaThreshold, TStageMemory& memory,
-                             TCompareLayerElementList& out)
+int64_t ElementsFromPolygons(const std::vector<TSplicedPolygons>& made, double areaThreshold, TStageMemory& memory, TCompareLayerElementList& out)
 {
     struct TPlace {
         int32_t Top, Left;
@@ -467,24 +312,22 @@ int64_t ElementsFromPolygons(std::array<std::vector<TSplicedPolygons>*, 2> made,
         TPoint Min, Max;
     };
     size_t count = 0, points = 0;
-    for (const std::vector<TSplicedPolygons>* lists : made)
-        for (const TSplicedPolygons& polygons : *lists) {
-            count += polygons.Count();
-            points += polygons.Points.size();
-        }
+    for (const TSplicedPolygons& polygons : made) {
+        count += polygons.Count();
+        points += polygons.Points.size();
+    }
     memory.Keep(count * (sizeof(TPlace) + sizeof(size_t) + sizeof(TCompareLayerElement)) + points * sizeof(TPoint), static_cast<int64_t>(count));
     std::vector<TPlace> places;
     places.reserve(count);
     TInt128 net = 0;
-    for (const std::vector<TSplicedPolygons>* lists : made)
-        for (const TSplicedPolygons& polygons : *lists)
-            for (size_t k = 0; k < polygons.Count(); ++k) {
-                const TSearchBox box = RingBox(polygons.Polygon(k));
-                const TPoint min{static_cast<int32_t>(box.MinX), static_cast<int32_t>(box.MinY)};
-                const TPoint max{static_cast<int32_t>(box.MaxX), static_cast<int32_t>(box.MaxY)};
-                places.push_back({max.Y, min.X, &polygons, static_cast<uint32_t>(k), min, max});
-                net += polygons.NetDoubleArea[k];
-            }
+    for (const TSplicedPolygons& polygons : made)
+        for (size_t k = 0; k < polygons.Count(); ++k) {
+            const TSearchBox box = RingBox(polygons.Polygon(k));
+            const TPoint min{static_cast<int32_t>(box.MinX), static_cast<int32_t>(box.MinY)};
+            const TPoint max{static_cast<int32_t>(box.MaxX), static_cast<int32_t>(box.MaxY)};
+            places.push_back({max.Y, min.X, &polygons, static_cast<uint32_t>(k), min, max});
+            net += polygons.NetDoubleArea[k];
+        }
     // Ties by the rest of the box, then by the outlines themselves: the same order however many
     // threads made them.
     std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
@@ -523,9 +366,9 @@ int64_t ElementsFromPolygons(std::array<std::vector<TSplicedPolygons>*, 2> made,
 
 } // namespace
 
-TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1,
-                                    double areaThreshold, std::array<int64_t, 2>& area, const std::function<void(int)>& stage,
-                                    const TAnalysisMemory& budget, uint64_t* heldPeak)
+TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareLayerElementList& window1, double areaThreshold,
+                                    std::array<int64_t, 2>& area, const std::function<void(int)>& stage, const TAnalysisMemory& budget,
+                                    uint64_t* heldPeak, uint64_t tileWork)
 {
     const std::array<TCompareLayerElementList*, 2> lists{&window0, &window1};
     TStageMemory memory(budget);
@@ -534,24 +377,49 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
             stage(position);
         ThrowIfWorkCancelled();
     };
-    try {
-        std::array<TAlone, 2> alone = AloneInEachWindow(lists, memory, TStageBar(stage, 20, 40));
-        reach(40);
-        std::array<std::vector<TSplicedPolygons>, 2> only = OnlyPolygons(alone, memory, TStageBar(stage, 40, 70));
-        for (TAlone& a : alone) {
-            memory.Release(a.PieceBytes());
-            std::vector<TPieceList>().swap(a.Lists);
-            std::vector<TPieceRef>().swap(a.Pieces);
+    {
+        TLayerShapes shapes = LayerShapes(lists, memory);
+        const TWorkFrame frame = shapes.Frame;
+        const TSearchBox box{frame.ToWorkX(static_cast<int32_t>(shapes.Box.MinX)), frame.ToWorkY(static_cast<int32_t>(shapes.Box.MinY)),
+                             frame.ToWorkX(static_cast<int32_t>(shapes.Box.MaxX)), frame.ToWorkY(static_cast<int32_t>(shapes.Box.MaxY))};
+        TTilingLimits limits;
+        limits.Work = tileWork;
+        limits.Grid = frame.Scale;
+        TLayerTiles tiles = CutIntoTiles(std::move(shapes.Shapes), box, limits, memory);
+        // Each tile's Boolean, as many at once as fit.
+        std::vector<TWorkJob> jobs(tiles.Tiles.size());
+        for (size_t t = 0; t < jobs.size(); ++t) {
+            const TTile& tile = tiles.Tiles[t];
+            jobs[t] = {TileRunningBytes(tile.Points, tile.Crossings), TileKeptBytes(tile.Points, tile.Crossings),
+                       static_cast<int64_t>(tile.Shapes.size())};
         }
-        reach(70);
+        const TWorkTasks tasks(jobs);
+        std::vector<TTileRegions> regions(tiles.Tiles.size());
+        memory.Keep(regions.size() * sizeof(TTileRegions), static_cast<int64_t>(regions.size()));
+        std::atomic<bool> failed{false};
+        RunTasks(tasks, memory, TStageBar(stage, 20, 60), [&](size_t task) {
+            uint64_t kept = 0;
+            for (const uint32_t t : tasks.Jobs(task)) {
+                if (!TileBooleans(tiles.Tiles[t], regions[t]))
+                    failed = true;
+                kept += regions[t].Bytes();
+                // The tile's shapes are done with.
+                memory.Release(tiles.Tiles[t].Bytes());
+                tiles.Tiles[t].Shapes = {};
+                tiles.Tiles[t].Pool = {};
+            }
+            return kept;
+        });
+        if (failed)
+            return TBooleanOutcome::Failed;
+        memory.Release(shapes.PoolBytes());
+        shapes = TLayerShapes();
+        reach(60);
         for (size_t k = 0; k < 2; ++k) {
-            area[k] = ElementsFromPolygons({&alone[k].Done, &only[k]}, areaThreshold, memory, *lists[k]);
-            std::vector<TSplicedPolygons>().swap(alone[k].Done);
-            std::vector<TSplicedPolygons>().swap(only[k]);
+            const std::vector<TSplicedPolygons> made = RegionPolygons(tiles, regions, k, frame, memory);
+            area[k] = ElementsFromPolygons(made, areaThreshold, memory, *lists[k]);
+            reach(k == 0 ? 70 : 80);
         }
-        reach(80);
-    } catch (const TBooleanFailed&) {
-        return TBooleanOutcome::Failed;
     }
     if (heldPeak != nullptr)
         *heldPeak = memory.Peak();

@@ -1,39 +1,48 @@
 #pragma once
-// Outlines with their holes spliced in, so that each piece of a region is one ring: the ring runs
-// from a point of the boundary along a bridge to a hole, around the hole and back.
-//
-// Bridges are found for all holes in one sweep from the bottom up. A hole's bridge runs from its
-// top point to the first point the sweep meets between the two edges to the left and right of
-// that point: nothing lies between them on the way, so no bridge crosses an edge or another
-// bridge, however close the holes are and whatever the slopes (every point of a bridge is a
-// point of the boundary, none is rounded). The boundary the bridge reaches, an outline or another
-// hole, is the one that holds the hole, so the sweep also places every hole in its piece. A hole
-// whose top point lies on an edge of its piece is spliced in there. The holes of one outline are
-// all spliced in one pass over its points, however many there are.
-#include "analysis/PieceList.h"
-#include "analysis/RingCycles.h"
+// Outlines with their holes spliced in, so that each piece of a region is one ring: from a point of
+// the boundary along a bridge to a hole's top point, around the hole and back. The bridges are
+// given (analysis/HoleBridges.h): each runs from a hole's top point to a point of the boundary of
+// its piece and crosses nothing, and may leave from another hole of the piece. Where several
+// bridges leave from one point, the ring takes them in the order it meets them turning around the
+// point, so that the ring never crosses itself.
+#include "analysis/CycleSet.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
-struct TSplicedPolygons {
-    std::vector<TPoint> Points;
-    std::vector<size_t> Start{0};           // polygon k: Points[Start[k] .. Start[k + 1]), the first point repeated last
-    std::vector<TInt128> OutlineDoubleArea;  // of each polygon's outline alone
-    std::vector<TInt128> NetDoubleArea;      // the outline less its holes
-
-    size_t Count() const { return Start.size() - 1; }
-    std::span<const TPoint> Polygon(size_t k) const { return {Points.data() + Start[k], Start[k + 1] - Start[k]}; }
-    void Append(const TSplicedPolygons& more);
-    uint64_t Bytes() const
-    {
-        return Points.capacity() * sizeof(TPoint) + Start.capacity() * sizeof(size_t) + (OutlineDoubleArea.capacity() + NetDoubleArea.capacity()) * sizeof(TInt128);
-    }
+struct THoleBridge {
+    uint32_t Hole = 0;          // the hole's cycle
+    uint32_t Top = 0;           // the vertex of the hole the bridge reaches: its top point
+    uint32_t Anchor = 0;        // the cycle the bridge leaves from
+    uint32_t AnchorVertex = 0;  // a vertex of that cycle, or the first vertex of the edge it leaves from
+    bool OnEdge = false;
+    TPoint At;                  // where it leaves
 };
 
-// One polygon per outline cycle, in the order of the cycles. Holes that no outline holds are
-// dropped.
-TSplicedPolygons SpliceHoles(const TRingCycles& cycles);
+// The bridges ordered as the rings take them, found per cycle.
+class THoleAttachments {
+public:
+    THoleAttachments(const TCycleSet& cycles, std::vector<THoleBridge> bridges);
+    // What the ordering holds (bytes) for that many cycles and bridges.
+    static uint64_t BytesFor(uint64_t cycles, uint64_t bridges) { return cycles * 8 + bridges * (sizeof(THoleBridge) + 4); }
 
-// The same pieces without splicing: each outline cycle, then the holes placed in it.
-void AppendPieces(const TRingCycles& cycles, TPieceList& out);
+private:
+    friend class TSplicer;
+    std::vector<THoleBridge> Bridges_;  // by anchor cycle, vertex, on the vertex before along its edge, then by turn
+    std::vector<uint32_t> Start_;       // cycle c: Bridges_[Start_[c] .. Start_[c + 1])
+    std::vector<uint32_t> Own_;         // per hole: its own bridge in Bridges_, or NoBridge
+};
+
+// Rings in one pool: ring k is Points[Start[k] .. Start[k + 1]), the first point repeated last.
+struct TRingList {
+    std::vector<TPoint> Points;
+    std::vector<size_t> Start{0};
+    size_t Count() const { return Start.size() - 1; }
+    std::span<const TPoint> Ring(size_t k) const { return {Points.data() + Start[k], Start[k + 1] - Start[k]}; }
+    uint64_t Bytes() const { return Points.capacity() * sizeof(TPoint) + Start.capacity() * sizeof(size_t); }
+};
+
+// Appends to `out` one ring per outline cycle of `outlines`, in their order, with every hole whose
+// bridges lead to it spliced in.
+void SpliceBridgedHoles(const TCycleSet& cycles, std::span<const uint32_t> outlines, const THoleAttachments& attachments, TRingList& out);

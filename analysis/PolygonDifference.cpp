@@ -1,11 +1,9 @@
 #include "analysis/PolygonDifference.h"
 
-namespace {
+#include <algorithm>
+#include <unordered_map>
 
-// Edge record, local minima and scan beams per input point, the input path's copy, and output
-// points with their tree nodes; with the tracing and splicing of the result, which fit in what the
-// engine has freed. About 220 bytes were seen where shapes overlap much.
-constexpr uint64_t EngineBytesPerPoint = 256;
+namespace {
 
 void AppendRing(const ClipperLib::Path& path, bool hole, TPieceList& out)
 {
@@ -62,7 +60,44 @@ bool AppendDifference(const ClipperLib::Paths& subject, const ClipperLib::Paths&
     return true;
 }
 
-uint64_t DifferenceBytes(uint64_t points)
+bool UniteRings(const ClipperLib::Paths& rings, ClipperLib::Paths& united)
 {
-    return points * EngineBytesPerPoint;
+    united.clear();
+    TPieceList made;
+    if (!AppendDifference(rings, {}, made))
+        return false;
+    united.reserve(made.Rings());
+    std::vector<uint64_t> keys;
+    std::unordered_map<uint64_t, size_t> at;
+    ClipperLib::Path open;
+    for (size_t r = 0; r < made.Rings(); ++r) {
+        const std::span<const TPoint> ring = made.Ring(r);
+        keys.resize(ring.size());
+        for (size_t k = 0; k < ring.size(); ++k)
+            keys[k] = SweepKey(ring[k]);
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) {
+            united.push_back(EnginePath(ring));
+            continue;
+        }
+        // Where a point comes again, the loop since it came first is a ring of its own.
+        at.clear();
+        open.clear();
+        for (const TPoint p : ring) {
+            const uint64_t key = SweepKey(p);
+            if (const auto found = at.find(key); found != at.end()) {
+                const size_t first = found->second;
+                if (open.size() - first >= 3)
+                    united.emplace_back(open.begin() + static_cast<std::ptrdiff_t>(first), open.end());
+                for (size_t k = first; k < open.size(); ++k)
+                    at.erase(SweepKey({static_cast<int32_t>(open[k].X), static_cast<int32_t>(open[k].Y)}));
+                open.resize(first);
+            }
+            at.emplace(key, open.size());
+            open.emplace_back(p.X, p.Y);
+        }
+        if (open.size() >= 3)
+            united.push_back(open);
+    }
+    return true;
 }

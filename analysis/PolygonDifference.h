@@ -12,9 +12,11 @@
 // not given. False when the engine fails.
 bool AppendDifference(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, TPieceList& out);
 
+// The rings' union, outlines counter-clockwise and holes clockwise, each ring cut where it
+// touches itself into rings that do not: what the engine takes reliably as one side of a
+// difference (given a ring that touches itself, or rings that run along each other, it can leave
+// out or add parts). False when it fails.
+bool UniteRings(const ClipperLib::Paths& rings, ClipperLib::Paths& united);
+
 // The ring for the engine, 64-bit coordinates.
 ClipperLib::Path EnginePath(std::span<const TPoint> ring);
-
-// What the engine holds for a Boolean of that many points, at most (bytes): its edges, scan lines,
-// output points and tree, and the copies of the rings it is given.
-uint64_t DifferenceBytes(uint64_t points);

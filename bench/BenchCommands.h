@@ -19,6 +19,7 @@ int BenchCsv(const QStringList& args);
 int BenchCompare(const QStringList& args);
 int BenchTrace(const QStringList& args);
 int BenchCycles(const QStringList& args);
+int BenchBooleanCheck(const QStringList& args);
 
 // Reads FILE and runs the post-load passes with the start-up settings; prints the error and
 // returns false for a refused file.

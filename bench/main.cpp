@@ -31,6 +31,7 @@ const Command Commands[] = {
     {"csv", BenchCsv, "csv FILE [--write OUT]"},
     {"compare", BenchCompare, "compare FILE0 FILE1 [STRUCTURE0 [STRUCTURE1]] [--mode 0|1|2] [--snap-grid UM] [--threads N] [--stall]"},
     {"trace", BenchTrace, "trace FILE X Y --roles ROLES [STRUCTURE] [--limit N] [--threads N] [--stall]"},
+    {"boolean-check", BenchBooleanCheck, "boolean-check KIND FIRST COUNT [--threads N]"},
     {"cycles", BenchCycles, "cycles trace FILE X Y [X Y ...] | cycles compare|open FILE0 FILE1 [--mode 0|1|2], each [--cycles N]"},
 };
 }

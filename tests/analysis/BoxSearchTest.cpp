@@ -1,12 +1,10 @@
-#include "analysis/BoxGroups.h"
 #include "analysis/BoxSweep.h"
 #include "common/ParallelFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <numeric>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -53,7 +51,8 @@ TPairs SweptPairs(const TBoxSweep& sweep)
     return Sorted(all);
 }
 
-// Every pair of boxes that meet, once, in one strip or in many, on one thread or on many.
+// Every pair of boxes that meet, once, in one strip or in many, on one thread or on many; and
+// their number.
 void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector<TSearchBox>& second)
 {
     TPairs across, within;
@@ -73,6 +72,11 @@ void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector
             SetParallelForSerial(serial);
             const TBoxSweep acrossSweep(first, second, perStrip);
             EXPECT_EQ(SweptPairs(acrossSweep), across);
+            // Counting stops once past the most asked for.
+            EXPECT_EQ(acrossSweep.CountPairs(std::numeric_limits<uint64_t>::max()), across.size());
+            const uint64_t half = across.size() / 2, counted = acrossSweep.CountPairs(half);
+            EXPECT_GT(counted, half);
+            EXPECT_LE(counted, across.size());
             TPairs ordered;
             for (auto [a, b] : SweptPairs(TBoxSweep(first, perStrip)))
                 ordered.emplace_back(std::max(a, b), std::min(a, b));
@@ -100,52 +104,6 @@ TEST(BoxSearch, TheSweepFindsEveryPairThatMeetsOnce)
         first.push_back({-6000, k * 40, 6000, k * 40 + 3});
     ExpectEveryPairOnce(first, second);
     ExpectEveryPairOnce(Transposed(first), Transposed(second));
-}
-
-// Brute force: boxes joined when any two meet.
-std::vector<std::vector<int32_t>> ExpectedGroups(const std::vector<TSearchBox>& boxes)
-{
-    std::vector<int32_t> parent(boxes.size());
-    std::iota(parent.begin(), parent.end(), 0);
-    std::function<int32_t(int32_t)> find = [&](int32_t x) { return parent[static_cast<size_t>(x)] == x ? x : parent[static_cast<size_t>(x)] = find(parent[static_cast<size_t>(x)]); };
-    for (size_t i = 0; i < boxes.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (boxes[i].Meets(boxes[j])) {
-                const int32_t a = find(static_cast<int32_t>(i)), b = find(static_cast<int32_t>(j));
-                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
-            }
-    std::vector<std::vector<int32_t>> groups;
-    std::vector<int32_t> number(boxes.size(), -1);
-    for (size_t o = 0; o < boxes.size(); ++o) {
-        int32_t& n = number[static_cast<size_t>(find(static_cast<int32_t>(o)))];
-        if (n < 0) {
-            n = static_cast<int32_t>(groups.size());
-            groups.emplace_back();
-        }
-        groups[static_cast<size_t>(n)].push_back(static_cast<int32_t>(o));
-    }
-    return groups;
-}
-
-std::vector<std::vector<int32_t>> GroupsOf(const TBoxGroups& groups)
-{
-    std::vector<std::vector<int32_t>> out;
-    for (size_t g = 0; g < groups.Count(); ++g)
-        out.emplace_back(groups.Group(g).begin(), groups.Group(g).end());
-    return out;
-}
-
-// Groups in the order of their first members, members in increasing order, with any number of
-// threads.
-TEST(BoxSearch, GroupsAreTheBoxesThatMeetThroughOthers)
-{
-    const std::vector<TSearchBox> boxes = MixedBoxes(21, 1500);
-    for (const bool serial : {false, true}) {
-        SetParallelForSerial(serial);
-        EXPECT_EQ(GroupsOf(GroupMeetingBoxes(boxes)), ExpectedGroups(boxes)) << serial;
-    }
-    SetParallelForSerial(false);
-    EXPECT_EQ(GroupMeetingBoxes({}).Count(), 0u);
 }
 
 } // namespace

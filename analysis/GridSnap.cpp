@@ -1,0 +1,68 @@
+#include "analysis/GridSnap.h"
+
+void DropStraightPoints(std::vector<TPoint>& ring)
+{
+    // Runs straight on, or turns right back (a stretch of no width there and back).
+    const auto needless = [](TPoint a, TPoint b, TPoint c) { return Cross(b - a, c - b) == 0; };
+    size_t kept = 0;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        const TPoint p = ring[k];
+        if (kept > 0 && ring[kept - 1] == p)
+            continue;
+        while (kept >= 2 && needless(ring[kept - 2], ring[kept - 1], p)) {
+            --kept;
+            if (ring[kept - 1] == p)  // back where it was
+                --kept;
+        }
+        if (kept > 0 && ring[kept - 1] == p)
+            continue;
+        ring[kept++] = p;
+    }
+    ring.resize(kept);
+    // Where the ring closes.
+    size_t first = 0;
+    for (bool changed = true; changed && ring.size() - first >= 3;) {
+        changed = false;
+        if (ring.back() == ring[first] || needless(ring[ring.size() - 2], ring.back(), ring[first])) {
+            ring.pop_back();
+            changed = true;
+        } else if (needless(ring.back(), ring[first], ring[first + 1])) {
+            ++first;
+            changed = true;
+        }
+    }
+    ring.erase(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(first));
+    if (ring.size() < 3)
+        ring.clear();
+}
+
+void SnapCycles(TRingCycles& cycles, const TWorkFrame& frame, const std::vector<uint8_t>* drop)
+{
+    std::vector<TPoint> ring;
+    size_t points = 0, kept = 0;
+    const size_t count = cycles.Count();
+    for (size_t c = 0, begin = 0; c < count; ++c) {
+        // Read before this cycle's own entry is written.
+        const size_t end = cycles.Start[c + 1];
+        ring.assign(cycles.Points.begin() + static_cast<std::ptrdiff_t>(begin), cycles.Points.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
+        if (drop != nullptr && (*drop)[c])
+            continue;
+        DropStraightPoints(ring);
+        for (TPoint& p : ring)
+            p = frame.ToWork(frame.FromWork(p));
+        DropStraightPoints(ring);
+        const TInt128 area = ring.size() >= 3 ? RingDoubleArea(ring) : 0;
+        if (area == 0 || (area > 0) != (cycles.DoubleArea[c] > 0))
+            continue;
+        // Never more points than the cycle had, so the cycles written go no further than read.
+        std::copy(ring.begin(), ring.end(), cycles.Points.begin() + static_cast<std::ptrdiff_t>(points));
+        points += ring.size();
+        cycles.Start[kept + 1] = points;
+        cycles.DoubleArea[kept] = area;
+        ++kept;
+    }
+    cycles.Points.resize(points);
+    cycles.Start.resize(kept + 1);
+    cycles.DoubleArea.resize(kept);
+}
