@@ -525,11 +525,22 @@ struct TSTRUCTURE {
 
     TPoint PointMin;
     TPoint PointMax;
+    // The box of the anchors of the structure's texts and of the texts of everything it places
+    // (through the placements, arrays included); the minimum lies above the maximum when there
+    // is no text. Only the drawing's search for texts reads it: a text may lie away from every
+    // shape, and PointMin, PointMax stay the box of the shapes.
+    static constexpr TPoint NoTextMin{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    static constexpr TPoint NoTextMax{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+    TPoint TextPointMin = NoTextMin;
+    TPoint TextPointMax = NoTextMax;
     int16_t hierarchy = 0;
     std::array<bool, LayerSlotCount> LayerExists{};
     bool ViaOnly = false;
     int64_t MaxSize = 0;
     std::array<int32_t, LayerSlotCount> SideMaxByLayer{};
+
+    // Whether a text lies in the structure or below it: its text box holds something.
+    bool HasTextBox() const { return TextPointMin.X <= TextPointMax.X; }
 
     int32_t ShapesCountByLayer(int slot) const
     {
