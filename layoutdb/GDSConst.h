@@ -131,9 +131,16 @@ struct TShapeOutlineRecord {
     int32_t AreaPerPeaks = 0;
     int32_t SideMin = 0;
     int32_t SideMax = 0;
-    static constexpr uint16_t RectangleFlag = 0x8000;  // a point count is at most 8191
+    static constexpr uint16_t RectangleFlag = 0x8000;  // centre-line points stay below it (MaxPathPoints)
 };
 static_assert(sizeof(TShapeOutlineRecord) == 20, "outline records must stay compact");
+
+// The most points a shape element can have: Peaks counts outline vertices in 16 bits, and a path
+// of n centre-line points has 2n + 1 of them. A file's element may give its points over several
+// XY records, so these, not the record length, bound what is read.
+constexpr size_t MaxShapePoints = 0xFFFF;
+constexpr size_t MaxPathPoints = (MaxShapePoints - 1) / 2;
+static_assert(MaxPathPoints < TShapeOutlineRecord::RectangleFlag, "centre-line points must not reach the rectangle flag");
 
 // The shapes of one structure in ShapesOrder: slot 0 to 255, within a slot sorted by SideMax,
 // largest first. Reading gives TELEMENTSHAPE values: s.Shapes[i], s.ShapesByLayer(slot)[k],
