@@ -309,7 +309,7 @@ TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
     int64_t largest = 0;
     int starts = 0;
     for (const bool serial : {true, false}) {
-        SetParallelForSerial(serial);
+        const TParallelForSerialScope mode(serial);
         for (int role = 1; role <= 2; ++role) {
             for (size_t i = 0; i < base->MetalWireElements[static_cast<size_t>(role)].size(); ++i) {
                 auto lists = std::make_unique<TWireTraceLists>(*base);
@@ -327,7 +327,6 @@ TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
             }
         }
     }
-    SetParallelForSerial(false);
     EXPECT_GT(starts, 10);
     EXPECT_GT(largest, 5);  // some nets cross layers
 }

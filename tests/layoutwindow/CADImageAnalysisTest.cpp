@@ -76,13 +76,12 @@ void RunUnderAddressLimit(uint64_t bytes, std::initializer_list<TCADImageForm*> 
 {
     for (TCADImageForm* w : windows)
         w->AnalysisBudgetBytes = uint64_t{1} << 40;
-    SetParallelForSerial(true);
     {
+        const TParallelForSerialScope serial;
         const TAddressSpaceLimit limit(bytes);
         ASSERT_TRUE(limit.Applied());
         analysis();
     }
-    SetParallelForSerial(false);
     for (TCADImageForm* w : windows)
         w->AnalysisBudgetBytes = 0;
 }
