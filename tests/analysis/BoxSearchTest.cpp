@@ -70,7 +70,7 @@ void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector
     for (const bool serial : {false, true})
         for (const size_t perStrip : {size_t{100}, TBoxSweep::BoxesPerStrip}) {
             SCOPED_TRACE(testing::Message() << serial << " " << perStrip);
-            SetParallelForSerial(serial);
+            const TParallelForSerialScope mode(serial);
             const TBoxSweep acrossSweep(first, second, perStrip);
             EXPECT_EQ(SweptPairs(acrossSweep), across);
             TPairs ordered;
@@ -79,7 +79,6 @@ void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector
             EXPECT_EQ(Sorted(ordered), within);
             EXPECT_GT(acrossSweep.Bytes(), 0u);
         }
-    SetParallelForSerial(false);
     EXPECT_TRUE(SweptPairs(TBoxSweep({}, second)).empty());
 }
 
@@ -141,10 +140,9 @@ TEST(BoxSearch, GroupsAreTheBoxesThatMeetThroughOthers)
 {
     const std::vector<TSearchBox> boxes = MixedBoxes(21, 1500);
     for (const bool serial : {false, true}) {
-        SetParallelForSerial(serial);
+        const TParallelForSerialScope mode(serial);
         EXPECT_EQ(GroupsOf(GroupMeetingBoxes(boxes)), ExpectedGroups(boxes)) << serial;
     }
-    SetParallelForSerial(false);
     EXPECT_EQ(GroupMeetingBoxes({}).Count(), 0u);
 }
 

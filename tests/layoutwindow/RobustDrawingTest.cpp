@@ -175,9 +175,11 @@ TEST(TestDataFiles, EveryStructureDrawsTheSameOnOneThreadAndOnAll)
             f.Image->View.MirrorMode = s % 3 == 0;
             if (!f.Show(s, structure.PointMin, structure.PointMax, 400, 300))
                 continue;
-            SetParallelForSerial(true);
-            const QImage serial = f.Draw(true);
-            SetParallelForSerial(false);
+            QImage serial;
+            {
+                const TParallelForSerialScope oneThread;
+                serial = f.Draw(true);
+            }
             ASSERT_TRUE(f.Show(s, structure.PointMin, structure.PointMax, 400, 300));
             EXPECT_EQ(f.Draw(true), serial);
         }
