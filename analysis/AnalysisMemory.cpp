@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr double Megabyte = 1024.0 * 1024.0;
+
+// The available memory a TAvailableMemoryOverride gives; 0: the system's.
+std::atomic<uint64_t> GivenAvailableBytes{0};
 
 qulonglong MegabytesUp(uint64_t bytes) { return static_cast<qulonglong>(std::ceil(static_cast<double>(bytes) / Megabyte)); }
 qulonglong MegabytesDown(uint64_t bytes) { return static_cast<qulonglong>(static_cast<double>(bytes) / Megabyte); }
@@ -80,9 +84,15 @@ uint64_t AnalysisMemoryBudget(uint64_t memAvailable, uint64_t addressLimit, uint
     return budget;
 }
 
+TAvailableMemoryOverride::TAvailableMemoryOverride(uint64_t bytes) : Saved_(GivenAvailableBytes.exchange(bytes)) {}
+
+TAvailableMemoryOverride::~TAvailableMemoryOverride() { GivenAvailableBytes.store(Saved_); }
+
 uint64_t AnalysisMemoryBudget()
 {
-    uint64_t available = ProcKilobytes(QStringLiteral("/proc/meminfo"), "MemAvailable:");
+    uint64_t available = GivenAvailableBytes.load();
+    if (available == 0)
+        available = ProcKilobytes(QStringLiteral("/proc/meminfo"), "MemAvailable:");
     if (available == 0) {
         const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
         available = pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) : 0;

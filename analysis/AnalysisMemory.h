@@ -36,6 +36,21 @@ uint64_t AnalysisMemoryBudget();
 // The same from given figures (bytes; 0 for no address-space limit), for the tests.
 uint64_t AnalysisMemoryBudget(uint64_t memAvailable, uint64_t addressLimit, uint64_t addressInUse);
 
+// While it lives, AnalysisMemoryBudget() takes `bytes` as the memory the system reports available
+// instead of asking the system (the limit on the address space is still read), so that what a
+// test lets the analyses take does not depend on the machine it runs on. The figure it found
+// comes back when it goes.
+class TAvailableMemoryOverride {
+public:
+    explicit TAvailableMemoryOverride(uint64_t bytes);
+    ~TAvailableMemoryOverride();
+    TAvailableMemoryOverride(const TAvailableMemoryOverride&) = delete;
+    TAvailableMemoryOverride& operator=(const TAvailableMemoryOverride&) = delete;
+
+private:
+    const uint64_t Saved_;
+};
+
 // Thrown inside an analysis that finds, before allocating, that a step would pass its budget;
 // handled as a failed allocation.
 class TAnalysisMemoryRefused : public std::bad_alloc {

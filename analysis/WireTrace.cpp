@@ -322,6 +322,29 @@ uint64_t WireListsBytes(const TWireTraceLists& lists)
     return bytes;
 }
 
+// Parallel loops a layer's placed shapes pass through, each with a list of its iterations'
+// indices: the two that place them (WireShapesFromFlattern) and, for a wire layer, the one that
+// makes its elements.
+constexpr int64_t PlacingLoops = 2;
+
+// The room a layer's placed shapes take on their way in and leave when they are freed: the
+// shapes, their outlines where the list does not keep them (a cut list), the loops' index lists.
+// Freed, the room stays with the allocator until the set-up ends (an arena keeps its free end up
+// to 32 MB), and a later layer's shapes reuse it only where they fit into it: a layer larger than
+// the one before takes room of its own, so every layer's room is counted.
+uint64_t PassingBytes(int64_t shapes, uint64_t shapeRoom, uint64_t pointRoom, bool cuts)
+{
+    const int64_t loops = PlacingLoops + (cuts ? 0 : 1);
+    return AddBytes(AddBytes(shapeRoom, cuts ? pointRoom : 0), TimesBytes(shapes, static_cast<uint64_t>(loops) * sizeof(int)));
+}
+
+// The lists the roles ask for: the resistor, poly, metal and cut layers that have a role.
+int RoleLists(const TWireRoles& roles)
+{
+    const auto on = [](const auto& layers) { return static_cast<int>(std::count_if(layers.begin(), layers.end(), RoleOn)); };
+    return (RoleOn(roles.HighResiLayerIndex) ? 1 : 0) + on(roles.PolyLayerIndex) + on(roles.MetalLayerIndex) + on(roles.ViaLayerIndex);
+}
+
 // The elements of a role layer from its placed shapes; the shapes' outline pool becomes the list's.
 void BuildElements(int16_t roleIndex, bool reverseMirrored, TColor textColor, const TDevidedAreaGrid& grid,
                    const TWireShapeSource& source, TWireElementList& out)
@@ -602,8 +625,7 @@ uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts&
         const int64_t n = counts.Shapes[slot];
         kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TWireElement) + IndexBytesPerElement), TimesBytes(counts.PooledPoints[slot], sizeof(TPoint))));
         kept = AddBytes(kept, cellTable(n));
-        // The shapes pass through beside the indices of the parallel loop that makes the elements.
-        passing = std::max(passing, TimesBytes(n, sizeof(TWireShapes::TShape) + sizeof(int)));
+        passing = AddBytes(passing, PassingBytes(n, TimesBytes(n, sizeof(TWireShapes::TShape)), 0, false));
     };
     wires(roles.HighResiLayerIndex);
     for (const int16_t role : roles.PolyLayerIndex)
@@ -616,10 +638,26 @@ uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts&
         const auto slot = static_cast<size_t>(role - 1);
         const int64_t n = counts.Shapes[slot];
         kept = AddBytes(kept, AddBytes(TimesBytes(n, sizeof(TContactElement) + IndexBytesPerElement), cellTable(n)));
-        // A cut keeps one point of its outline: the shapes and their pooled outlines pass through.
-        passing = std::max(passing, AddBytes(TimesBytes(n, sizeof(TWireShapes::TShape)), TimesBytes(counts.PooledPoints[slot], sizeof(TPoint))));
+        // A cut keeps one point of its outline: its pooled outline passes through too.
+        passing = AddBytes(passing, PassingBytes(n, TimesBytes(n, sizeof(TWireShapes::TShape)), TimesBytes(counts.PooledPoints[slot], sizeof(TPoint)), true));
     }
-    return AddBytes(kept, passing);
+    return AddBytes(AddBytes(kept, passing), WireTraceSetUpMarginBytes(roles));
+}
+
+uint64_t WireTraceSetUpMarginBytes(const TWireRoles& roles)
+{
+    // Per list: each block's header and rounding (the 256 cell lists of its coarse index and its
+    // eight large blocks: records, outlines, the three search tables, the placed shapes, their
+    // outlines and the loops' indices), and the rest of the last page of each large block, which
+    // the allocator may map on its own. Per thread of the parallel loops: the pages of its stack
+    // and of its arena's head that the loops reach (below 32 kB where measured). Once: the lists'
+    // record, which the set-up fills on the caller's stack, and the pages of code it runs the
+    // first time.
+    constexpr uint64_t blockHeader = 32, page = 4096, cellLists = DevidedAreaCells * DevidedAreaCells, largeBlocks = 8;
+    constexpr uint64_t perList = (cellLists + largeBlocks) * blockHeader + largeBlocks * page;
+    constexpr uint64_t perThread = 128 * 1024, code = 1024 * 1024;
+    return AddBytes(AddBytes(TimesBytes(RoleLists(roles), perList), TimesBytes(std::max(ParallelForThreads(), 1), perThread)),
+                    sizeof(TWireTraceLists) + code);
 }
 
 bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint structureMin, TPoint structureMax,
@@ -630,9 +668,9 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
     lists.ClearWireTraceLists();
     lists.Grid = TDevidedAreaGrid::Over(structureMin, structureMax);
     const TDevidedAreaGrid& grid = lists.Grid;
-    // The most the lists held while they were made (the lists made before, a layer's placed
-    // shapes on their way in and `becomes` bytes per shape for what they are made into), and
-    // the most that passed through and was freed again: the allocator may keep that room.
+    // The most the lists held while they were made (the lists made before, the room the layers
+    // before passed through, a layer's placed shapes on their way in and `becomes` bytes per
+    // shape for what they are made into), and the room every layer passed through (PassingBytes).
     uint64_t peak = 0, passed = 0;
     const auto noting = [&](uint64_t becomes, bool cuts) -> TWireShapeSource {
         return [&, becomes, cuts](int slot, TWireShapes& shapes) {
@@ -640,9 +678,8 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
             const auto n = static_cast<int64_t>(shapes.Shapes.size());
             const uint64_t shapeBytes = TimesBytes(static_cast<int64_t>(shapes.Shapes.capacity()), sizeof(TWireShapes::TShape));
             const uint64_t pointBytes = TimesBytes(static_cast<int64_t>(shapes.Points.capacity()), sizeof(TPoint));
-            peak = std::max(peak, AddBytes(AddBytes(WireListsBytes(lists), AddBytes(shapeBytes, pointBytes)), TimesBytes(n, becomes)));
-            // A wire list keeps the outlines; a cut list does not. Both loops' indices go.
-            passed = std::max(passed, AddBytes(AddBytes(shapeBytes, cuts ? pointBytes : 0), TimesBytes(n, sizeof(int))));
+            peak = std::max(peak, AddBytes(AddBytes(AddBytes(WireListsBytes(lists), passed), AddBytes(shapeBytes, pointBytes)), TimesBytes(n, becomes)));
+            passed = AddBytes(passed, PassingBytes(n, shapeBytes, pointBytes, cuts));
         };
     };
     // An element and the index of its iteration of the parallel loop; a cut.
@@ -742,7 +779,8 @@ bool BuildWireTraceLists(TWireTraceLists& lists, const TWireRoles& roles, TPoint
         indexBytes = AddBytes(indexBytes, bytes);
     if (budget != nullptr) {
         // The count before the set-up stays where it covers more.
-        const uint64_t setUp = std::max(peak, AddBytes(AddBytes(WireListsBytes(lists), indexBytes), passed));
+        const uint64_t setUp = AddBytes(std::max(peak, AddBytes(AddBytes(WireListsBytes(lists), indexBytes), passed)),
+                                        WireTraceSetUpMarginBytes(roles));
         budget->Memory.NeedBytes = std::max(budget->Memory.NeedBytes, AddBytes(budget->HeldBeside, setUp));
         if (!budget->Memory.Fits())
             throw TAnalysisMemoryRefused(budget->Memory);

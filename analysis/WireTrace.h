@@ -170,16 +170,22 @@ using TWireShapeSource = std::function<void(int slot, TWireShapes& shapes)>;
 TWireShapeSource WireShapesFromFlattern(const TGDS2Stream& stream, int32_t structureIndex, const TFlatternLists& lists);
 
 // What the set-up of these roles holds at its peak beside the flattening, from the flattening's
-// per-layer counts: the element and cut lists and the outlines exactly, one layer's placed
-// shapes on their way in, and the indexes estimated (how many cells a shape covers is known only
-// from its placed box; the set-up counts them from the boxes before it makes them).
+// per-layer counts: the element and cut lists and the outlines exactly, the room every layer's
+// placed shapes take on their way in (freed, the allocator may keep it), the indexes estimated
+// (how many cells a shape covers is known only from its placed box; the set-up counts them from
+// the boxes before it makes them), and WireTraceSetUpMarginBytes.
 uint64_t WireTraceSetUpBytes(const TWireRoles& roles, const TFlattenLayerCounts& counts);
+// The margin both counts of the set-up add for what lies beside the blocks they count: what the
+// allocator adds to each block, the pages of stack and arena each thread of the parallel loops
+// reaches, the lists' record and the code run the first time.
+uint64_t WireTraceSetUpMarginBytes(const TWireRoles& roles);
 
 // What a set-up may hold. Once the element boxes are known the set-up counts its indexes from
 // them, before it makes any: Memory.NeedBytes becomes HeldBeside and what the set-up holds at
-// its peak (with the room of the largest placed shapes that passed through, which the allocator
-// may keep), where that is more than it was, and beyond Memory.AvailableBytes the set-up is
-// refused (TAnalysisMemoryRefused with those figures) and the lists are left half made.
+// its peak (with the room every layer's placed shapes passed through, which the allocator may
+// keep, and WireTraceSetUpMarginBytes), where that is more than it was, and beyond
+// Memory.AvailableBytes the set-up is refused (TAnalysisMemoryRefused with those figures) and the
+// lists are left half made.
 struct TWireTraceBudget {
     TAnalysisMemory& Memory;  // the analysis's figures; AvailableBytes for the set-up and HeldBeside together
     uint64_t HeldBeside = 0;  // what the set-up is made from (the flattening), held throughout

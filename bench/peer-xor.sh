@@ -3,11 +3,14 @@
 # files shapes: datatypes merged, layer 0 with layer 256, layers above 256 left out. Prints the
 # net area of each layer's exclusive-or in square database units ("layer N xor_area A", N as our
 # layer list shows it) and the medians of RUNS runs of reading both files and of the
-# exclusive-or. Each file's top structure (the largest when there are several) is used.
-# Usage: peer-xor.sh FILE0 FILE1 [RUNS]   (RUNS defaults to 3)
+# exclusive-or. Each file's top structure (the largest when there are several) is used. --peak
+# adds the peak resident memory of the last run ("peak_kb K").
+# Usage: peer-xor.sh [--peak] FILE0 FILE1 [RUNS]   (RUNS defaults to 3)
 set -euo pipefail
+peak=0
+if [ "${1:-}" = --peak ]; then peak=1; shift; fi
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-  echo "usage: peer-xor.sh FILE0 FILE1 [RUNS]" >&2
+  echo "usage: peer-xor.sh [--peak] FILE0 FILE1 [RUNS]" >&2
   exit 2
 fi
 f0=$(readlink -f "$1"); f1=$(readlink -f "$2"); runs=${3:-3}
@@ -47,10 +50,15 @@ for n in sorted(areas):
 print("read_ms %d" % ((t1 - t0) * 1000))
 print("xor_ms %d" % ((t2 - t1) * 1000))
 PY
+measure=()
+[ "$peak" = 1 ] && measure=(/usr/bin/time -f %M -o "$tmp/peak_kb")
 for i in $(seq "$runs"); do
-  klayout -b -r "$tmp/xor.py" -rd f0="$f0" -rd f1="$f1" >"$tmp/run$i"
+  "${measure[@]}" klayout -b -r "$tmp/xor.py" -rd f0="$f0" -rd f1="$f1" >"$tmp/run$i"
 done
 grep '^layer ' "$tmp/run$runs"
 for key in read_ms xor_ms; do
   printf '%s %s\n' "$key" "$(grep -h "^$key " "$tmp"/run* | awk '{print $2}' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
 done
+if [ "$peak" = 1 ]; then
+  printf 'peak_kb %s\n' "$(tail -n 1 "$tmp/peak_kb")"
+fi

@@ -17,6 +17,19 @@ void ParallelForEach(int first, int last, const std::function<void(int)>& body);
 void SetParallelForSerial(bool serial);
 bool IsParallelForSerial();
 
+// Serial mode switched on (or to `serial`) for as long as it lives; the mode it found comes back
+// when it goes, also when a failed check or an exception leaves the scope early.
+class TParallelForSerialScope {
+public:
+    explicit TParallelForSerialScope(bool serial = true) : Saved_(IsParallelForSerial()) { SetParallelForSerial(serial); }
+    ~TParallelForSerialScope() { SetParallelForSerial(Saved_); }
+    TParallelForSerialScope(const TParallelForSerialScope&) = delete;
+    TParallelForSerialScope& operator=(const TParallelForSerialScope&) = delete;
+
+private:
+    const bool Saved_;
+};
+
 // How many iterations of a ParallelFor may run at once: the pool's threads and the calling one
 // (1 in serial mode).
 int ParallelForThreads();

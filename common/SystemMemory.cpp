@@ -103,18 +103,33 @@ void ReturnReleasedMemory(const std::function<void()>& release)
     ::malloc_trim(0);
 }
 
-uint64_t ProcessStatusBytes(std::string_view field)
+namespace {
+
+// A "Name: value kB" line of a /proc file, in bytes.
+uint64_t ProcFileBytes(const char* file, std::string_view field)
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream lines(file);
     const std::string wanted = std::string(field) + ':';
     std::string key;
-    while (status >> key) {
+    while (lines >> key) {
         if (key == wanted) {
             uint64_t kb = 0;
-            status >> kb;
+            lines >> kb;
             return kb * 1024;
         }
-        status.ignore(1 << 16, '\n');
+        lines.ignore(1 << 16, '\n');
     }
     return 0;
+}
+
+}  // namespace
+
+uint64_t ProcessStatusBytes(std::string_view field)
+{
+    return ProcFileBytes("/proc/self/status", field);
+}
+
+uint64_t ProcessMappingsBytes(std::string_view field)
+{
+    return ProcFileBytes("/proc/self/smaps_rollup", field);
 }

@@ -32,3 +32,8 @@ void ReturnReleasedMemory(const std::function<void()>& release = {});
 // A figure of this process's memory in /proc/self/status ("VmRSS" resident, "VmSize" the address
 // space in use) in bytes; 0 when it cannot be read.
 uint64_t ProcessStatusBytes(std::string_view field);
+// A figure of this process's memory summed page by page over its mappings, from
+// /proc/self/smaps_rollup ("Anonymous": the resident pages of no file, which the allocator holds),
+// in bytes; 0 when it cannot be read. Exact, where the resident figures of the status file are
+// summed from counters that each processor hands on in batches, and slower to read.
+uint64_t ProcessMappingsBytes(std::string_view field);

@@ -131,9 +131,16 @@ struct TShapeOutlineRecord {
     int32_t AreaPerPeaks = 0;
     int32_t SideMin = 0;
     int32_t SideMax = 0;
-    static constexpr uint16_t RectangleFlag = 0x8000;  // a point count is at most 8191
+    static constexpr uint16_t RectangleFlag = 0x8000;  // centre-line points stay below it (MaxPathPoints)
 };
 static_assert(sizeof(TShapeOutlineRecord) == 20, "outline records must stay compact");
+
+// The most points a shape element can have: Peaks counts outline vertices in 16 bits, and a path
+// of n centre-line points has 2n + 1 of them. A file's element may give its points over several
+// XY records, so these, not the record length, bound what is read.
+constexpr size_t MaxShapePoints = 0xFFFF;
+constexpr size_t MaxPathPoints = (MaxShapePoints - 1) / 2;
+static_assert(MaxPathPoints < TShapeOutlineRecord::RectangleFlag, "centre-line points must not reach the rectangle flag");
 
 // The shapes of one structure in ShapesOrder: slot 0 to 255, within a slot sorted by SideMax,
 // largest first. Reading gives TELEMENTSHAPE values: s.Shapes[i], s.ShapesByLayer(slot)[k],
@@ -525,11 +532,22 @@ struct TSTRUCTURE {
 
     TPoint PointMin;
     TPoint PointMax;
+    // The box of the anchors of the structure's texts and of the texts of everything it places
+    // (through the placements, arrays included); the minimum lies above the maximum when there
+    // is no text. Only the drawing's search for texts reads it: a text may lie away from every
+    // shape, and PointMin, PointMax stay the box of the shapes.
+    static constexpr TPoint NoTextMin{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    static constexpr TPoint NoTextMax{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+    TPoint TextPointMin = NoTextMin;
+    TPoint TextPointMax = NoTextMax;
     int16_t hierarchy = 0;
     std::array<bool, LayerSlotCount> LayerExists{};
     bool ViaOnly = false;
     int64_t MaxSize = 0;
     std::array<int32_t, LayerSlotCount> SideMaxByLayer{};
+
+    // Whether a text lies in the structure or below it: its text box holds something.
+    bool HasTextBox() const { return TextPointMin.X <= TextPointMax.X; }
 
     int32_t ShapesCountByLayer(int slot) const
     {

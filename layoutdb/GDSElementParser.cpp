@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <span>
+#include <utility>
 
 namespace GDSReading {
 
@@ -68,7 +69,8 @@ private:
 
     // Scratch of the open element; every opening record starts it afresh.
     int ShapeSlot = -1;
-    std::vector<TPoint> Points;
+    std::vector<TPoint> Points;  // at most MaxShapePoints, however many XY records give them
+    bool PreviousWasXY = false;  // so that an XY record right after another adds to Points
     int32_t Width = 0, PathType = 0, BgnExtn = 0, EndExtn = 0;
     TELEMENTSREF Ref;
     QByteArray RefName;
@@ -246,6 +248,7 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
     using namespace GDSRecord;
     const uint8_t* p = r.Payload;
     Damage& damage = C.Damaged;
+    const bool continuesPoints = std::exchange(PreviousWasXY, r.Type == XY);
     switch (r.Type) {
     case BOUNDARY:
     case PATH:
@@ -309,10 +312,19 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
             PathType = ReadGDSUInt16(p);
             return true;
         case XY: {
+            // Points beyond what one record holds come in consecutive XY records, which add to
+            // the list; an XY record after any other record starts it afresh.
+            if (!continuesPoints)
+                Points.clear();
             const size_t count = r.Size / 8;
-            Points.resize(count);
+            const bool path = Kind == ElementKind::Path;
+            const size_t limit = path ? MaxPathPoints : MaxShapePoints;
+            if (Points.size() + count > limit)
+                return NoteTooManyPoints(r, path ? "PATH" : Kind == ElementKind::Box ? "BOX" : "BOUNDARY", limit, damage);
+            const size_t first = Points.size();
+            Points.resize(first + count);
             for (size_t i = 0; i < count; ++i)
-                Points[i] = {ReadGDSInt32(p + 8 * i), ReadGDSInt32(p + 8 * i + 4)};
+                Points[first + i] = {ReadGDSInt32(p + 8 * i), ReadGDSInt32(p + 8 * i + 4)};
             return true;
         }
         default:

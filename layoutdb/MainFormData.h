@@ -34,6 +34,9 @@ struct TMainFormData {
     QString TecFileDir;
     std::array<QString, RecentFileCount> RecentFiles;     // newest first; gaps stay empty
     std::array<QString, RecentFileCount> RecentTecFiles;  // the technology file of each recent file
+    // The first this many RecentFiles were recorded during this run: the layouts it opened, or the
+    // newest entry when it recorded a technology file with it. The rest came from the settings file.
+    int32_t RecentFilesOfThisRun = 0;
 
     // Program and settings file.
     QString ApplicationDir;  // the executable's folder, no trailing separator

@@ -102,16 +102,16 @@ int32_t PlaceCoordinate(double v, double mag, int32_t origin)
     return ClampToInt32(SaturatingAdd(RoundToInt64(v * mag), origin));
 }
 
-// The box of a reference's whole array in its parent: in the placed structure's axes the array
-// reaches (n - 1) pitches from its first element, towards negative X or Y where the pitch is
-// negative; then it is reflected, turned, magnified and moved. The two placed corners are
-// returned (not ordered).
-void PlacedCorners(const TELEMENTSREF& ref, const TSTRUCTURE& placed, TPoint& q1, TPoint& q2)
+// The box min..max of the placed structure taken over a reference's whole array into its
+// parent: in the placed structure's axes the array reaches (n - 1) pitches from its first
+// element, towards negative X or Y where the pitch is negative; then it is reflected, turned,
+// magnified and moved. The two placed corners are returned (not ordered).
+void PlacedCorners(const TELEMENTSREF& ref, TPoint placedMin, TPoint placedMax, TPoint& q1, TPoint& q2)
 {
     const double spanX = static_cast<double>(int64_t{ref.COLROW.X} - 1) * static_cast<double>(ref.XYPitch.X);
     const double spanY = static_cast<double>(int64_t{ref.COLROW.Y} - 1) * static_cast<double>(ref.XYPitch.Y);
-    double minX = placed.PointMin.X + std::min(0.0, spanX), minY = placed.PointMin.Y + std::min(0.0, spanY);
-    double maxX = placed.PointMax.X + std::max(0.0, spanX), maxY = placed.PointMax.Y + std::max(0.0, spanY);
+    double minX = placedMin.X + std::min(0.0, spanX), minY = placedMin.Y + std::min(0.0, spanY);
+    double maxX = placedMax.X + std::max(0.0, spanX), maxY = placedMax.Y + std::max(0.0, spanY);
     OrientBox(ref, minX, minY, maxX, maxY);
     q1 = {PlaceCoordinate(minX, ref.MAG, ref.XY.X), PlaceCoordinate(minY, ref.MAG, ref.XY.Y)};
     q2 = {PlaceCoordinate(maxX, ref.MAG, ref.XY.X), PlaceCoordinate(maxY, ref.MAG, ref.XY.Y)};
@@ -175,12 +175,22 @@ void SearchStructureSize(TGDS2Stream& stream)
         // The reader's box is that of the structure's own shapes.
         bool hasBox = s.ShapesCount > 0;
         TPoint boxMin = hasBox ? s.PointMin : TPoint{}, boxMax = hasBox ? s.PointMax : TPoint{};
+        // The text box starts empty (minimum above maximum) and grows by every anchor.
+        TPoint textMin = TSTRUCTURE::NoTextMin, textMax = TSTRUCTURE::NoTextMax;
+        for (const TTextRecord& text : s.Text.Records)
+            GrowBox(textMin, textMax, text.XY);
         for (TELEMENTSREF& ref : s.SRef) {
             const int32_t placed = walk.Followed(index, ref);
             if (placed < 0)
                 continue;
+            const TSTRUCTURE& c = stream.Structures[static_cast<size_t>(placed)];
             TPoint q1, q2;
-            PlacedCorners(ref, stream.Structures[static_cast<size_t>(placed)], q1, q2);
+            if (c.HasTextBox()) {
+                PlacedCorners(ref, c.TextPointMin, c.TextPointMax, q1, q2);
+                GrowBox(textMin, textMax, q1);
+                GrowBox(textMin, textMax, q2);
+            }
+            PlacedCorners(ref, c.PointMin, c.PointMax, q1, q2);
             ref.PointMin = {std::min(q1.X, q2.X), std::min(q1.Y, q2.Y)};
             ref.PointMax = {std::max(q1.X, q2.X), std::max(q1.Y, q2.Y)};
             if (!holdsShapes[static_cast<size_t>(placed)])
@@ -196,6 +206,8 @@ void SearchStructureSize(TGDS2Stream& stream)
         holdsShapes[static_cast<size_t>(index)] = hasBox;
         s.PointMin = boxMin;
         s.PointMax = boxMax;
+        s.TextPointMin = textMin;
+        s.TextPointMax = textMax;
     }
 }
 

@@ -11,8 +11,8 @@
 // structures it places) and MaxHierarchy.
 void SearchStructureHierarchy(TGDS2Stream& stream);
 
-// LayerExists, the boxes of structures and of their resolved references, MaxSize and
-// SideMaxByLayer.
+// LayerExists, the boxes of structures and of their resolved references, the structures' text
+// boxes, MaxSize and SideMaxByLayer.
 void SearchStructureSize(TGDS2Stream& stream);
 
 // The Total... counts: every placement chain below a structure counted with the product of its

@@ -77,8 +77,10 @@ private:
             if (ref.StructureIndex < 0 || ref.StructureIndex >= static_cast<int32_t>(Stream_.Structures.size()))
                 continue;
             const TSTRUCTURE& placed = Stream_.Structures[static_cast<size_t>(ref.StructureIndex)];
-            // A structure without a text in its whole tree has nothing to collect.
-            if (placed.TextCount == 0 && placed.TotalTextCount == 0)
+            // A structure without a text in its whole tree has nothing to collect. Placements
+            // are searched by the box of their texts, not of their shapes: a text may lie away
+            // from every shape.
+            if (!placed.HasTextBox())
                 continue;
             const double m = parent.Mag * ref.MAG;
             if (RoundToInt64(static_cast<double>(placed.MaxSize) * m) <= Context_.Limits.SizeLimitInCADSize)
@@ -93,16 +95,16 @@ private:
             const int64_t rows = ref.COLROW.Y;
             if (cols < 1 || rows < 1)
                 continue;
-            const TPoint64 k1 = ApplyCoefficient(k, placed.PointMin.X, placed.PointMin.Y);
-            const TPoint64 k2 = ApplyCoefficient(k, placed.PointMax.X, placed.PointMax.Y);
+            const TPoint64 k1 = ApplyCoefficient(k, placed.TextPointMin.X, placed.TextPointMin.Y);
+            const TPoint64 k2 = ApplyCoefficient(k, placed.TextPointMax.X, placed.TextPointMax.Y);
             const TPoint64 elementMin{Scale(k1.X, m), Scale(k1.Y, m)};
             const TPoint64 elementMax{Scale(k2.X, m), Scale(k2.Y, m)};
             int64_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
             if (cols >= 2 || rows >= 2) {
                 const int64_t spanX = static_cast<int64_t>(ref.XYPitch.X) * (cols - 1);
                 const int64_t spanY = static_cast<int64_t>(ref.XYPitch.Y) * (rows - 1);
-                const TPoint64 lo = ApplyCoefficient(k, placed.PointMin.X + std::min<int64_t>(spanX, 0), placed.PointMin.Y + std::min<int64_t>(spanY, 0));
-                const TPoint64 hi = ApplyCoefficient(k, placed.PointMax.X + std::max<int64_t>(spanX, 0), placed.PointMax.Y + std::max<int64_t>(spanY, 0));
+                const TPoint64 lo = ApplyCoefficient(k, placed.TextPointMin.X + std::min<int64_t>(spanX, 0), placed.TextPointMin.Y + std::min<int64_t>(spanY, 0));
+                const TPoint64 hi = ApplyCoefficient(k, placed.TextPointMax.X + std::max<int64_t>(spanX, 0), placed.TextPointMax.Y + std::max<int64_t>(spanY, 0));
                 if (!MeetsBox(ToView({base.X + Scale(lo.X, m), base.Y + Scale(lo.Y, m)}), ToView({base.X + Scale(hi.X, m), base.Y + Scale(hi.Y, m)})))
                     continue;
                 ArrayElementRange(ComposeCoefficients(View_, k), ref.XYPitch, m, cols, rows, ToView(base), ToView(elementMin), ToView(elementMax),

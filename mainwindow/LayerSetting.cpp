@@ -9,6 +9,7 @@
 #include "mainwindow/ImageButton.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/RecentFiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -827,7 +828,7 @@ void TLayerSettingForm::ButtonLoadSetupClick()
         return;
     // Nothing changes unless the whole file reads: the error names the file and line.
     Main.LoadTechnologyFile(file);
-    Main.RecentTecFiles[0] = Main.TecFileName;
+    RecordRecentTecFile(Main);
     TecFileDir = QFileInfo(file).absolutePath();
     Main.AfterTechnologyFileLoad();
     RepaintLists();

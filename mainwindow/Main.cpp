@@ -181,6 +181,7 @@ void TMainForm::InitApplication(const QString& executablePath, const QStringList
     TraceLimitDistance = 2000;
     RecentFiles = {};
     RecentTecFiles = {};
+    RecentFilesOfThisRun = 0;
     DisplaySkipStrings = {};
     ApplicationDir = ApplicationDirOf(executablePath);
     InitializeShortcurKey(*this);

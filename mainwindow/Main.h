@@ -509,7 +509,7 @@ private:
     void BuildCommandMenus();
     QAction* CommandMenuItem(QMenu* menu, const QString& caption, TCommand command, bool checkable = false);
     void BuildToolPanels();
-    void SetCommandButtonEnabled(QToolButton* button, TCommand command, bool enabled);
+    void SetCommandButtonEnabled(QToolButton* button, bool enabled);
     // A menu item with a tool button offers its command as the button does: enabled and down alike.
     void MenuItemFollowsButton(TCommand command, const QToolButton* button);
     // The snapshot button is enabled while window 0 shows a structure.

@@ -3,7 +3,6 @@
 
 #include "common/BusyGuard.h"
 #include "layoutwindow/CADImageForm.h"
-#include "mainwindow/NotYetBuilt.h"
 
 #include <QToolButton>
 
@@ -11,7 +10,7 @@
 
 void TMainForm::RunCommand(TCommand command)
 {
-    if (BusyGuard::IsBusy() || IsNotYetBuilt(command))
+    if (BusyGuard::IsBusy())
         return;
     const int hierarchy = static_cast<int>(command) - static_cast<int>(TCommand::DisplayHierarchy0);
     if (hierarchy >= 0 && hierarchy <= 9) {

@@ -279,7 +279,7 @@ void TMainForm::GDSFileOpen(bool tecFileGiven)
         if (s == 0)
             LoadTechnologyFileOnOpen();
         SetLayers();
-        RecentTecFiles[0] = TecFileName;
+        RecordRecentTecFile(*this);
         SearchViaHole();
         ShowTechnologyFileInUse();
         InitLayerListWidth();
@@ -312,9 +312,9 @@ void TMainForm::LoadTechnologyFileOnOpen()
             return;
         LoadTechnologyFile(sole);
         SetLayerSettingTecFileDir(DataFileDir[0]);
-        RecentTecFiles[0] = TecFileName;
+        RecordRecentTecFile(*this);
     } else if (QFileInfo(TecFileName).isFile()) {
         LoadTechnologyFile(TecFileName);
-        RecentTecFiles[0] = TecFileName;
+        RecordRecentTecFile(*this);
     }
 }

@@ -3,7 +3,6 @@
 #include "mainwindow/Main.h"
 
 #include "layoutwindow/CADImageForm.h"
-#include "mainwindow/NotYetBuilt.h"
 #include "mainwindow/WirePalette.h"
 
 #include <QAction>
@@ -16,20 +15,10 @@ bool TMainForm::ToolIsOn(TTool tool)
     return button != nullptr && button->isChecked();
 }
 
-namespace {
-
-// The command of each tool, by TTool.
-constexpr TCommand ToolCommands[ToolCount] = {TCommand::Ruler,          TCommand::AutoRuler, TCommand::WireTrace,
-                                              TCommand::GetPolygonData, TCommand::Memo,      TCommand::CrosssectionView,
-                                              TCommand::BirdseyeViewWindow};
-
-}  // namespace
-
 void TMainForm::SetToolButton(TTool tool, bool down, bool runHandler)
 {
     QToolButton* button = ToolButtons[static_cast<size_t>(tool)];
-    // A tool whose feature is not in the program cannot be turned on from a layout window either.
-    if (button == nullptr || (down && IsNotYetBuilt(ToolCommands[static_cast<int>(tool)])))
+    if (button == nullptr)
         return;
     button->setChecked(down);
     // Handlers listen to clicked() only, so setting the state runs nothing by itself.
@@ -63,7 +52,7 @@ void TMainForm::UpdateBlinkTimer()
     }
 }
 
-void TMainForm::SetClearRulerEnabled(bool enabled) { SetCommandButtonEnabled(ToolButtonClearRuler, TCommand::ClearAllRuler, enabled); }
+void TMainForm::SetClearRulerEnabled(bool enabled) { SetCommandButtonEnabled(ToolButtonClearRuler, enabled); }
 
 TColor TMainForm::GetWireColor() { return WireColorButtons->GetWireColor(); }
 bool TMainForm::WireEraseDown() { return WireColorButtons->WireEraseDown(); }

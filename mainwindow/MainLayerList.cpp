@@ -13,6 +13,7 @@
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/LayerSetting.h"
 #include "mainwindow/LoadFile.h"
+#include "mainwindow/RecentFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -167,7 +168,7 @@ void TMainForm::Action_LoadTechnologyFileExecute()
     if (file.isEmpty())
         return;
     LoadTechnologyFile(file);
-    RecentTecFiles[0] = TecFileName;
+    RecordRecentTecFile(*this);
     SetLayerSettingTecFileDir(QFileInfo(file).absolutePath());
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
@@ -198,7 +199,7 @@ void TMainForm::ComboBoxTecFilesSelect()
         FillTecFileCombo();
         throw;
     }
-    RecentTecFiles[0] = TecFileName;
+    RecordRecentTecFile(*this);
     AfterTechnologyFileLoad();
     RedrawLayoutWindows();
 }

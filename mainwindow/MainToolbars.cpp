@@ -10,7 +10,6 @@
 #include "mainwindow/CommandSteps.h"
 #include "mainwindow/Config.h"
 #include "mainwindow/LayerSetting.h"
-#include "mainwindow/NotYetBuilt.h"
 #include "mainwindow/ShortcutKeyTables.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
@@ -33,7 +32,6 @@ QAction* TMainForm::CommandMenuItem(QMenu* menu, const QString& caption, TComman
     QAction* action = menu->addAction(caption);
     SetMenuItemCommand(action, command);
     action->setCheckable(checkable);
-    action->setEnabled(!IsNotYetBuilt(command));
     connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     CommandActions[static_cast<size_t>(command)] = action;
     return action;
@@ -139,7 +137,7 @@ void TMainForm::BuildToolbars()
         TToolIcon Icon;
         int Detail;
         bool Checkable;
-        TCommand Command;  // what enables it, and what it runs when it has no handler of its own
+        TCommand Command;  // the command it stands for, run when it has no handler of its own
         QToolButton** Field;
         void (TMainForm::*Handler)();
     };
@@ -149,7 +147,6 @@ void TMainForm::BuildToolbars()
         button->setIcon(ToolIcon(b.Icon, b.Detail));
         button->setToolTip(b.Hint);
         button->setCheckable(b.Checkable);
-        button->setEnabled(!IsNotYetBuilt(b.Command));
         bar->addWidget(button);
         if (b.Field != nullptr)
             *b.Field = button;
@@ -290,46 +287,40 @@ void TMainForm::BuildToolPanels()
     PolygonDataMemo->show();
 }
 
-void TMainForm::SetCommandButtonEnabled(QToolButton* button, TCommand command, bool enabled)
+void TMainForm::SetCommandButtonEnabled(QToolButton* button, bool enabled)
 {
     if (button != nullptr)
-        button->setEnabled(enabled && !IsNotYetBuilt(command));
+        button->setEnabled(enabled);
 }
 
 void TMainForm::MenuItemFollowsButton(TCommand command, const QToolButton* button)
 {
     QAction* item = CommandAction(command);
-    item->setEnabled(button->isEnabled() && !IsNotYetBuilt(command));
+    item->setEnabled(button->isEnabled());
     if (item->isCheckable())
         item->setChecked(button->isChecked());
 }
 
 void TMainForm::EnableSnapShotButton()
 {
-    SetCommandButtonEnabled(ToolButtonSnapShot, TCommand::SnapShot, CADImages[0] != nullptr && CADImages[0]->StructureIndex >= 0);
+    SetCommandButtonEnabled(ToolButtonSnapShot, CADImages[0] != nullptr && CADImages[0]->StructureIndex >= 0);
 }
 
 void TMainForm::EnableToolButtonsAfterDraw()
 {
     EnableSnapShotButton();
-    const std::pair<TTool, TCommand> tools[] = {{TTool::Ruler, TCommand::Ruler},
-                                                {TTool::AutoRuler, TCommand::AutoRuler},
-                                                {TTool::WireTrace, TCommand::WireTrace},
-                                                {TTool::PolygonData, TCommand::GetPolygonData},
-                                                {TTool::Memo, TCommand::Memo},
-                                                {TTool::CrossSection, TCommand::CrosssectionView},
-                                                {TTool::BirdseyeView, TCommand::BirdseyeViewWindow}};
-    for (const auto& [tool, command] : tools)
-        SetCommandButtonEnabled(ToolButtons[static_cast<size_t>(tool)], command, ToolEnabledAfterDraw(tool, IsSingleImage));
+    for (TTool tool : {TTool::Ruler, TTool::AutoRuler, TTool::WireTrace, TTool::PolygonData, TTool::Memo, TTool::CrossSection,
+                       TTool::BirdseyeView})
+        SetCommandButtonEnabled(ToolButtons[static_cast<size_t>(tool)], ToolEnabledAfterDraw(tool, IsSingleImage));
     // A compare needs two windows, each showing the selected structure of its list.
-    SetCommandButtonEnabled(ToolButtonCompareStructure, TCommand::BooleanCompare,
+    SetCommandButtonEnabled(ToolButtonCompareStructure,
                             !IsSingleImage && StructureListHasSelection(0) && StructureListHasSelection(1));
-    SetCommandButtonEnabled(ToolButtonXMirror, TCommand::MirrortoYAxis, true);
-    SetCommandButtonEnabled(SpeedButtonFitToScreen, TCommand::FitToScreen, true);
-    SetCommandButtonEnabled(SpeedButtonZoomIn, TCommand::ZoomIn, true);
-    SetCommandButtonEnabled(SpeedButtonZoomOut, TCommand::ZoomOut, true);
-    SetCommandButtonEnabled(ToolButtonYMirror, TCommand::MirrorToXAxis, !ToolButtonXMirror->isChecked());
-    SetCommandButtonEnabled(ToolButtonRotate, TCommand::Rotate, !ToolButtonXMirror->isChecked());
+    SetCommandButtonEnabled(ToolButtonXMirror, true);
+    SetCommandButtonEnabled(SpeedButtonFitToScreen, true);
+    SetCommandButtonEnabled(SpeedButtonZoomIn, true);
+    SetCommandButtonEnabled(SpeedButtonZoomOut, true);
+    SetCommandButtonEnabled(ToolButtonYMirror, !ToolButtonXMirror->isChecked());
+    SetCommandButtonEnabled(ToolButtonRotate, !ToolButtonXMirror->isChecked());
 }
 
 void TMainForm::UpdateShortcutTexts()
@@ -352,9 +343,8 @@ void TMainForm::MainMenu_ToolClick()
     MenuItemFollowsButton(TCommand::ClearAllRuler, ToolButtonClearRuler);
     CommandAction(TCommand::CursorSnapToShape)->setChecked(SnapCursorToShape);
     for (TCommand command : {TCommand::SimpleCompare, TCommand::BooleanCompareMin, TCommand::BooleanCompare})
-        CommandAction(command)->setEnabled(!IsSingleImage && !IsNotYetBuilt(command));
+        CommandAction(command)->setEnabled(!IsSingleImage);
     CommandAction(TCommand::CompareWindow)->setChecked(!IsSingleImage);
-    CommandAction(TCommand::MoveTo)->setEnabled(!IsNotYetBuilt(TCommand::MoveTo));
     CommandAction(TCommand::MoveTo)->setChecked(MoveToVisible);
 }
 

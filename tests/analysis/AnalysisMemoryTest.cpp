@@ -26,13 +26,19 @@ TEST(AnalysisMemory, TheBudgetIsHalfTheAvailableMemoryWithinTheAddressSpaceLeft)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnalysisMemoryBudget(c.Available, c.Limit, c.InUse), c.Budget) << c.Limit << ' ' << c.InUse;
+    // The available memory a test gives stands for the system's (a limit on the address space
+    // that the machine may put on the tests leaves far more than 150 MB).
+    const TAvailableMemoryOverride available(300 * MB);
+    EXPECT_EQ(AnalysisMemoryBudget(), 150 * MB);
 }
 
-// As under `ulimit -v`: the budget is what the process may still map, not the machine's memory.
+// As under `ulimit -v`: the budget is what the process may still map, not the machine's memory,
+// which is given far above the limit so that the budget is the limit's on any machine.
 TEST(AnalysisMemory, TheBudgetKeepsWithinALimitOnTheAddressSpace)
 {
     if (!TAddressSpaceLimit::Possible())
         GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    const TAvailableMemoryOverride available(64 * 1024 * MB);
     const TAddressSpaceLimit limit(256 * MB);
     ASSERT_TRUE(limit.Applied());
     const uint64_t budget = AnalysisMemoryBudget();

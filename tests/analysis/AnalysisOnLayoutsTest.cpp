@@ -309,7 +309,7 @@ TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
     int64_t largest = 0;
     int starts = 0;
     for (const bool serial : {true, false}) {
-        SetParallelForSerial(serial);
+        const TParallelForSerialScope mode(serial);
         for (int role = 1; role <= 2; ++role) {
             for (size_t i = 0; i < base->MetalWireElements[static_cast<size_t>(role)].size(); ++i) {
                 auto lists = std::make_unique<TWireTraceLists>(*base);
@@ -327,7 +327,6 @@ TEST(TestDataFiles, RingoTraceEqualsTheFloodFillFromEveryMetalElement)
             }
         }
     }
-    SetParallelForSerial(false);
     EXPECT_GT(starts, 10);
     EXPECT_GT(largest, 5);  // some nets cross layers
 }
@@ -452,16 +451,23 @@ uint64_t HeldBytes(const TWireTraceLists& lists)
     return bytes;
 }
 
-// The source, raising peak to what the set-up holds as each layer's shapes come in: the shapes
-// on their way in, the list they become and the lists made before.
-TWireShapeSource NotingPeak(TWireShapeSource source, const TWireTraceLists& lists, const TWireRoles& roles, uint64_t& peak)
+// The source, raising peak to what the set-up holds as each layer's shapes come in (the shapes
+// on their way in, the list they become, the lists made before and the room earlier layers'
+// shapes passed through) and adding to `passed` the room the shapes leave once their list is
+// made: all of it for a cut layer, whose outlines are not kept, the shapes alone for a wire layer,
+// whose list keeps them. The allocator may keep that room until the set-up ends, as a larger
+// layer's shapes do not fit into it.
+TWireShapeSource NotingPeak(TWireShapeSource source, const TWireTraceLists& lists, const TWireRoles& roles, uint64_t& peak,
+                            uint64_t& passed)
 {
-    return [source = std::move(source), &lists, roles, &peak](int slot, TWireShapes& shapes) {
+    return [source = std::move(source), &lists, roles, &peak, &passed](int slot, TWireShapes& shapes) {
         source(slot, shapes);
         const bool cuts = std::find(roles.ViaLayerIndex.begin(), roles.ViaLayerIndex.end(), slot + 1) != roles.ViaLayerIndex.end();
-        peak = std::max<uint64_t>(peak, HeldBytes(lists) + shapes.Shapes.capacity() * sizeof(TWireShapes::TShape)
-                                            + shapes.Points.capacity() * sizeof(TPoint)
+        const uint64_t shapeRoom = shapes.Shapes.capacity() * sizeof(TWireShapes::TShape);
+        const uint64_t pointRoom = shapes.Points.capacity() * sizeof(TPoint);
+        peak = std::max<uint64_t>(peak, HeldBytes(lists) + passed + shapeRoom + pointRoom
                                             + shapes.Shapes.size() * (cuts ? sizeof(TContactElement) : sizeof(TWireElement)));
+        passed += shapeRoom + (cuts ? pointRoom : 0);
     };
 }
 
@@ -496,7 +502,7 @@ TEST(TraceOnLayouts, PlacedOutlinesRunTheOtherWayInAMirroredInstance)
 
 // A rectangle keeps no points in its list, and what the set-up is counted at before it starts
 // covers what it holds: the lists with their indexes, and on the way each layer's placed shapes
-// beside the lists made before.
+// beside the lists made before and the room the shapes of the layers before passed through.
 TEST(TraceOnLayouts, RectanglesKeepNoPointsAndTheCountCoversTheSetUp)
 {
     auto stream = std::make_unique<TGDS2Stream>();
@@ -509,9 +515,10 @@ TEST(TraceOnLayouts, RectanglesKeepNoPointsAndTheCountCoversTheSetUp)
     const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(top)];
     TWireTraceLists lists;
     uint64_t peak = 0;
+    uint64_t passed = 0;
     ASSERT_TRUE(BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, 0xFFFFFF,
-                                    NotingPeak(WireShapesFromFlattern(*stream, top, flat), lists, roles, peak)));
-    peak = std::max(peak, HeldBytes(lists));
+                                    NotingPeak(WireShapesFromFlattern(*stream, top, flat), lists, roles, peak, passed)));
+    peak = std::max(peak, HeldBytes(lists) + passed);
 
     // 18 placements: only the triangles and the staircases keep points.
     EXPECT_EQ(lists.MetalWireElements[1].Points.size(), 18 * 4u);
@@ -557,14 +564,20 @@ uint64_t SpareIndexRoom(const TWireTraceLists& lists)
 // Shapes that each cover many cells of the indexes (long wires, the rails of a power grid, combs
 // reaching across the structure) are filed in every cell they cover: more than the estimate
 // before the set-up allows. Once the boxes are known the set-up counts what it will hold, the
-// indexes exactly, and every index holds exactly what it was filled with.
+// indexes exactly, with the room every layer's placed shapes passed through (layers of one size
+// each, or growing layer by layer, so that no layer's shapes fit into the room the layer before
+// left) and the margin for what lies beside the blocks, and every index holds exactly what it
+// was filled with.
 TEST(TraceOnLayouts, TheIndexesOfShapesAcrossManyCellsAreCountedFromTheirBoxes)
 {
     struct TCase {
         const char* Name;
         QByteArray Bytes;
         bool EstimateShort;  // the estimate before the set-up falls short (the many vias of the grid make up for its rails)
-    } cases[] = {{"long wires", LongWires(300), true}, {"power grid", PowerGrid(40), false}, {"combs", Combs(60), true}};
+    } cases[] = {{"long wires", LongWires(300), true},
+                 {"power grid", PowerGrid(40), false},
+                 {"combs", Combs(60), true},
+                 {"growing layers", GrowingLayers(100), true}};
     const TWireRoles roles = WireLayoutRoles();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -577,16 +590,18 @@ TEST(TraceOnLayouts, TheIndexesOfShapesAcrossManyCellsAreCountedFromTheirBoxes)
         const TSTRUCTURE& s = stream->Structures[static_cast<size_t>(top)];
         TWireTraceLists lists;
         uint64_t peak = 0;
+        uint64_t passed = 0;
         TAnalysisMemory memory;
         memory.AvailableBytes = uint64_t{1} << 40;
         TWireTraceBudget budget{memory, 1000};
         ASSERT_TRUE(BuildWireTraceLists(lists, roles, s.PointMin, s.PointMax, 0xFFFFFF,
-                                        NotingPeak(WireShapesFromFlattern(*stream, top, flat), lists, roles, peak), &budget));
-        const uint64_t held = std::max(peak, HeldBytes(lists));
+                                        NotingPeak(WireShapesFromFlattern(*stream, top, flat), lists, roles, peak, passed), &budget));
+        const uint64_t held = std::max(peak, HeldBytes(lists) + passed);
+        const uint64_t margin = WireTraceSetUpMarginBytes(roles);
         if (c.EstimateShort) {
-            EXPECT_LT(WireTraceSetUpBytes(roles, CountFlattenedLayers(*stream, top)), held);
+            EXPECT_LT(WireTraceSetUpBytes(roles, CountFlattenedLayers(*stream, top)), held + margin);
         }
-        EXPECT_GE(memory.NeedBytes, budget.HeldBeside + held);
+        EXPECT_GE(memory.NeedBytes, budget.HeldBeside + held + margin);
         EXPECT_EQ(SpareIndexRoom(lists), 0u);
     }
 }

@@ -69,7 +69,7 @@ void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector
     for (const bool serial : {false, true})
         for (const size_t perStrip : {size_t{100}, TBoxSweep::BoxesPerStrip}) {
             SCOPED_TRACE(testing::Message() << serial << " " << perStrip);
-            SetParallelForSerial(serial);
+            const TParallelForSerialScope mode(serial);
             const TBoxSweep acrossSweep(first, second, perStrip);
             EXPECT_EQ(SweptPairs(acrossSweep), across);
             // Counting stops once past the most asked for.
@@ -83,7 +83,6 @@ void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector
             EXPECT_EQ(Sorted(ordered), within);
             EXPECT_GT(acrossSweep.Bytes(), 0u);
         }
-    SetParallelForSerial(false);
     EXPECT_TRUE(SweptPairs(TBoxSweep({}, second)).empty());
 }
 

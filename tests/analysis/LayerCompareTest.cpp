@@ -441,7 +441,7 @@ TEST(LayerCompareTest, BooleanAreasAddUpToTheExclusiveOr)
         xorArea += ClipperLib::Area(p);
     ASSERT_GT(xorArea, 0);
     for (const bool serial : {true, false}) {
-        SetParallelForSerial(serial);
+        const TParallelForSerialScope mode(serial);
         CompareFixture f = base;
         ASSERT_EQ(f.Run(2), TCompareOutcome::Done);
         const TLayerCompareFigures& figure = f.Figure(2);
@@ -450,7 +450,6 @@ TEST(LayerCompareTest, BooleanAreasAddUpToTheExclusiveOr)
         EXPECT_GT(figure.Area0, 0);
         EXPECT_GT(figure.Area1, 0);
     }
-    SetParallelForSerial(false);
 }
 
 // The Booleans work group by group of shapes that meet; what each window shows is, polygon by
@@ -531,7 +530,7 @@ TEST(LayerCompareTest, BooleanGroupsShowTheWholeLayersDifference)
     std::array<TCompareResultLists, 2> shown;
     for (const bool serial : {false, true}) {
         SCOPED_TRACE(serial);
-        SetParallelForSerial(serial);
+        const TParallelForSerialScope mode(serial);
         CompareFixture f = base;
         ASSERT_EQ(f.Run(2), TCompareOutcome::Done);
         ASSERT_TRUE(f.Figure(2).Boolean);
@@ -556,7 +555,6 @@ TEST(LayerCompareTest, BooleanGroupsShowTheWholeLayersDifference)
             shown = {f.Window0, f.Window1};
         }
     }
-    SetParallelForSerial(false);
 }
 
 // The stage bar moves while the groups are worked on: through 20 to 40 as the shapes are united,

@@ -326,9 +326,9 @@ TEST(WireTraceTest, ATraceThatRunsOutOfMemoryLeavesNoMark)
         const Waves waves = f.Metal(1);
         return std::count_if(waves.begin(), waves.end(), [](int32_t w) { return w >= 0; });
     };
-    SetParallelForSerial(true);
     bool failed = false;
     {
+        const TParallelForSerialScope serial;
         TTakenMemory taken;
         const TAddressSpaceLimit limit(size_t{1} << 20);
         ASSERT_TRUE(limit.Applied());
@@ -339,7 +339,6 @@ TEST(WireTraceTest, ATraceThatRunsOutOfMemoryLeavesNoMark)
             failed = true;
         }
     }
-    SetParallelForSerial(false);
     EXPECT_TRUE(failed);
     EXPECT_EQ(marked(), 0);
     EXPECT_EQ(f.Lists.MetalWireElements[1][0].Color, f.Settings.TextColor);
@@ -364,7 +363,7 @@ TEST(WireTraceTest, WavesEqualTheFloodFill)
     base.Build();
     int compared = 0;
     for (const bool serial : {true, false}) {
-        SetParallelForSerial(serial);
+        const TParallelForSerialScope mode(serial);
         for (int role = 1; role <= 2; ++role) {
             for (size_t i = 0; i < base.Lists.MetalWireElements[static_cast<size_t>(role)].size(); i += 7) {
                 TraceFixture f = base;
@@ -389,6 +388,5 @@ TEST(WireTraceTest, WavesEqualTheFloodFill)
             }
         }
     }
-    SetParallelForSerial(false);
     EXPECT_GT(compared, 4);  // some starts reach a net of several elements
 }

@@ -112,7 +112,7 @@ TEST(BackgroundWork, AStopCancelsTheWorkAndItsParallelLoops)
 
 TEST(BackgroundWork, ARunningLoopSkipsTheIterationsLeftOnceCancelled)
 {
-    SetParallelForSerial(true);  // the iterations in order on one thread
+    const TParallelForSerialScope serial;  // the iterations in order on one thread
     // The stop is asked only once the loop runs: asked earlier, the loop would not start at all.
     TLatch loopRunning;
     TWorkOptions options;
@@ -130,7 +130,6 @@ TEST(BackgroundWork, ARunningLoopSkipsTheIterationsLeftOnceCancelled)
             });
         },
         options);
-    SetParallelForSerial(false);
     EXPECT_EQ(end, TWorkEnd::Stopped);
     EXPECT_TRUE(cancelSeen);
     EXPECT_EQ(ran, 0);

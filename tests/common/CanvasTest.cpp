@@ -332,9 +332,10 @@ TEST(Canvas, PicturesDrawnOnWorkerThreadsEqualThoseDrawnSerially)
     };
     constexpr int Count = 24;
     std::vector<TCanvas> serial(Count), parallel(Count);
-    SetParallelForSerial(true);
-    ParallelFor(0, Count - 1, [&](int i) { draw(serial[static_cast<size_t>(i)], i); });
-    SetParallelForSerial(false);
+    {
+        const TParallelForSerialScope oneThread;
+        ParallelFor(0, Count - 1, [&](int i) { draw(serial[static_cast<size_t>(i)], i); });
+    }
     ParallelFor(0, Count - 1, [&](int i) { draw(parallel[static_cast<size_t>(i)], i); });
     for (size_t i = 0; i < Count; ++i)
         EXPECT_EQ(serial[i].Image(), parallel[i].Image()) << i;

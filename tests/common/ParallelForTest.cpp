@@ -13,8 +13,7 @@ namespace {
 
 class ParallelForTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { SetParallelForSerial(GetParam()); }
-    void TearDown() override { SetParallelForSerial(false); }
+    const TParallelForSerialScope Mode_{GetParam()};
 };
 
 TEST_P(ParallelForTest, EveryIndexRunsOnceAndTheCallerWaits)
@@ -91,11 +90,41 @@ INSTANTIATE_TEST_SUITE_P(SerialAndParallel, ParallelForTest, ::testing::Values(f
 
 TEST(ParallelFor, SerialModeRunsInOrderOnTheCallingThread)
 {
-    SetParallelForSerial(true);
     std::vector<int> order;
-    ParallelFor(2, 6, [&](int i) { order.push_back(i); });  // unsynchronised: one thread only
-    SetParallelForSerial(false);
+    {
+        const TParallelForSerialScope serial;
+        ParallelFor(2, 6, [&](int i) { order.push_back(i); });  // unsynchronised: one thread only
+    }
     EXPECT_EQ(order, (std::vector<int>{2, 3, 4, 5, 6}));
+}
+
+// A scope gives back the mode it found, however it is left: nested either way, and left by an
+// exception.
+TEST(ParallelFor, ASerialScopeGivesBackTheModeItFound)
+{
+    EXPECT_FALSE(IsParallelForSerial());
+    {
+        const TParallelForSerialScope serial;
+        EXPECT_TRUE(IsParallelForSerial());
+        EXPECT_EQ(ParallelForThreads(), 1);
+        {
+            const TParallelForSerialScope parallel(false);
+            EXPECT_FALSE(IsParallelForSerial());
+        }
+        EXPECT_TRUE(IsParallelForSerial());
+        {
+            const TParallelForSerialScope again;
+            EXPECT_TRUE(IsParallelForSerial());
+        }
+        EXPECT_TRUE(IsParallelForSerial());
+    }
+    EXPECT_FALSE(IsParallelForSerial());
+    try {
+        const TParallelForSerialScope serial;
+        throw std::runtime_error("a check that failed midway");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(IsParallelForSerial());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 QByteArray ValidLibrary()
@@ -11,7 +14,8 @@ QByteArray ValidLibrary()
     GdsBuilder b;
     b.Begin();
     b.Structure("LEAF").BoundaryElement(1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
-    b.PathElement(2, 4, {{0, 0}, {50, 0}, {50, 50}}).TextElement("PIN", {1, 1}).EndStr();
+    b.PathElement(2, 4, {{0, 0}, {50, 0}, {50, 50}}).TextElement("PIN", {1, 1});
+    b.Boundary().Layer(3).XYInRecords({{0, 0}, {20, 0}, {20, 5}, {10, 8}, {0, 5}}, 2).EndEl().EndStr();
     b.Structure("TOP").SrefElement("LEAF", {100, 0}, 90).ArefElement("LEAF", 2, 3, {0, 0}, {40, 0}, {0, 60});
     b.BoxElement(0, {{0, 0}, {5, 5}}).EndStr().EndLib();
     return b.Bytes();
@@ -118,6 +122,53 @@ TEST(GDSReaderDamage, OversizedAndOddPayloadsStayInStep)
     EXPECT_EQ(st.XY(st.Shapes[0]).size(), 8000u);
     EXPECT_EQ(st.Shapes[1].Peaks, 3);
     EXPECT_EQ(st.SRef.at(0).XYPitch, (TPoint{0, 0}));
+}
+
+TEST(GDSReaderDamage, PointsPastWhatAShapeHoldsAreDamageWhereTheyGoPast)
+{
+    // The points run over as many XY records as needed, 8191 to a record; the record that takes
+    // the element past its most points is the damage, however many follow.
+    struct Case {
+        const char* Element;
+        GdsBuilder& (GdsBuilder::*Open)();
+        size_t Most;
+        uint16_t Peaks, LinePeaks;
+    };
+    const Case cases[] = {
+        {"BOUNDARY", &GdsBuilder::Boundary, MaxShapePoints, 65535, 0},
+        {"BOX", &GdsBuilder::Box, MaxShapePoints, 5, 0},
+        {"PATH", &GdsBuilder::Path, MaxPathPoints, 65535, 32767},
+    };
+    for (const Case& c : cases) {
+        for (const size_t beyond : {size_t{0}, size_t{1}, size_t{3 * 8191}}) {
+            SCOPED_TRACE(std::string(c.Element) + " of " + std::to_string(c.Most + beyond) + " points");
+            std::vector<GdsBuilder::Point> points;
+            for (size_t i = 0; i < c.Most + beyond; ++i)
+                points.push_back({static_cast<int32_t>(i), static_cast<int32_t>(i % 2)});
+            GdsBuilder b;
+            b.Begin().Structure("A").BoundaryElement(1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}).EndStr().Structure("B");
+            (b.*c.Open)().Layer(1).Width(4);
+            const qsizetype pastMost = b.Bytes().size() + static_cast<qsizetype>(c.Most / 8191 * (4 + 8191 * 8));
+            b.XYInRecords(points).EndEl().EndStr().EndLib();
+            TGDS2Stream s;
+            const TGDSReadResult r = ReadGDSBytes(b.Bytes(), s);
+            ExpectConsistent(s);
+            if (beyond == 0) {
+                EXPECT_EQ(r.Status, TGDSReadStatus::Ok);
+                ASSERT_EQ(s.StructureCount, 2);
+                const TSTRUCTURE& st = s.Structures[1];
+                ASSERT_EQ(st.ShapesCount, 1);
+                EXPECT_EQ(st.Shapes[0].Peaks, c.Peaks);
+                EXPECT_EQ(st.Shapes[0].LinePeaks, c.LinePeaks);
+                EXPECT_GE(st.Shapes[0].PointMax.X, static_cast<int32_t>(c.Most - 1));  // the last record's points are in
+                continue;
+            }
+            EXPECT_EQ(r.Status, TGDSReadStatus::Damaged);
+            EXPECT_EQ(s.StructureCount, 1);
+            EXPECT_TRUE(r.Message.contains(QStringLiteral("byte offset %1: a %2 of more than %3 points").arg(pastMost).arg(QLatin1String(c.Element)).arg(c.Most)))
+                << qPrintable(r.Message);
+        }
+    }
 }
 
 TEST(GDSReaderDamage, UnreadableFileIsReported)

@@ -68,8 +68,9 @@ void ExpectSameWithEveryPieceSize(const QByteArray& bytes, const QString& what)
         EXPECT_EQ(ReadWithPieces(bytes, pieceBytes), whole) << qPrintable(what) << " in pieces of " << pieceBytes;
 }
 
-// Six structures, each with every kind of element and a long XY record, each placing the one
-// before: under 5 KB, so that pieces of 64 bytes cut it at nearly every element.
+// Six structures, each with every kind of element, a long XY record and points over several XY
+// records, each placing the one before: under 6 KB, so that pieces of 64 bytes cut it at nearly
+// every element.
 QByteArray SmallLayout()
 {
     GdsBuilder b;
@@ -93,6 +94,7 @@ QByteArray SmallLayout()
         outline.push_back({0, 100});
         outline.push_back(outline.front());
         b.BoundaryElement(4, outline);
+        b.Boundary().Layer(5).XYInRecords({outline.begin(), outline.begin() + 12}, 5).EndEl();
         b.EndStr();
     }
     b.EndLib();

@@ -1,3 +1,4 @@
+#include "common/Numbers.h"
 #include "layoutdb/GDSReader.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/ReadBytes.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -122,6 +125,68 @@ TEST(GDSReader, PathKeepsItsCentreLineAndOutline)
     EXPECT_EQ(xy[1], (TPoint{105, -5}));
     EXPECT_EQ(xy[4], (TPoint{95, 5}));
     EXPECT_EQ(xy[6], xy[0]);
+}
+
+TEST(GDSReader, PointsOverSeveralXYRecordsMakeOneElement)
+{
+    // A circle of 20000 points over three records, a path of 9000 centre-line points over two, and
+    // a box whose extreme points are split between its two records.
+    constexpr int32_t R = 1000000;
+    std::vector<P> circle;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = 2 * std::numbers::pi * i / 20000;
+        circle.push_back({static_cast<int32_t>(std::lround(R * std::cos(a))), static_cast<int32_t>(std::lround(R * std::sin(a)))});
+    }
+    std::vector<P> zigzag;
+    for (int i = 0; i < 9000; ++i)
+        zigzag.push_back({i * 100, (i % 2) * 50});
+    const TGDS2Stream s = Read(OneStructure([&](GdsBuilder& b) {
+        b.Boundary().Layer(1).XYInRecords(circle).EndEl();
+        b.Path().Layer(2).Width(10).XYInRecords(zigzag).EndEl();
+        b.Box().Layer(3).XYInRecords({{0, 0}, {-7, 3}, {40, -9}, {1, 1}}, 2).EndEl();
+    }));
+    ASSERT_EQ(s.StructureCount, 1);
+    const TSTRUCTURE& st = s.Structures[0];
+    ASSERT_EQ(st.ShapesCount, 3);
+    auto toPoints = [](const std::vector<P>& points) {
+        std::vector<TPoint> out;
+        for (const auto& [x, y] : points)
+            out.push_back({x, y});
+        return out;
+    };
+
+    const TELEMENTSHAPE boundary = st.ShapesByLayer(0).front();
+    const auto xy = st.XY(boundary);
+    EXPECT_EQ(boundary.Peaks, 20000);
+    EXPECT_EQ(xy.size(), 20000u);
+    EXPECT_EQ(std::vector<TPoint>(xy.begin(), xy.end()), toPoints(circle));
+    ASSERT_FALSE(xy.empty());
+    EXPECT_EQ(xy.front(), (TPoint{R, 0}));
+    int64_t twiceArea = 0;
+    for (size_t i = 0; i < xy.size(); ++i) {
+        const TPoint& a = xy[i];
+        const TPoint& b = xy[(i + 1) % xy.size()];
+        twiceArea += static_cast<int64_t>(a.X) * b.Y - static_cast<int64_t>(b.X) * a.Y;
+    }
+    const double area = static_cast<double>(twiceArea) / 2;
+    EXPECT_NEAR(area, std::numbers::pi * R * R, 1e-6 * std::numbers::pi * R * R);
+    EXPECT_EQ(boundary.AreaPerPeaks, RoundToInt32(area / 19999));
+    EXPECT_EQ(boundary.PointMin, (TPoint{-R, -R}));
+    EXPECT_EQ(boundary.PointMax, (TPoint{R, R}));
+
+    const TELEMENTSHAPE path = st.ShapesByLayer(1).front();
+    EXPECT_EQ(path.LinePeaks, 9000);
+    EXPECT_EQ(path.Peaks, 18001);
+    const auto centre = st.CenterLine(path);
+    EXPECT_EQ(std::vector<TPoint>(centre.begin(), centre.end()), toPoints(zigzag));
+    EXPECT_EQ(st.XY(path).size(), 18001u);
+    EXPECT_LE(path.PointMin.X, 0);  // the outline's box spans the whole centre line
+    EXPECT_GE(path.PointMax.X, 899900);
+
+    const TELEMENTSHAPE box = st.ShapesByLayer(2).front();
+    EXPECT_TRUE(box.IsRectangle);
+    EXPECT_EQ(box.PointMin, (TPoint{-7, -9}));
+    EXPECT_EQ(box.PointMax, (TPoint{40, 3}));
 }
 
 TEST(GDSReader, LayerSlots)

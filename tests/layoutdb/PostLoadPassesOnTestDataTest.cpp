@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct TChainTotals {
@@ -65,6 +67,12 @@ TEST(TestDataFiles, PostLoadPassesKeepTheirPromises)
                 EXPECT_EQ(s.TotalTextCount, s.TextCount + chains.Texts);
             }
             EXPECT_LE(s.hierarchy, stream.MaxHierarchy);
+            // The text box exists when a text lies in the structure or below it, and holds its own.
+            EXPECT_EQ(s.HasTextBox(), s.TotalTextCount > 0);
+            const auto outside = std::count_if(s.Text.Records.begin(), s.Text.Records.end(), [&s](const TTextRecord& text) {
+                return !Contains(s.TextPointMin, s.TextPointMax, text.XY);
+            });
+            EXPECT_EQ(outside, 0);
             for (const TELEMENTSHAPE& shape : s.Shapes) {
                 EXPECT_TRUE(Contains(s.PointMin, s.PointMax, shape.PointMin) && Contains(s.PointMin, s.PointMax, shape.PointMax));
                 EXPECT_TRUE(s.LayerExists[shape.LAYER]);

@@ -188,6 +188,65 @@ TEST(SearchStructureSize, BoxesHoldShapesAndPlacementsOnlyThroughTheTree)
     }
 }
 
+TEST(SearchStructureSize, TextBoxHoldsTheTextsOfEveryPlacementAndLeavesTheShapeBoxAlone)
+{
+    // CELL's texts lie beside its shapes, one at its origin: the text box (0, 0)-(5000, 1500).
+    GdsBuilder b;
+    b.Begin();
+    b.Structure("CELL").TextElement("FAR", {5000, 1500}).BoundaryElement(1, {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}});
+    b.TextElement("ORIGIN", {0, 0}).EndStr();
+    b.Structure("NOTEXT").BoundaryElement(1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}).EndStr();
+    b.Structure("TEXTONLY").TextElement("X", {300, -300}).EndStr();
+    b.Structure("MOVED").SrefElement("CELL", {100, 200}).EndStr();
+    b.Structure("MIRRORED2").SrefElement("CELL", {0, 0}, 0, 0x8000, 2.0).EndStr();
+    // Columns of pitch 10000 turned by 90 degrees step along +Y.
+    b.Structure("TURNEDARRAY").ArefElement("CELL", 3, 1, {0, 0}, {0, 30000}, {0, 0}, 90).EndStr();
+    // Pitches (-10000, -3000): the array grows towards negative X and Y.
+    b.Structure("BACKWARDARRAY").ArefElement("CELL", 2, 2, {0, 0}, {-20000, 0}, {0, -6000}).EndStr();
+    b.Structure("TWOLEVELS").SrefElement("MOVED", {0, 0}, 180).EndStr();
+    b.Structure("OWNTEXT").SrefElement("NOTEXT", {50, 50}).TextElement("OWN", {7, 7}).EndStr();
+    b.Structure("PLACESNOTEXT").SrefElement("NOTEXT", {50, 50}).EndStr();
+    b.Structure("PLACESTEXTONLY").SrefElement("TEXTONLY", {-900, -900}).EndStr();
+    b.EndLib();
+    TGDS2Stream stream;
+    ASSERT_EQ(ReadGDSBytes(b.Bytes(), stream).Status, TGDSReadStatus::Ok);
+    RunTreePasses(stream);
+
+    struct TExpectedBoxes {
+        const char* Name;
+        bool HasTextBox;
+        TPoint TextMin, TextMax;
+        TPoint Min, Max;  // the box of the shapes
+    };
+    const TExpectedBoxes expected[] = {
+        {"CELL", true, {0, 0}, {5000, 1500}, {1000, 1000}, {2000, 2000}},
+        {"NOTEXT", false, {}, {}, {0, 0}, {10, 10}},
+        // Texts only: the shapes' box stays (0, 0)-(0, 0), the texts have theirs.
+        {"TEXTONLY", true, {300, -300}, {300, -300}, {0, 0}, {0, 0}},
+        {"MOVED", true, {100, 200}, {5100, 1700}, {1100, 1200}, {2100, 2200}},
+        {"MIRRORED2", true, {0, -3000}, {10000, 0}, {2000, -4000}, {4000, -2000}},
+        {"TURNEDARRAY", true, {-1500, 0}, {0, 25000}, {-2000, 1000}, {-1000, 22000}},
+        {"BACKWARDARRAY", true, {-10000, -3000}, {5000, 1500}, {-9000, -2000}, {2000, 2000}},
+        {"TWOLEVELS", true, {-5100, -1700}, {-100, -200}, {-2100, -2200}, {-1100, -1200}},
+        {"OWNTEXT", true, {7, 7}, {7, 7}, {50, 50}, {60, 60}},
+        {"PLACESNOTEXT", false, {}, {}, {50, 50}, {60, 60}},
+        {"PLACESTEXTONLY", true, {-600, -1200}, {-600, -1200}, {0, 0}, {0, 0}},
+    };
+    for (const TExpectedBoxes& e : expected) {
+        SCOPED_TRACE(e.Name);
+        const int32_t index = StructureNameToIndex(stream, QString::fromLatin1(e.Name));
+        ASSERT_GE(index, 0);
+        const TSTRUCTURE& s = stream.Structures[static_cast<size_t>(index)];
+        ASSERT_EQ(s.HasTextBox(), e.HasTextBox);
+        if (e.HasTextBox) {
+            EXPECT_EQ(s.TextPointMin, e.TextMin);
+            EXPECT_EQ(s.TextPointMax, e.TextMax);
+        }
+        EXPECT_EQ(s.PointMin, e.Min);
+        EXPECT_EQ(s.PointMax, e.Max);
+    }
+}
+
 TEST(StructurePasses, NestedArraysMultiplyThroughTheTree)
 {
     // LEAF: two shapes on slot 3 and a text; MID: a 2 x 1 array of LEAF; TOP: a 10 x 10 array of

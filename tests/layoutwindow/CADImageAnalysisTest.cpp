@@ -9,6 +9,7 @@
 #include "common/ParallelFor.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/GdsBuilder.h"
+#include "tests/support/PoolThreads.h"
 #include "tests/support/ReadBytes.h"
 #include "tests/support/WireLayouts.h"
 
@@ -76,13 +77,12 @@ void RunUnderAddressLimit(uint64_t bytes, std::initializer_list<TCADImageForm*> 
 {
     for (TCADImageForm* w : windows)
         w->AnalysisBudgetBytes = uint64_t{1} << 40;
-    SetParallelForSerial(true);
     {
+        const TParallelForSerialScope serial;
         const TAddressSpaceLimit limit(bytes);
         ASSERT_TRUE(limit.Applied());
         analysis();
     }
-    SetParallelForSerial(false);
     for (TCADImageForm* w : windows)
         w->AnalysisBudgetBytes = 0;
 }
@@ -250,15 +250,16 @@ TEST(CADImageAnalysisTest, WireTraceToolClickStartsTheTrace)
 }
 
 // The set-up counts the lists it makes beside the flattening: room for the flattening alone is
-// not enough, and nothing is made.
+// not enough, and nothing is made. The count's margin grows with the threads: the pool has four.
 TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedUpFrontWithItsFigures)
 {
+    const TPoolThreads threads(4);
     TAnalysisFixture f;
     TCADImageForm& window = ShowTraceLayout(f);
     window.AnalysisBudgetBytes = CountFlattenedStructure(f.Host.Data->GDS2Stream[0], window.StructureIndex).NeedBytes() + 1;
     EXPECT_FALSE(window.WireTraceInit());
     ASSERT_EQ(f.Host.Messages.size(), 1);
-    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the wire trace set-up of structure TOP: 4 shapes need 1 MB; 0 MB")))
+    EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the wire trace set-up of structure TOP: 4 shapes need 2 MB; 0 MB")))
         << f.Host.Messages[0].toStdString();
     EXPECT_TRUE(window.WireTraceListsEmpty());
     EXPECT_TRUE(window.FlatternListsEmpty());
@@ -269,9 +270,11 @@ TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedUpFrontWithItsFigures)
 
 // Wires across the whole structure are filed in every index cell they cover, more than the count
 // before the set-up allows: a budget that admits that count refuses the set-up once the indexes
-// are counted from the boxes, with the figures of that count, before they are made.
+// are counted from the boxes, with the figures of that count, before they are made. The count's
+// margin grows with the threads: the pool has four.
 TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedOnceItsIndexesAreCountedFromTheBoxes)
 {
+    const TPoolThreads threads(4);
     TAnalysisFixture f;
     f.Load(0, LongWires(300));
     TMainFormData& data = *f.Host.Data;
@@ -287,7 +290,7 @@ TEST(CADImageAnalysisTest, TheTraceSetUpIsRefusedOnceItsIndexesAreCountedFromThe
     EXPECT_FALSE(window.WireTraceInit());
     ASSERT_EQ(f.Host.Messages.size(), 1);
     EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("Not enough memory for the wire trace set-up of structure TOP: 900 shapes in 900 placed "
-                                                             "instances need 1 MB; 0 MB are available.")))
+                                                             "instances need 3 MB; 1 MB are available.")))
         << f.Host.Messages[0].toStdString();
     EXPECT_TRUE(window.WireTraceListsEmpty());
     EXPECT_TRUE(window.FlatternListsEmpty());

@@ -3,13 +3,13 @@
 // highlight brush, hidden layers, after each change the layer depends on, and when memory is
 // short. The search grid finds exactly the differences whose boxes meet a rectangle.
 #include "DrawFixture.h"
+#include "analysis/AnalysisMemory.h"
 #include "common/ParallelFor.h"
 #include "layoutwindow/CompareDifferenceIndex.h"
 #include "layoutwindow/CompareOverlay.h"
 #include "layoutwindow/Overlays.h"
 #include "tests/support/AddressSpaceLimit.h"
-
-#include <QThreadPool>
+#include "tests/support/PoolThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -166,20 +166,9 @@ void RunUnderAddressLimit(uint64_t room, const std::function<void()>& draw)
 {
     const TAddressSpaceLimit limit(room);
     ASSERT_TRUE(limit.Applied());
-    SetParallelForSerial(true);
+    const TParallelForSerialScope serial;
     draw();
-    SetParallelForSerial(false);
 }
-
-// Four threads in the pool while it lives, whatever the machine has.
-class TFourThreads {
-public:
-    TFourThreads() : Saved_(QThreadPool::globalInstance()->maxThreadCount()) { QThreadPool::globalInstance()->setMaxThreadCount(4); }
-    ~TFourThreads() { QThreadPool::globalInstance()->setMaxThreadCount(Saved_); }
-
-private:
-    int Saved_;
-};
 
 constexpr uint64_t MB = uint64_t{1} << 20;
 
@@ -348,39 +337,36 @@ TEST(CompareDifferenceIndex, FindsTheBoxesThatMeetARectangleInListOrder)
 }
 
 // What the layer takes is counted before it is made, by the rule the analyses' memory is counted
-// by: under a limit on the address space, four shares' pictures of 4 MB each become fewer, or
-// none, and the differences are drawn one by one. The picture is the same each way.
+// by (half the available memory): as the available memory shrinks, four shares' pictures of 4 MB
+// each become fewer, or none, and the differences are drawn one by one. The picture is the same
+// each way. The available memory is given and the pool has four threads, so that the shares do
+// not depend on the machine; the search over 454 differences counts a few kB beside the pictures.
 TEST(CompareOverlay, WhatItMakesIsCountedFirstByTheAnalysesBudget)
 {
-    if (!TAddressSpaceLimit::Possible())
-        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     constexpr int Side = 1024;
     const TCompareResultLists results = Differences();
     const TLayerTable layers = DifferenceLayers();
     const TViewGeometry view = FittedView({0, 0}, {4000, 3000}, Side, Side);
     const TCompareHighlightStyle highlight{true, 0xFFFF00, TBrushStyle::Cross};
     const QImage expected = Picture(Side, Side, [&](TCanvas& c) { DrawEveryDifference(c, view, layers, results, 0, highlight); }).Image;
-    const TFourThreads threads;
+    const TPoolThreads threads(4);
     const struct {
         const char* Name;
-        uint64_t Room;  // 0: no limit
+        uint64_t Available;  // twice the budget
         int Shares;
     } cases[] = {
-        {"room for every share", 0, 4},
-        {"room for two", 13 * MB, 2},
-        {"room for none", 3 * MB, 0},
+        {"room for every share", 2 * 64 * MB, 4},
+        {"room for two", 2 * 11 * MB, 2},
+        {"room for none", 2 * 3 * MB, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        const TAvailableMemoryOverride available(c.Available);
         TCompareOverlay overlay;
         overlay.ElementsPerThread = 1;
         TCanvas canvas(Side, Side);
         FillBackground(canvas);
-        const auto draw = [&] { EXPECT_NO_THROW(overlay.Draw(canvas, view, layers, results, 0, highlight)); };
-        if (c.Room == 0)
-            draw();
-        else
-            RunUnderAddressLimit(c.Room, draw);
+        EXPECT_NO_THROW(overlay.Draw(canvas, view, layers, results, 0, highlight));
         EXPECT_EQ(overlay.Shares(), c.Shares);
         EXPECT_TRUE(canvas.TakeImage() == expected);
     }
@@ -397,7 +383,7 @@ TEST(CompareOverlay, AnAllocationThatFailsWhileDrawingNeverEscapes)
     constexpr int Side = 1024;
     const TLayerTable layers = DifferenceLayers();
     const TCompareHighlightStyle highlight{true, 0xFFFF00, TBrushStyle::Solid};
-    const TFourThreads threads;
+    const TPoolThreads threads(4);
     const struct {
         const char* Name;
         TCompareResultLists Results;

@@ -203,13 +203,12 @@ TEST(CrossSectionTool, ALineAlongManyCombsIsCutWithinItsCount)
     b.Structure("COMBS").ArefElement("ROW", rows, 1, {0, 0}, {combs * 20 * teeth, 0}, {0, 200}).EndStr().EndLib();
     TCutFixture f;
     f.Show(b.Bytes(), "COMBS");
-    SetParallelForSerial(true);
     {
+        const TParallelForSerialScope serial;
         const TAddressSpaceLimit limit(3 * 1024 * 1024);
         ASSERT_TRUE(limit.Applied());
         f.Cut({-5, 50}, {combs * 20 * teeth, 50});
     }
-    SetParallelForSerial(false);
     EXPECT_TRUE(f.Host.CrossSections.empty());
     ASSERT_EQ(f.Host.Messages.size(), 1);
     EXPECT_EQ(f.Host.Messages[0], CrossSectionLimitText(int64_t{combs} * teeth));

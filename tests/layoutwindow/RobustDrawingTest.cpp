@@ -75,7 +75,8 @@ TEST(RobustDrawing, ATileStoppedAtALimitSaysSoOnThePicture)
         const char* Name;
         uint16_t Columns, Rows;       // an array of CELL with a pitch of 1 unit
         bool CellText;                // CELL holds a text at its corner
-        bool TextFarAway;             // ... or far outside the view
+        bool TextFarAway;             // ... or two far outside the view on either side, so that
+                                      // the box of its texts spans the view
         int16_t DisplayHierarchy;     // 0: the elements are framed, not painted
         bool CellCoversPicture;       // CELL is a filled polygon over the whole picture
         int TextSkipMode;
@@ -102,8 +103,10 @@ TEST(RobustDrawing, ATileStoppedAtALimitSaysSoOnThePicture)
             b.BoundaryElement(1, {{-1000, -1000}, {101000, -1000}, {101000, 101000}, {50000, 120000}, {-1000, 101000}, {-1000, -1000}});
         else
             b.BoundaryElement(1, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}});
-        if (c.CellText)
-            b.TextElement("T", c.TextFarAway ? P{900000, 900000} : P{500, 500});
+        if (c.CellText && c.TextFarAway)
+            b.TextElement("T", {-900000, -900000}).TextElement("T", {900000, 900000});
+        else if (c.CellText)
+            b.TextElement("T", {500, 500});
         b.EndStr().Structure("TOP");
         b.BoundaryElement(2, {{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}, {0, 0}});
         b.ArefElement("CELL", c.Columns, c.Rows, {2000, 2000}, {2000 + c.Columns, 2000}, {2000, 2000 + c.Rows});
@@ -172,9 +175,11 @@ TEST(TestDataFiles, EveryStructureDrawsTheSameOnOneThreadAndOnAll)
             f.Image->View.MirrorMode = s % 3 == 0;
             if (!f.Show(s, structure.PointMin, structure.PointMax, 400, 300))
                 continue;
-            SetParallelForSerial(true);
-            const QImage serial = f.Draw(true);
-            SetParallelForSerial(false);
+            QImage serial;
+            {
+                const TParallelForSerialScope oneThread;
+                serial = f.Draw(true);
+            }
             ASSERT_TRUE(f.Show(s, structure.PointMin, structure.PointMax, 400, 300));
             EXPECT_EQ(f.Draw(true), serial);
         }

@@ -633,10 +633,12 @@ TEST(ShapeRenderer, OneThreadAndAllThreadsGiveIdenticalPictures)
     for (const int16_t hierarchy : {int16_t{1023}, int16_t{0}}) {
         f.Data->DisplayHierarchy = hierarchy;
         ASSERT_TRUE(f.Show(f.Index("TOP"), {-200, -200}, {1200, 1100}, 500, 400));
-        SetParallelForSerial(true);
-        f.Draw(true);
-        const std::vector<QImage> serial = AllTiles(*f.Image);
-        SetParallelForSerial(false);
+        std::vector<QImage> serial;
+        {
+            const TParallelForSerialScope oneThread;
+            f.Draw(true);
+            serial = AllTiles(*f.Image);
+        }
         ASSERT_TRUE(f.Show(f.Index("TOP"), {-200, -200}, {1200, 1100}, 500, 400));
         f.Draw(true);
         EXPECT_TRUE(AllTiles(*f.Image) == serial) << hierarchy;

@@ -9,7 +9,6 @@
 #include "mainwindow/Config.h"
 #include "mainwindow/LayerListView.h"
 #include "mainwindow/Main.h"
-#include "mainwindow/NotYetBuilt.h"
 #include "mainwindow/StructureListView.h"
 #include "mainwindow/ToolIcons.h"
 #include "mainwindow/VirtualKey.h"
@@ -81,7 +80,7 @@ protected:
     }
     TCADImageForm* Window(int i) const { return MainForm->CADImages[static_cast<size_t>(i)]; }
     QToolButton* Tool(TTool tool) const { return MainForm->ToolButtons[static_cast<size_t>(tool)]; }
-    // What a click on a tool button does, also on one whose feature is not in the program yet.
+    // What a click on a tool button does, whatever its enabled state.
     void Click(TTool tool, bool down) const
     {
         Tool(tool)->setChecked(down);
@@ -278,20 +277,10 @@ TEST_F(MainCommandsTest, TurningAToolOnTurnsOthersOff)
         // The polygon-data tool cleaned up when another turned it off.
         EXPECT_EQ(MainForm->PanelGetPolygonData->isVisibleTo(Window(0)), c.On == T::PolygonData);
     }
-    // Setting a button without its handler turns nothing else off; a layout window cannot turn
-    // on a tool whose feature is not in the program.
+    // Setting a button without its handler turns nothing else off.
     MainForm->SetToolButton(T::BirdseyeView, true, false);
     EXPECT_TRUE(MainForm->ToolButtonBirdseyeView->isChecked());
     EXPECT_FALSE(Window(2)->isVisible());
-    const TCommand toolCommands[] = {TCommand::Ruler, TCommand::AutoRuler, TCommand::WireTrace, TCommand::GetPolygonData,
-                                     TCommand::Memo, TCommand::CrosssectionView};
-    for (int t = 0; t < 6; ++t) {
-        if (!IsNotYetBuilt(toolCommands[t]))
-            continue;
-        Tool(static_cast<TTool>(t))->setChecked(false);
-        MainForm->SetToolButton(static_cast<TTool>(t), true, true);
-        EXPECT_FALSE(Tool(static_cast<TTool>(t))->isChecked()) << t;
-    }
 }
 
 TEST_F(MainCommandsTest, RefusedToolsLeaveTheirButtonUpAndTurningOffAlwaysCleansUp)
@@ -604,12 +593,6 @@ TEST_F(MainCommandsTest, MenuStatesAndShortcutTexts)
     EXPECT_EQ(MainForm->CommandAction(TCommand::ZoomIn)->text(), QStringLiteral("Zoom In(&I)\tCtrl+Z"));
     EXPECT_EQ(MainForm->CommandAction(TCommand::BirdseyeViewWindow)->text(), QStringLiteral("Bird's-eye View Window(&B)\tShift+V"));
     EXPECT_EQ(MainForm->CommandAction(TCommand::Rotate)->text(), QStringLiteral("Rotate(&R)"));
-    // Features not in the program yet cannot be chosen.
-    for (int c = 0; c < CommandCount; ++c) {
-        if (IsNotYetBuilt(static_cast<TCommand>(c)) && MainForm->CommandAction(static_cast<TCommand>(c)) != nullptr) {
-            EXPECT_FALSE(MainForm->CommandAction(static_cast<TCommand>(c))->isEnabled()) << c;
-        }
-    }
 
     OpenLayout();
     MainForm->MainMenu_ViewClick();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,13 @@ protected:
         const QString path = Dir.filePath(name);
         WriteBytes(path, QByteArray());
         return path;
+    }
+    // Opens a layout as the main window does: newest entry, recorded with its technology file.
+    static void OpenLayout(TMainFormData& data, const QString& layout, const QString& tec)
+    {
+        RecordRecentFile(data, layout);
+        data.TecFileName = tec;
+        RecordRecentTecFile(data);
     }
     // Loads a file with one key, into fresh data.
     void LoadOneKey(const QString& section, const QString& key, const QString& value)
@@ -197,8 +205,8 @@ TEST_F(SettingsFileTest, RelativePathsAreReadFromTheCurrentFolderAndWrittenBackA
 }
 
 // Two programs share one settings file: A starts, B starts, B opens files and ends, then A opens a
-// file and ends. The file keeps what both recorded: A's entries first, each with the technology
-// file A recorded, then B's that A does not hold.
+// file and ends. The file keeps what both recorded: what A opened first, then the list B left, each
+// entry with the technology file recorded with it last, then A's other entries.
 TEST_F(SettingsFileTest, TwoProgramsEndingInTurnKeepBothRecentLists)
 {
     const QString a = Touch(QStringLiteral("a.gds")), b = Touch(QStringLiteral("b.gds"));
@@ -206,28 +214,103 @@ TEST_F(SettingsFileTest, TwoProgramsEndingInTurnKeepBothRecentLists)
     const QString aTec = Touch(QStringLiteral("a.tec")), bTec = Touch(QStringLiteral("b.tec"));
     const QString cTec = Touch(QStringLiteral("c.tec")), xTec = Touch(QStringLiteral("x.tec"));
     WriteFile(QStringLiteral("[File]\nHistory0=%1\nHistory1=%2\n[TecFile]\nHistory0=%3\n").arg(a, b, aTec));
-    const auto open = [](TMainFormData& data, const QString& layout, const QString& tec) {
-        RecordRecentFile(data, layout);
-        data.RecentTecFiles[0] = tec;
-    };
 
     auto programA = NewData();
     LoadIniFile(*programA, Window, Path, false);
     auto programB = NewData();
     LoadIniFile(*programB, Window, Path, false);
-    open(*programB, x, xTec);
-    open(*programB, b, bTec);
+    OpenLayout(*programB, x, xTec);
+    OpenLayout(*programB, b, bTec);
     SaveIniFile(*programB, Window, Path);
-    open(*programA, c, cTec);
+    OpenLayout(*programA, c, cTec);
     SaveIniFile(*programA, Window, Path);
 
     auto next = NewData();
     LoadIniFile(*next, Window, Path, false);
-    const QString files[] = {c, a, b, x, QString()};
-    const QString tecs[] = {cTec, aTec, QString(), xTec, QString()};  // A holds b without one
+    const QString files[] = {c, b, x, a, QString()};
+    const QString tecs[] = {cTec, bTec, xTec, aTec, QString()};  // b as B recorded it; A held it without one
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(next->RecentFiles[i], files[i]) << i;
         EXPECT_EQ(next->RecentTecFiles[i], tecs[i]) << i;
+    }
+}
+
+// The settings file's recent lists are full, as after some days of use, and two programs share
+// it. B opens x, h5 (which both hold) and x again, each with a technology file of its own; A opens
+// c, or nothing, or only records a technology file with its newest entry. Whichever ends last, the
+// file keeps what each recorded: the last one's layouts of its run, then the list the other left,
+// then its other entries; each entry with the technology file recorded with it last, at one place.
+TEST_F(SettingsFileTest, TwoProgramsWithFullRecentListsKeepWhatEachRecorded)
+{
+    const QString hTec = Touch(QStringLiteral("h.tec")), aTec = Touch(QStringLiteral("a.tec"));
+    const QString bTec = Touch(QStringLiteral("b.tec")), cTec = Touch(QStringLiteral("c.tec"));
+    const QString xTec = Touch(QStringLiteral("x.tec"));
+    const auto layout = [this](const QString& name) { return Dir.filePath(name + QStringLiteral(".gds")); };
+    const QString c = Touch(QStringLiteral("c.gds")), x = Touch(QStringLiteral("x.gds"));
+    QString fileSection = QStringLiteral("[File]\n");
+    QString tecSection = QStringLiteral("[TecFile]\n");
+    for (int i = 0; i < RecentFileCount; ++i) {
+        fileSection += QStringLiteral("History%1=%2\n").arg(i).arg(Touch(QStringLiteral("h%1.gds").arg(i)));
+        tecSection += QStringLiteral("History%1=%2\n").arg(i).arg(hTec);
+    }
+    const auto histories = [](int first, int last) {
+        QStringList names;
+        for (int i = first; i <= last; ++i)
+            names << QStringLiteral("h%1").arg(i);
+        return names;
+    };
+
+    enum class TProgramA { OpensNothing, OpensC, RecordsTecWithNewest };
+    struct TCase {
+        const char* What;
+        TProgramA A;
+        bool AEndsFirst;
+        QStringList Expected;         // layouts by name, newest first
+        QMap<QString, QString> Tecs;  // where not h.tec
+    };
+    const QMap<QString, QString> openedByB = {{QStringLiteral("h5"), bTec}, {QStringLiteral("x"), xTec}};
+    QMap<QString, QString> openedByBoth = openedByB;
+    openedByBoth.insert(QStringLiteral("c"), cTec);
+    QMap<QString, QString> newestRecordedByA = openedByB;
+    newestRecordedByA.insert(QStringLiteral("h0"), aTec);
+    const QStringList byB = {QStringLiteral("x"), QStringLiteral("h5")};
+    const TCase cases[] = {
+        {"A opens nothing, B ends first", TProgramA::OpensNothing, false, byB + histories(0, 4) + histories(6, 18), openedByB},
+        {"A opens c, B ends first", TProgramA::OpensC, false,
+         QStringList{QStringLiteral("c")} + byB + histories(0, 4) + histories(6, 17), openedByBoth},
+        {"A opens c, A ends first", TProgramA::OpensC, true,
+         byB + QStringList{QStringLiteral("c")} + histories(0, 4) + histories(6, 17), openedByBoth},
+        {"A records a technology file with h0, B ends first", TProgramA::RecordsTecWithNewest, false,
+         QStringList{QStringLiteral("h0")} + byB + histories(1, 4) + histories(6, 18), newestRecordedByA},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.What);
+        WriteFile(fileSection + tecSection);
+        auto programA = NewData();
+        LoadIniFile(*programA, Window, Path, false);
+        auto programB = NewData();
+        LoadIniFile(*programB, Window, Path, false);
+        OpenLayout(*programB, x, xTec);
+        OpenLayout(*programB, layout(QStringLiteral("h5")), bTec);
+        OpenLayout(*programB, x, xTec);
+        if (testCase.A == TProgramA::OpensC) {
+            OpenLayout(*programA, c, cTec);
+        } else if (testCase.A == TProgramA::RecordsTecWithNewest) {
+            programA->TecFileName = aTec;
+            RecordRecentTecFile(*programA);
+        }
+        for (const TMainFormData* program : testCase.AEndsFirst ? std::array{programA.get(), programB.get()}
+                                                                 : std::array{programB.get(), programA.get()})
+            SaveIniFile(*program, Window, Path);
+
+        auto next = NewData();
+        LoadIniFile(*next, Window, Path, false);
+        ASSERT_EQ(testCase.Expected.size(), RecentFileCount);
+        for (int i = 0; i < RecentFileCount; ++i) {
+            const QString& name = testCase.Expected[i];
+            EXPECT_EQ(next->RecentFiles[static_cast<size_t>(i)], layout(name)) << i;
+            EXPECT_EQ(next->RecentTecFiles[static_cast<size_t>(i)], testCase.Tecs.value(name, hTec)) << i;
+        }
     }
 }
 
@@ -240,15 +323,19 @@ TEST_F(SettingsFileTest, MergedRecentListsTakeOnlyUsableEntriesOfTheFileAndHoldT
         layouts.push_back(Touch(QStringLiteral("n%1.gds").arg(i)));
     const QString ownTec = Touch(QStringLiteral("own.tec"));
     const QString otherTec = Touch(QStringLiteral("other.tec"));
-    // This program holds n0 to n14, with a gap at index 2 where a file was gone at its start.
+    // This program holds n0 to n14, with a gap at index 2 where a file was gone at its start; it
+    // opened n0 and n1 in this run.
     std::array<QString, RecentFileCount> ownFiles{};
     for (int i = 0; i < 15; ++i)
         ownFiles[static_cast<size_t>(i < 2 ? i : i + 1)] = layouts[static_cast<size_t>(i)];
+    constexpr int openedInRun = 2;
+    // What it opened, then the file's n15 to n24, then its others while there is room.
     std::array<QString, RecentFileCount> mergedFiles{};
     std::array<QString, RecentFileCount> mergedTecs{};
     for (int i = 0; i < RecentFileCount; ++i) {
-        mergedFiles[static_cast<size_t>(i)] = layouts[static_cast<size_t>(i)];
-        mergedTecs[static_cast<size_t>(i)] = i == 0 ? ownTec : i >= 15 ? otherTec : QString();
+        const int n = i < openedInRun ? i : i < openedInRun + 10 ? i + 13 : i - 10;
+        mergedFiles[static_cast<size_t>(i)] = layouts[static_cast<size_t>(n)];
+        mergedTecs[static_cast<size_t>(i)] = n == 0 ? ownTec : n >= 15 ? otherTec : QString();
     }
     std::array<QString, RecentFileCount> ownTecs{};
     ownTecs[0] = ownTec;
@@ -269,7 +356,7 @@ TEST_F(SettingsFileTest, MergedRecentListsTakeOnlyUsableEntriesOfTheFileAndHoldT
         {"no file", std::nullopt, ownFiles, ownTecs},
         {"no settings", QByteArray("\xff\xfe\x00\x01History0=", 13) + layouts[20].toUtf8() + "\r\n[File\r\n", ownFiles, ownTecs},
         {"gone, a folder, held", QStringLiteral("[File]\nHistory0=%1\nHistory1=%2\nHistory2=%3\nHistory3=\n[TecFile]\nHistory2=%4\n")
-                                     .arg(Dir.filePath(QStringLiteral("gone.gds")), Dir.path(), layouts[3], otherTec).toUtf8(),
+                                     .arg(Dir.filePath(QStringLiteral("gone.gds")), Dir.path(), layouts[1], otherTec).toUtf8(),
          ownFiles, ownTecs},
         {"more than fit", (others + otherTecs).toUtf8(), mergedFiles, mergedTecs},
     };
@@ -281,6 +368,7 @@ TEST_F(SettingsFileTest, MergedRecentListsTakeOnlyUsableEntriesOfTheFileAndHoldT
         Data = NewData();
         Data->RecentFiles = ownFiles;
         Data->RecentTecFiles = ownTecs;
+        Data->RecentFilesOfThisRun = openedInRun;
         const TIniFile ini = Saved();
         for (int i = 0; i < RecentFileCount; ++i) {
             EXPECT_EQ(ini.ReadString(QStringLiteral("File"), QStringLiteral("History%1").arg(i), QStringLiteral("missing")),

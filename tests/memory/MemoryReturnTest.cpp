@@ -1,6 +1,14 @@
 // Memory that an analysis releases goes back to the system: once the wire-trace tool is turned
 // off, the compare mode is left or a compared file is replaced, the program's resident memory is
 // back near where it was before the analysis, so that the next analysis finds it available.
+//
+// The figures do not depend on the machine: resident memory is the allocator's (anonymous pages),
+// counted exactly; the pool has four threads, so that the arenas lists are made in and the lists
+// each drawing thread keeps are the same everywhere; and the analyses count against an available
+// memory the test gives. What a release leaves is then what the program keeps on purpose: the
+// data sets, the windows' pictures, four threads' drawing lists and arenas' ends below the
+// allocator's thresholds, a few MB beside the tens of MB each analysis holds.
+#include "analysis/AnalysisMemory.h"
 #include "common/SystemMemory.h"
 #include "layoutdb/TechnologyFile.h"
 #include "layoutwindow/CADImageForm.h"
@@ -12,6 +20,7 @@
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/MouseGesture.h"
+#include "tests/support/PoolThreads.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -141,10 +150,10 @@ protected:
     static void ExpectReturned(const std::function<uint64_t()>& analysisHeldThenReleased)
     {
         for (int cycle = 1; cycle <= 2; ++cycle) {
-            const uint64_t before = ProcessStatusBytes("VmRSS");
+            const uint64_t before = Resident();
             const uint64_t held = analysisHeldThenReleased();
             ASSERT_GT(held, before + 30 * MB) << "the analysis holds too little to show";
-            const uint64_t after = ProcessStatusBytes("VmRSS");
+            const uint64_t after = Resident();
             EXPECT_LT(after, before + (held - before) / 3) << "cycle " << cycle << ": before " << before / MB << " MB, analysis "
                                                            << held / MB << " MB, released " << after / MB << " MB";
         }
@@ -153,11 +162,16 @@ protected:
     {
         ExpectReturned([&] {
             analysis();
-            const uint64_t held = ProcessStatusBytes("VmRSS");
+            const uint64_t held = Resident();
             release();
             return held;
         });
     }
+    static uint64_t Resident() { return ProcessMappingsBytes("Anonymous"); }
+
+    const TPoolThreads Threads{4};
+    // Far more than the analyses count to need (a few hundred MB), so that none is refused.
+    const TAvailableMemoryOverride Available{uint64_t{8} << 30};
     QTemporaryDir Dir;
     std::array<QString, 2> Files;
 };
@@ -216,7 +230,7 @@ TEST_F(MemoryReturnTest, ACutGivesItsFlatteningBack)
     ExpectReturned([window] {
         uint64_t held = 0;
         // The cut lets messages through between its layers, its flattening made.
-        QTimer::singleShot(0, [&held] { held = ProcessStatusBytes("VmRSS"); });
+        QTimer::singleShot(0, [&held] { held = Resident(); });
         // Two million stretches are more than a cross-section holds, which the cut says.
         EXPECT_FALSE(MessageShownBy([window] { window->MakeCrossSectionElements(); }).isEmpty());
         return held;
@@ -235,13 +249,13 @@ TEST_F(MemoryReturnTest, AReplacedDataSetGoesBackBeforeTheNextFileIsRead)
         ASSERT_EQ(MainForm->DataFileName[0], file);
     };
     for (int cycle = 1; cycle <= 2; ++cycle) {
-        const uint64_t before = ProcessStatusBytes("VmRSS");
+        const uint64_t before = Resident();
         replaceWindow0(many);
-        const uint64_t held = ProcessStatusBytes("VmRSS");
+        const uint64_t held = Resident();
         ASSERT_GT(held, before + 30 * MB) << "the data set holds too little to show";
         uint64_t reading = 0;
         // The read lets messages through as it starts.
-        QTimer::singleShot(0, [&reading] { reading = ProcessStatusBytes("VmRSS"); });
+        QTimer::singleShot(0, [&reading] { reading = Resident(); });
         replaceWindow0(Files[0]);
         ASSERT_GT(reading, 0u);
         EXPECT_LT(reading, before + (held - before) / 3) << "cycle " << cycle << ": before " << before / MB << " MB, data set "

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace R {
@@ -116,6 +117,12 @@ GdsBuilder& GdsBuilder::XY(const std::vector<Point>& points)
     for (const auto& [x, y] : points)
         p += Int32(x) + Int32(y);
     return Record(R::XY, 3, p);
+}
+GdsBuilder& GdsBuilder::XYInRecords(const std::vector<Point>& points, size_t perRecord)
+{
+    for (size_t first = 0; first < points.size(); first += perRecord)
+        XY({points.begin() + static_cast<std::ptrdiff_t>(first), points.begin() + static_cast<std::ptrdiff_t>(std::min(points.size(), first + perRecord))});
+    return *this;
 }
 GdsBuilder& GdsBuilder::SName(const QByteArray& name) { return Record(R::SNAME, 6, Padded(name)); }
 GdsBuilder& GdsBuilder::ColRow(uint16_t columns, uint16_t rows) { return Record(R::COLROW, 2, Int16(columns) + Int16(rows)); }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -37,6 +38,9 @@ public:
     GdsBuilder& BgnExtn(int32_t e);
     GdsBuilder& EndExtn(int32_t e);
     GdsBuilder& XY(const std::vector<Point>& points);
+    // The points over consecutive XY records of at most perRecord points each, as writers give
+    // elements beyond what one record holds (8191 points).
+    GdsBuilder& XYInRecords(const std::vector<Point>& points, size_t perRecord = 8191);
     GdsBuilder& SName(const QByteArray& name);
     GdsBuilder& ColRow(uint16_t columns, uint16_t rows);
     GdsBuilder& STrans(uint16_t flags);

@@ -15,22 +15,29 @@ std::vector<GdsBuilder::Point> Box(int32_t x0, int32_t y0, int32_t x1, int32_t y
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 }
 
-} // namespace
-
-QByteArray LongWires(int n)
+// Over a square of side `length`: `rows` first-metal wires left to right and `columns`
+// second-metal wires bottom to top, each 100 wide across the whole square, and `vias` first vias
+// 50 wide along its diagonal, each spread over the square at an even pitch.
+QByteArray WireGrid(int32_t length, int rows, int columns, int vias)
 {
-    const int32_t length = 200 * n;
     GdsBuilder b;
     b.Begin();
     b.Structure("ROW").BoxElement(Metal1, Box(0, 50, length, 150)).EndStr();
     b.Structure("COLUMN").BoxElement(Metal2, Box(50, 0, 150, length)).EndStr();
     b.Structure("VIA").BoxElement(Via1, Box(75, 75, 125, 125)).EndStr();
     b.Structure("TOP");
-    b.ArefElement("ROW", 1, static_cast<uint16_t>(n), {0, 0}, {200, 0}, {0, length});
-    b.ArefElement("COLUMN", static_cast<uint16_t>(n), 1, {0, 0}, {length, 0}, {0, 200});
-    b.ArefElement("VIA", static_cast<uint16_t>(n), 1, {0, 0}, {length, length}, {0, 200});
+    b.ArefElement("ROW", 1, static_cast<uint16_t>(rows), {0, 0}, {length / rows, 0}, {0, length});
+    b.ArefElement("COLUMN", static_cast<uint16_t>(columns), 1, {0, 0}, {length, 0}, {0, length / columns});
+    b.ArefElement("VIA", static_cast<uint16_t>(vias), 1, {0, 0}, {length, length}, {0, length / vias});
     b.EndStr().EndLib();
     return b.Bytes();
+}
+
+} // namespace
+
+QByteArray LongWires(int n)
+{
+    return WireGrid(200 * n, n, n, n);
 }
 
 QByteArray PowerGrid(int n)
@@ -69,6 +76,11 @@ QByteArray Combs(int n)
     b.ArefElement("PAD", 1, count, {0, 0}, {400, 0}, {0, 2400 * n});
     b.EndStr().EndLib();
     return b.Bytes();
+}
+
+QByteArray GrowingLayers(int n)
+{
+    return WireGrid(400 * n, n, 2 * n, 4 * n);
 }
 
 TWireRoles WireLayoutRoles()

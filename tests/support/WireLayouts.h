@@ -21,5 +21,10 @@ QByteArray PowerGrid(int n);
 // box on the first tooth of each.
 QByteArray Combs(int n);
 
+// Layers that grow in the order the wire trace set-up takes them: n first-metal wires left to
+// right at a pitch of 400, 2n second-metal wires bottom to top at a pitch of 200, each across the
+// whole structure as in LongWires, and 4n first vias along the diagonal at a pitch of 100.
+QByteArray GrowingLayers(int n);
+
 // The roles of the three metal and via layers above.
 TWireRoles WireLayoutRoles();
