@@ -176,7 +176,7 @@ public:
             return outcome;
         }
         const uint64_t room = canCut ? Limits_.Work - part.Points : std::numeric_limits<uint64_t>::max();
-        outcome.Crossings = CountCrossingsBound(part.Shapes, room);
+        outcome.Crossings = CountCrossingsBound(part.Shapes, part.Clip, room);
         outcome.Leaf = outcome.Crossings <= room;
         return outcome;
     }
@@ -252,24 +252,37 @@ private:
 
 } // namespace
 
-uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, uint64_t most)
+uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearchBox& clip, uint64_t most)
 {
+    // Edges along the clip box's sides are where the shapes were cut: they make no point of a
+    // Boolean that the shapes' own edges do not make where they reach the sides.
+    const auto onSide = [&](TPoint a, TPoint b) {
+        return (a.X == b.X && (a.X == clip.MinX || a.X == clip.MaxX)) || (a.Y == b.Y && (a.Y == clip.MinY || a.Y == clip.MaxY));
+    };
     std::vector<TSearchBox> edges;
-    uint64_t adjacent = 0;
+    uint64_t adjacent = 0;  // pairs of consecutive edges, which always meet
+    const auto ring = [&](const TPoint* points, uint32_t count) {
+        bool previous = false, first = false;
+        for (uint32_t k = 0; k < count; ++k) {
+            const TPoint a = points[k], b = points[k + 1 < count ? k + 1 : 0];
+            const bool kept = !onSide(a, b);
+            if (kept) {
+                edges.push_back({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)});
+                adjacent += previous ? 1 : 0;
+            }
+            if (k == 0)
+                first = kept;
+            previous = kept;
+        }
+        adjacent += count > 2 && previous && first ? 1 : 0;
+    };
     for (const TTileShape& s : shapes) {
         if (s.IsBox()) {
-            edges.push_back({s.MinX, s.MinY, s.MaxX, s.MinY});
-            edges.push_back({s.MaxX, s.MinY, s.MaxX, s.MaxY});
-            edges.push_back({s.MinX, s.MaxY, s.MaxX, s.MaxY});
-            edges.push_back({s.MinX, s.MinY, s.MinX, s.MaxY});
-            adjacent += 4;
+            const TPoint corners[4] = {{s.MinX, s.MinY}, {s.MaxX, s.MinY}, {s.MaxX, s.MaxY}, {s.MinX, s.MaxY}};
+            ring(corners, 4);
             continue;
         }
-        for (uint32_t k = 0; k < s.Count; ++k) {
-            const TPoint a = s.Points[k], b = s.Points[k + 1 < s.Count ? k + 1 : 0];
-            edges.push_back({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)});
-        }
-        adjacent += s.Count;
+        ring(s.Points, s.Count);
     }
     const TBoxSweep sweep(edges, std::numeric_limits<size_t>::max());
     const uint64_t pairs = sweep.CountPairs(most > std::numeric_limits<uint64_t>::max() - adjacent ? most : most + adjacent);

@@ -85,6 +85,7 @@ struct TTilingLimits {
 // What the tiles hold is counted against `memory` as they are made.
 TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory);
 
-// Pairs of the shapes' edges whose boxes meet, besides those of consecutive edges of one outline:
-// at most this many crossings. Once past `most`, some number past it.
-uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, uint64_t most);
+// Pairs of the shapes' edges whose boxes meet, besides those of consecutive edges of one outline
+// and edges along the sides of the clip box the shapes were cut to: at most this many crossings
+// make points of a Boolean of the shapes. Once past `most`, some number past it.
+uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearchBox& clip, uint64_t most);

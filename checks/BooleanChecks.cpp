@@ -382,29 +382,48 @@ TReference WholeLayer(const TCheckLayer& layer, int own)
 // What window `own` covers and neither the other window nor the shared shapes do, without the
 // polygon engine, for shapes whose edges run at 0, 90 or 45 degrees between grid points: both
 // diagonals cut each square of the grid into four triangles, whose sides every such edge runs
-// along, so that each shape covers whole triangles. A triangle is covered where a shape winds
+// along, so that each shape covers whole triangles (where every edge runs along X or Y, the
+// squares are the rectangles between the lines the shapes' points lie on). A triangle is covered where a shape winds
 // around its middle. The pieces are the covered triangles joined along their sides; their loops
 // are brought back from the doubled frame as the stage brings its cycles back.
 TReference TrianglesReference(const TCheckLayer& layer, int own)
 {
-    int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX, maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+    // The grid's lines: every line of the layout's grid across the layer where an edge runs at 45
+    // degrees, else only those the shapes' points lie on (a square of the grid is then a
+    // rectangle between them, which no edge crosses).
+    std::vector<int64_t> xs, ys;
+    bool diagonal = false;
     for (const std::vector<TCheckShape>* shapes : {&layer.Own[0], &layer.Own[1], &layer.Shared})
         for (const TCheckShape& s : *shapes)
-            for (TPoint p : s.XY) {
-                minX = std::min<int64_t>(minX, p.X);
-                minY = std::min<int64_t>(minY, p.Y);
-                maxX = std::max<int64_t>(maxX, p.X);
-                maxY = std::max<int64_t>(maxY, p.Y);
+            for (size_t k = 0; k < s.XY.size(); ++k) {
+                xs.push_back(s.XY[k].X);
+                ys.push_back(s.XY[k].Y);
+                if (k + 1 < s.XY.size())
+                    diagonal = diagonal || (s.XY[k].X != s.XY[k + 1].X && s.XY[k].Y != s.XY[k + 1].Y);
             }
     TReference reference;
-    if (minX >= maxX || minY >= maxY)
+    if (xs.empty())
         return reference;
-    const int64_t width = maxX - minX, height = maxY - minY;
+    for (std::vector<int64_t>* lines : {&xs, &ys}) {
+        std::sort(lines->begin(), lines->end());
+        lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
+        if (diagonal) {
+            const int64_t first = lines->front(), last = lines->back();
+            lines->clear();
+            for (int64_t v = first; v <= last; ++v)
+                lines->push_back(v);
+        }
+    }
+    if (xs.size() < 2 || ys.size() < 2)
+        return reference;
+    const int64_t minX = xs.front(), minY = ys.front();
+    const auto width = static_cast<int64_t>(xs.size()) - 1, height = static_cast<int64_t>(ys.size()) - 1;
     // Triangle k of square (i, j): 0 below its middle, 1 right of it, 2 above, 3 left; corners
     // counter-clockwise in the doubled frame from (minX, minY).
-    const auto corners = [](int64_t i, int64_t j, int k) -> std::array<TPoint, 3> {
-        const TPoint a{static_cast<int32_t>(2 * i), static_cast<int32_t>(2 * j)}, b{a.X + 2, a.Y}, c{a.X + 2, a.Y + 2}, d{a.X, a.Y + 2},
-            m{a.X + 1, a.Y + 1};
+    const auto corners = [&](int64_t i, int64_t j, int k) -> std::array<TPoint, 3> {
+        const auto x = [&](int64_t c) { return static_cast<int32_t>(2 * (xs[static_cast<size_t>(c)] - minX)); };
+        const auto y = [&](int64_t r) { return static_cast<int32_t>(2 * (ys[static_cast<size_t>(r)] - minY)); };
+        const TPoint a{x(i), y(j)}, b{x(i + 1), y(j)}, c{x(i + 1), y(j + 1)}, d{x(i), y(j + 1)}, m{(a.X + b.X) / 2, (a.Y + d.Y) / 2};
         switch (k) {
         case 0: return {a, b, m};
         case 1: return {b, c, m};
@@ -429,14 +448,16 @@ TReference TrianglesReference(const TCheckLayer& layer, int own)
     const auto cover = [&](const std::vector<TCheckShape>& shapes, std::vector<uint8_t>& covered) {
         for (const TCheckShape& s : shapes) {
             std::vector<TPoint> ring;
-            int64_t x0 = width, y0 = height, x1 = 0, y1 = 0;
+            int64_t left = xs.back(), bottom = ys.back(), right = xs.front(), top = ys.front();
             for (TPoint p : s.XY) {
                 ring.push_back({static_cast<int32_t>(6 * (p.X - minX)), static_cast<int32_t>(6 * (p.Y - minY))});
-                x0 = std::min<int64_t>(x0, p.X - minX);
-                y0 = std::min<int64_t>(y0, p.Y - minY);
-                x1 = std::max<int64_t>(x1, p.X - minX);
-                y1 = std::max<int64_t>(y1, p.Y - minY);
+                left = std::min<int64_t>(left, p.X);
+                bottom = std::min<int64_t>(bottom, p.Y);
+                right = std::max<int64_t>(right, p.X);
+                top = std::max<int64_t>(top, p.Y);
             }
+            const auto at = [](const std::vector<int64_t>& lines, int64_t v) { return std::lower_bound(lines.begin(), lines.end(), v) - lines.begin(); };
+            const int64_t x0 = at(xs, left), x1 = at(xs, right), y0 = at(ys, bottom), y1 = at(ys, top);
             for (int64_t j = y0; j < y1; ++j)
                 for (int64_t i = x0; i < x1; ++i)
                     for (int k = 0; k < 4; ++k) {
@@ -856,7 +877,7 @@ constexpr TCheckKind Kinds[] = {
     {"any-slope", false, false, MixedAnySlope},
 };
 
-constexpr uint64_t TileWorks[] = {1, 24, DefaultTileWork};
+constexpr uint64_t TileWorks[] = {8, 40, DefaultTileWork};
 
 } // namespace
 

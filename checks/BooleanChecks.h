@@ -38,8 +38,8 @@ struct TCheckKind {
 std::span<const TCheckKind> CheckKinds();
 const TCheckKind* FindCheckKind(std::string_view name);
 
-// Tile sizes every check runs the stage with: as small as the layer can be cut, small, and the
-// program's.
+// Tile sizes every check runs the stage with: two boxes' points (every crossing of edges is cut
+// out into tiles a unit or two across), a few shapes' points, and the program's.
 std::span<const uint64_t> CheckTileWorks();
 
 // Where the stage, its tiles holding at most tileWork, differs from the whole layer's Boolean;

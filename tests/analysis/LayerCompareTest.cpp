@@ -557,9 +557,9 @@ TEST(LayerCompareTest, BooleanGroupsShowTheWholeLayersDifference)
     }
 }
 
-// The stage bar moves while the groups are worked on: through 20 to 40 as the shapes are united,
-// 40 to 70 as the differences are made, and ends at 80.
-TEST(LayerCompareTest, TheStageBarMovesWithTheGroups)
+// The stage bar moves while the tiles are worked on, through 20 to 60, goes on to 70 once the
+// first window's pieces are made, and ends at 80.
+TEST(LayerCompareTest, TheStageBarMovesWithTheTiles)
 {
     std::array<TCompareLayerElementList, 2> lists;
     for (int i = 0; i < 40; ++i)
@@ -575,12 +575,12 @@ TEST(LayerCompareTest, TheStageBarMovesWithTheGroups)
     ASSERT_EQ(CompareWithBooleans(lists[0], lists[1], 0, area, [&](int position) {
         const std::lock_guard<std::mutex> guard(lock);
         seen.push_back(position);
-    }, budget), TBooleanOutcome::Done);
+    }, budget, nullptr, 16), TBooleanOutcome::Done);  // a tile for each pair of boxes
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 80);
     EXPECT_EQ(area[0], 40 * 20 * 50);
     const auto within = [&](int from, int to) { return std::count_if(seen.begin(), seen.end(), [&](int p) { return p > from && p < to; }); };
-    EXPECT_GT(within(20, 40), 10);
-    EXPECT_GT(within(40, 70), 10);
+    EXPECT_GT(within(20, 60), 10);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 70), 1);
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int p) { return p >= 20 && p <= 80; }));
 }
