@@ -41,10 +41,9 @@ public:
         Root_ = Merge(low, high);
     }
 
-    // Calls found(box) for each crossed box that meets [minY, maxY] across the sweep, until found
-    // returns false; false then.
+    // Calls found(box) for each crossed box that meets [minY, maxY] across the sweep.
     template <class Found>
-    bool Find(int64_t minY, int64_t maxY, Found&& found) const
+    void Find(int64_t minY, int64_t maxY, Found&& found) const
     {
         std::vector<int32_t>& stack = Stack_;
         stack.clear();
@@ -56,15 +55,14 @@ public:
             if (n.Top < minY)
                 continue;
             if (n.MinY <= maxY) {
-                if (n.MaxY >= minY && !found(n.Box))
-                    return false;
+                if (n.MaxY >= minY)
+                    found(n.Box);
                 if (n.Right >= 0)
                     stack.push_back(n.Right);
             }
             if (n.Left >= 0)
                 stack.push_back(n.Left);
         }
-        return true;
     }
 
     static uint64_t BytesPerBox() { return sizeof(TNode) + sizeof(int32_t); }
@@ -234,23 +232,10 @@ void TBoxSweep::Plan(size_t boxesPerStrip)
 
 void TBoxSweep::Run(const std::function<void(int, int32_t, int32_t)>& meet) const
 {
-    const std::function<bool(int, int32_t, int32_t)> all = [&](int strip, int32_t a, int32_t b) {
-        meet(strip, a, b);
-        return true;
-    };
-    ParallelForEach(0, Strips() - 1, [&](int strip) { Sweep(strip, all); });
+    ParallelForEach(0, Strips() - 1, [&](int strip) { Sweep(strip, meet); });
 }
 
-uint64_t TBoxSweep::CountPairs(uint64_t most) const
-{
-    uint64_t count = 0;
-    const std::function<bool(int, int32_t, int32_t)> counting = [&](int, int32_t, int32_t) { return ++count <= most; };
-    for (int strip = 0; strip < Strips() && count <= most; ++strip)
-        Sweep(strip, counting);
-    return count;
-}
-
-bool TBoxSweep::Sweep(int strip, const std::function<bool(int, int32_t, int32_t)>& meet) const
+void TBoxSweep::Sweep(int strip, const std::function<void(int, int32_t, int32_t)>& meet) const
 {
     const int64_t from = strip == 0 ? std::numeric_limits<int64_t>::min() : Cuts_[static_cast<size_t>(strip) - 1];
     const int64_t to = strip + 1 == Strips() ? std::numeric_limits<int64_t>::max() : Cuts_[static_cast<size_t>(strip)];
@@ -296,17 +281,13 @@ bool TBoxSweep::Sweep(int strip, const std::function<bool(int, int32_t, int32_t)
         }
         const TSearchBox& b = lists[e.List][static_cast<size_t>(e.Box)];
         const int64_t low = AlongY_ ? b.MinX : b.MinY, high = AlongY_ ? b.MaxX : b.MaxY;
-        bool going = true;
         if (Within_) {
-            going = own.Find(low, high, [&](int32_t other) { return meet(strip, e.Box, other); });
+            own.Find(low, high, [&](int32_t other) { meet(strip, e.Box, other); });
         } else if (e.List == 0) {
-            going = crossed[1].Find(low, high, [&](int32_t other) { return meet(strip, e.Box, other); });
+            crossed[1].Find(low, high, [&](int32_t other) { meet(strip, e.Box, other); });
         } else {
-            going = crossed[0].Find(low, high, [&](int32_t other) { return meet(strip, other, e.Box); });
+            crossed[0].Find(low, high, [&](int32_t other) { meet(strip, other, e.Box); });
         }
-        if (!going)
-            return false;
         own.Cross(e.Box);
     }
-    return true;
 }

@@ -32,16 +32,13 @@ public:
     // within one list, a != b in either order. Calls with the same strip come from one thread, one
     // after another; strips run at the same time.
     void Run(const std::function<void(int strip, int32_t a, int32_t b)>& meet) const;
-    // The number of pairs that meet, on the calling thread; once past `most`, some number past it.
-    uint64_t CountPairs(uint64_t most) const;
 
 private:
     void Plan(size_t boxesPerStrip);
     // Where a box begins and ends along the sweep.
     int64_t Begin(const TSearchBox& b) const { return AlongY_ ? b.MinY : b.MinX; }
     int64_t End(const TSearchBox& b) const { return AlongY_ ? b.MaxY : b.MaxX; }
-    // False when meet returned false, which ends the strip's sweep.
-    bool Sweep(int strip, const std::function<bool(int, int32_t, int32_t)>& meet) const;
+    void Sweep(int strip, const std::function<void(int, int32_t, int32_t)>& meet) const;
 
     std::span<const TSearchBox> First_, Second_;
     bool Within_ = false;

@@ -133,19 +133,6 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
     return layer;
 }
 
-// A ring of the frame, on the layout's grid, brought back to the layout and appended to `out`
-// closed (the first point repeated last), without the points where it runs straight on.
-void RingToLayout(std::span<const TPoint> ring, const TWorkFrame& frame, std::vector<TPoint>& work, std::vector<TPoint>& out)
-{
-    work.assign(ring.begin(), ring.end());
-    DropStraightPoints(work);
-    if (work.size() < 3)
-        return;
-    for (const TPoint p : work)
-        out.push_back(frame.FromWork(p));
-    out.push_back(out[out.size() - work.size()]);
-}
-
 // One window's region from the tiles' cycles: the cycles that reach a cut traced again together,
 // every hole bridged and spliced into its outline, brought back to the layout.
 std::vector<TSplicedPolygons> RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegions>& regions, size_t w, const TWorkFrame& frame,
@@ -276,25 +263,27 @@ std::vector<TSplicedPolygons> RegionPolygons(const TLayerTiles& tiles, std::vect
     memory.Keep(2 * ringPoints * sizeof(TPoint) + outlines.size() * (sizeof(size_t) + 2 * sizeof(TInt128)) + SplicedPointsPerTask * 16,
                 static_cast<int64_t>(cycleCount));
     std::vector<TSplicedPolygons> made(taskStart.size() - 1);
+    const TInt128 scaleSquared = TInt128{frame.Scale} * frame.Scale;
     ForEachIndex(made.size(), ringPoints, [&](size_t task) {
-        TRingList rings;
-        std::vector<TPoint> work, outline;
         TSplicedPolygons& polygons = made[task];
+        uint64_t room = 0;
+        for (size_t k = taskStart[task]; k < taskStart[task + 1]; ++k)
+            room += attachments.RingPoints(cycles, outlines[k]);
+        polygons.Points.reserve(room);
         for (size_t k = taskStart[task]; k < taskStart[task + 1]; ++k) {
-            rings.Points.clear();
-            rings.Start.assign(1, 0);
-            SpliceBridgedHoles(cycles, std::span<const uint32_t>(&outlines[k], 1), attachments, rings);
+            // Made in the frame, where the cycles lie on the layout's grid, and brought back there.
             const size_t begin = polygons.Points.size();
-            RingToLayout(rings.Ring(0), frame, work, polygons.Points);
-            outline.clear();
-            RingToLayout(cycles.Points(outlines[k]), frame, work, outline);
-            const TInt128 outlineArea = RingDoubleArea(outline);
-            if (polygons.Points.size() == begin || outlineArea <= 0) {
-                polygons.Points.resize(begin);  // nothing left where the frame's points were halved
+            SpliceBridgedHoles(cycles, outlines[k], attachments, polygons.Points);
+            const std::span<TPoint> ring(polygons.Points.data() + begin, polygons.Points.size() - begin);
+            const size_t kept = DropStraightPoints(ring);
+            polygons.Points.resize(begin + kept);
+            if (kept == 0)
                 continue;
-            }
+            for (size_t p = begin; p < polygons.Points.size(); ++p)
+                polygons.Points[p] = frame.FromWork(polygons.Points[p]);
+            polygons.Points.push_back(polygons.Points[begin]);
             polygons.Start.push_back(polygons.Points.size());
-            polygons.OutlineDoubleArea.push_back(outlineArea);
+            polygons.OutlineDoubleArea.push_back(RingDoubleArea(cycles.Points(outlines[k])) / scaleSquared);
             polygons.NetDoubleArea.push_back(RingDoubleArea(polygons.Polygon(polygons.Count() - 1)));
         }
     });

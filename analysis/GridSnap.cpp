@@ -1,6 +1,6 @@
 #include "analysis/GridSnap.h"
 
-void DropStraightPoints(std::vector<TPoint>& ring)
+size_t DropStraightPoints(std::span<TPoint> ring)
 {
     // Runs straight on, or turns right back (a stretch of no width there and back).
     const auto needless = [](TPoint a, TPoint b, TPoint c) { return Cross(b - a, c - b) == 0; };
@@ -18,22 +18,22 @@ void DropStraightPoints(std::vector<TPoint>& ring)
             continue;
         ring[kept++] = p;
     }
-    ring.resize(kept);
     // Where the ring closes.
     size_t first = 0;
-    for (bool changed = true; changed && ring.size() - first >= 3;) {
+    for (bool changed = true; changed && kept - first >= 3;) {
         changed = false;
-        if (ring.back() == ring[first] || needless(ring[ring.size() - 2], ring.back(), ring[first])) {
-            ring.pop_back();
+        if (ring[kept - 1] == ring[first] || needless(ring[kept - 2], ring[kept - 1], ring[first])) {
+            --kept;
             changed = true;
-        } else if (needless(ring.back(), ring[first], ring[first + 1])) {
+        } else if (needless(ring[kept - 1], ring[first], ring[first + 1])) {
             ++first;
             changed = true;
         }
     }
-    ring.erase(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(first));
-    if (ring.size() < 3)
-        ring.clear();
+    if (kept - first < 3)
+        return 0;
+    std::copy(ring.begin() + static_cast<std::ptrdiff_t>(first), ring.begin() + static_cast<std::ptrdiff_t>(kept), ring.begin());
+    return kept - first;
 }
 
 void SnapCycles(TRingCycles& cycles, const TWorkFrame& frame, const std::vector<uint8_t>* drop)

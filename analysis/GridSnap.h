@@ -8,11 +8,14 @@
 #include "analysis/WorkFrame.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Drops repeated points, the points where the ring (closed implicitly) runs straight on, and
-// stretches it runs there and back; a ring left with no area is emptied.
-void DropStraightPoints(std::vector<TPoint>& ring);
+// stretches it runs there and back, moving the points left to the front; returns how many are
+// left (none where no area is left).
+size_t DropStraightPoints(std::span<TPoint> ring);
+inline void DropStraightPoints(std::vector<TPoint>& ring) { ring.resize(DropStraightPoints(std::span<TPoint>(ring))); }
 
 // Snaps the cycles in place. A cycle whose area vanishes or turns round is dropped, and so are the
 // cycles `drop` marks (when given).

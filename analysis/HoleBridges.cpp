@@ -5,6 +5,7 @@
 #include "common/ParallelFor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -20,8 +21,14 @@ struct THeight {
     TInt128 Num = 0;
     TInt128 Den = 1;
 };
-bool Below(const THeight& a, const THeight& b) { return a.Num * b.Den < b.Num * a.Den; }
-bool SameHeight(const THeight& a, const THeight& b) { return a.Num * b.Den == b.Num * a.Den; }
+bool Below(const THeight& a, const THeight& b)
+{
+    return a.Den == 1 && b.Den == 1 ? a.Num < b.Num : a.Num * b.Den < b.Num * a.Den;
+}
+bool SameHeight(const THeight& a, const THeight& b)
+{
+    return a.Den == 1 && b.Den == 1 ? a.Num == b.Num : a.Num * b.Den == b.Num * a.Den;
+}
 
 // Where the look up from p meets the edge from a to b: above p, or at p for an edge along the look
 // that reaches above it.
@@ -37,6 +44,12 @@ bool LookMeets(TPoint p, TPoint a, TPoint b, THeight& at)
         std::swap(a, b);
     if (p.X < a.X || p.X > b.X)
         return false;
+    if (a.Y == b.Y) {
+        if (a.Y <= p.Y)
+            return false;
+        at = {a.Y, 1};
+        return true;
+    }
     const TInt128 den = TInt128{b.X} - a.X;
     const TInt128 num = TInt128{a.Y} * den + (TInt128{p.X} - a.X) * (TInt128{b.Y} - a.Y);
     if (num <= TInt128{p.Y} * den)
@@ -45,94 +58,112 @@ bool LookMeets(TPoint p, TPoint a, TPoint b, THeight& at)
     return true;
 }
 
-// A leaf's edges filed in columns across X, for looks up at any X.
-class TColumns {
+// An edge filed for looks: its ends, the lower X first, and which edge it is.
+struct TFiledEdge {
+    TPoint A, B;
+    TEdgeRef Ref;
+};
+
+// A leaf's edges filed in the cells of a grid over it (each edge in every cell its box meets), for
+// looks up at any point: a look goes up the column of cells it starts in until a cell below which
+// it has met an edge.
+class TCells {
 public:
-    TColumns(const TCycleSet& cycles, const TSearchBox& box, std::vector<TEdgeRef> edges) : Cycles_(cycles), Edges_(std::move(edges)), MinX_(box.MinX)
+    TCells(const TSearchBox& box, std::vector<TFiledEdge> edges) : Edges_(std::move(edges)), Box_(box)
     {
-        const int64_t width = box.MaxX - box.MinX + 1;
-        uint64_t count = std::clamp<uint64_t>(Edges_.size() / 4, 1, 256);
-        // Fewer columns where long edges would be filed in too many.
-        for (;; count = (count + 1) / 2) {
-            Width_ = (width + static_cast<int64_t>(count) - 1) / static_cast<int64_t>(count);
-            Count_ = static_cast<uint32_t>((width + Width_ - 1) / Width_);
+        const double width = static_cast<double>(box.MaxX - box.MinX + 1), height = static_cast<double>(box.MaxY - box.MinY + 1);
+        double cells = std::max(1.0, static_cast<double>(Edges_.size()) / 2);
+        // Fewer cells where long edges would be filed in too many.
+        for (;; cells /= 4) {
+            Columns_ = static_cast<uint32_t>(std::clamp(std::sqrt(cells * width / height), 1.0, std::min(width, 4096.0)));
+            Rows_ = static_cast<uint32_t>(std::clamp(cells / Columns_, 1.0, std::min(height, 4096.0)));
+            CellWidth_ = (box.MaxX - box.MinX + Columns_) / Columns_;
+            CellHeight_ = (box.MaxY - box.MinY + Rows_) / Rows_;
             uint64_t entries = 0;
-            for (const TEdgeRef& e : Edges_)
-                entries += static_cast<uint64_t>(Column(MaxX(e)) - Column(MinX(e)) + 1);
-            if (count == 1 || entries <= 16 * Edges_.size() + 64)
+            for (const TFiledEdge& e : Edges_)
+                entries += uint64_t{Column(e.B.X) - Column(e.A.X) + 1} * (Row(std::max(e.A.Y, e.B.Y)) - Row(std::min(e.A.Y, e.B.Y)) + 1);
+            if (cells <= 1 || entries <= 8 * Edges_.size() + 64)
                 break;
         }
-        Start_.assign(Count_ + 1, 0);
-        for (const TEdgeRef& e : Edges_)
-            for (uint32_t c = Column(MinX(e)); c <= Column(MaxX(e)); ++c)
-                ++Start_[c + 1];
-        for (uint32_t c = 0; c < Count_; ++c)
-            Start_[c + 1] += Start_[c];
+        Start_.assign(size_t{Columns_} * Rows_ + 1, 0);
+        const auto forCells = [&](const TFiledEdge& e, auto&& f) {
+            for (uint32_t c = Column(e.A.X); c <= Column(e.B.X); ++c)
+                for (uint32_t r = Row(std::min(e.A.Y, e.B.Y)); r <= Row(std::max(e.A.Y, e.B.Y)); ++r)
+                    f(size_t{c} * Rows_ + r);
+        };
+        for (const TFiledEdge& e : Edges_)
+            forCells(e, [&](size_t cell) { ++Start_[cell + 1]; });
+        for (size_t cell = 0; cell + 1 < Start_.size(); ++cell)
+            Start_[cell + 1] += Start_[cell];
         Filed_.resize(Start_.back());
         std::vector<uint32_t> fill(Start_.begin(), Start_.end() - 1);
         for (uint32_t k = 0; k < Edges_.size(); ++k)
-            for (uint32_t c = Column(MinX(Edges_[k])); c <= Column(MaxX(Edges_[k])); ++c)
-                Filed_[fill[c]++] = k;
+            forCells(Edges_[k], [&](size_t cell) { Filed_[fill[cell]++] = k; });
     }
 
-    static uint64_t BytesFor(uint64_t edges) { return edges * (sizeof(TEdgeRef) + 17 * 4) + 257 * 4 + 1024; }
+    static uint64_t BytesFor(uint64_t edges) { return edges * (sizeof(TFiledEdge) + 9 * 4 + 3 * 8) + 1024; }
 
     // The lowest meeting of the look up from p with the edges here, and every edge that meets it
     // there (appended to `meeting`); false for none.
     bool Look(TPoint p, THeight& best, std::vector<TEdgeRef>& meeting) const
     {
-        if (p.X < MinX_ || Column(p.X) >= Count_)
+        if (p.X < Box_.MinX || p.X > Box_.MaxX || p.Y > Box_.MaxY)
             return false;
         const uint32_t c = Column(p.X);
         const size_t first = meeting.size();
         bool found = false;
-        for (uint32_t k = Start_[c]; k < Start_[c + 1]; ++k) {
-            const TEdgeRef& e = Edges_[Filed_[k]];
-            THeight at;
-            if (!LookMeets(p, Cycles_.At(e.Cycle, e.Vertex), Cycles_.At(e.Cycle, Cycles_.Next(e.Cycle, e.Vertex)), at))
-                continue;
-            if (!found || Below(at, best)) {
-                meeting.resize(first);
-                best = at;
-                found = true;
-            } else if (!SameHeight(at, best)) {
-                continue;
+        for (uint32_t r = Row(std::max<int64_t>(p.Y, Box_.MinY)); r < Rows_; ++r) {
+            const size_t cell = size_t{c} * Rows_ + r;
+            for (uint32_t k = Start_[cell]; k < Start_[cell + 1]; ++k) {
+                const TFiledEdge& e = Edges_[Filed_[k]];
+                THeight at;
+                if (!LookMeets(p, e.A, e.B, at))
+                    continue;
+                if (!found || Below(at, best)) {
+                    meeting.resize(first);
+                    best = at;
+                    found = true;
+                } else if (!SameHeight(at, best)) {
+                    continue;
+                }
+                meeting.push_back(e.Ref);
             }
-            meeting.push_back(e);
+            // What lies in the cells above lies above this one's top.
+            if (found && !Below(THeight{Box_.MinY + int64_t{r + 1} * CellHeight_ - 1, 1}, best))
+                break;
         }
         return found;
     }
 
 private:
-    int64_t MinX(const TEdgeRef& e) const
-    {
-        return std::min(Cycles_.At(e.Cycle, e.Vertex).X, Cycles_.At(e.Cycle, Cycles_.Next(e.Cycle, e.Vertex)).X);
-    }
-    int64_t MaxX(const TEdgeRef& e) const
-    {
-        return std::max(Cycles_.At(e.Cycle, e.Vertex).X, Cycles_.At(e.Cycle, Cycles_.Next(e.Cycle, e.Vertex)).X);
-    }
-    uint32_t Column(int64_t x) const { return static_cast<uint32_t>(std::clamp<int64_t>((x - MinX_) / Width_, 0, Count_ - 1)); }
+    uint32_t Column(int64_t x) const { return static_cast<uint32_t>(std::clamp<int64_t>((x - Box_.MinX) / CellWidth_, 0, Columns_ - 1)); }
+    uint32_t Row(int64_t y) const { return static_cast<uint32_t>(std::clamp<int64_t>((y - Box_.MinY) / CellHeight_, 0, Rows_ - 1)); }
 
-    const TCycleSet& Cycles_;
-    std::vector<TEdgeRef> Edges_;
-    int64_t MinX_ = 0, Width_ = 1;
-    uint32_t Count_ = 1;
+    std::vector<TFiledEdge> Edges_;
+    TSearchBox Box_;
+    uint32_t Columns_ = 1, Rows_ = 1;
+    int64_t CellWidth_ = 1, CellHeight_ = 1;
     std::vector<uint32_t> Start_, Filed_;
 };
 
 // Every edge filed in a leaf.
-std::vector<TEdgeRef> LeafEdgeList(const TCycleSet& cycles, const TLeafEdges& edges, int32_t leaf)
+std::vector<TFiledEdge> LeafEdgeList(const TCycleSet& cycles, const TLeafEdges& edges, int32_t leaf)
 {
-    std::vector<TEdgeRef> list;
+    std::vector<TFiledEdge> list;
+    const auto add = [&](TEdgeRef e) {
+        TPoint a = cycles.At(e.Cycle, e.Vertex), b = cycles.At(e.Cycle, cycles.Next(e.Cycle, e.Vertex));
+        if (a.X > b.X)
+            std::swap(a, b);
+        list.push_back({a, b, e});
+    };
     const auto l = static_cast<size_t>(leaf);
     for (uint32_t k = edges.CycleStart[l]; k < edges.CycleStart[l + 1]; ++k) {
         const uint32_t c = edges.Cycles[k];
         for (uint32_t v = 0; v < cycles.Cycles[c].Count; ++v)
-            list.push_back({c, v});
+            add({c, v});
     }
-    list.insert(list.end(), edges.Edges.begin() + static_cast<std::ptrdiff_t>(edges.EdgeStart[l]),
-                edges.Edges.begin() + static_cast<std::ptrdiff_t>(edges.EdgeStart[l + 1]));
+    for (uint64_t k = edges.EdgeStart[l]; k < edges.EdgeStart[l + 1]; ++k)
+        add(edges.Edges[k]);
     return list;
 }
 
@@ -254,12 +285,12 @@ public:
                 const uint64_t edgeCount = LeafEdgeCount(Cycles_, Edges_, leaf);
                 if (edgeCount == 0)
                     return;
-                const TStageMemory::TMade filing = Memory_.Make(TColumns::BytesFor(edgeCount), static_cast<int64_t>(edgeCount));
-                const TColumns columns(Cycles_, Tree_.Nodes[static_cast<size_t>(leaf)].Box, LeafEdgeList(Cycles_, Edges_, leaf));
+                const TStageMemory::TMade filing = Memory_.Make(TCells::BytesFor(edgeCount), static_cast<int64_t>(edgeCount));
+                const TCells cells(Tree_.Nodes[static_cast<size_t>(leaf)].Box, LeafEdgeList(Cycles_, Edges_, leaf));
                 for (size_t k = groups[gs]; k < groups[gs + 1]; ++k) {
                     TFound& f = found[gs][k - groups[gs]];
                     f.First = static_cast<uint32_t>(met[gs].size());
-                    f.Found = columns.Look(holes[looks[k].Hole].From, f.At, met[gs]);
+                    f.Found = cells.Look(holes[looks[k].Hole].From, f.At, met[gs]);
                     f.Count = static_cast<uint32_t>(met[gs].size()) - f.First;
                 }
             });
@@ -314,7 +345,9 @@ public:
         bridge.Hole = hole.Cycle;
         bridge.Top = hole.Top;
         const TPoint p = hole.From;
-        std::vector<TEdgeRef> meeting(met.begin(), met.end());
+        // Kept from hole to hole on each thread.
+        thread_local std::vector<TEdgeRef> meeting;
+        meeting.assign(met.begin(), met.end());
         std::sort(meeting.begin(), meeting.end(), [](const TEdgeRef& a, const TEdgeRef& b) { return a.Cycle != b.Cycle ? a.Cycle < b.Cycle : a.Vertex < b.Vertex; });
         meeting.erase(std::unique(meeting.begin(), meeting.end()), meeting.end());
         if (hole.Best.Num % (hole.Best.Den * Grid_) != 0) {
@@ -332,7 +365,8 @@ public:
             return true;
         }
         const TPoint q{p.X, static_cast<int32_t>(hole.Best.Num / hole.Best.Den)};
-        std::vector<TPass> passes;
+        thread_local std::vector<TPass> passes;
+        passes.clear();
         for (const TEdgeRef& e : meeting)
             PassOfEdge(Cycles_, e, q, passes);
         return BridgeFrom(Cycles_, passes, q, p - q, bridge);
@@ -412,42 +446,30 @@ uint64_t HoleBridgesBytes(uint64_t holes)
 
 std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid, TStageMemory& memory)
 {
-    std::vector<THoleLook> all;
+    // The holes in the order of their cycles: each tile's together, so that a batch looks in few
+    // leaves.
+    std::vector<uint32_t> holes;
     for (uint32_t c = 0; c < cycles.Count(); ++c)
-        if (cycles.Hole(c)) {
-            THoleLook look;
-            look.Cycle = c;
-            look.Top = cycles.Top(c);
-            look.From = cycles.At(c, look.Top);
-            all.push_back(look);
-        }
-    // Holes of one leaf together, so that a batch looks in few leaves.
-    std::vector<int32_t> leafOf(all.size());
-    ForEachIndex(all.size(), all.size() * 16, [&](size_t h) {
-        leafOf[h] = tree.LeafHoldingDoubled(2 * int64_t{all[h].From.X}, 2 * int64_t{all[h].From.Y});
-    });
-    std::vector<uint32_t> order(all.size());
-    for (uint32_t h = 0; h < order.size(); ++h)
-        order[h] = h;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return leafOf[a] < leafOf[b]; });
-    std::vector<int32_t>().swap(leafOf);
-
+        if (cycles.Hole(c))
+            holes.push_back(c);
     const TBridgeFinder finder(cycles, tree, edges, grid, memory);
     std::vector<THoleBridge> bridges;
-    bridges.reserve(all.size());
-    std::vector<std::pair<uint64_t, int32_t>> looksAtEdge;  // (edge, X) of every look that met an edge inside it
+    bridges.reserve(holes.size());
     struct TPending {
         uint32_t Bridge;
         THoleLook Look;
         TEdgeRef Edge;
     };
     std::vector<TPending> pending;
-    for (size_t first = 0; first < order.size(); first += HolesPerBatch) {
-        const size_t last = std::min(order.size(), first + HolesPerBatch);
-        std::vector<THoleLook> batch;
-        batch.reserve(last - first);
-        for (size_t k = first; k < last; ++k)
-            batch.push_back(all[order[k]]);
+    for (size_t first = 0; first < holes.size(); first += HolesPerBatch) {
+        const size_t last = std::min(holes.size(), first + HolesPerBatch);
+        std::vector<THoleLook> batch(last - first);
+        ForEachIndex(batch.size(), batch.size() * 8, [&](size_t h) {
+            THoleLook& look = batch[h];
+            look.Cycle = holes[first + h];
+            look.Top = cycles.Top(look.Cycle);
+            look.From = cycles.At(look.Cycle, look.Top);
+        });
         std::vector<TEdgeRef> meeting;
         finder.Look(batch, meeting);
         std::vector<THoleBridge> made(batch.size());
@@ -460,14 +482,25 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
         for (size_t h = 0; h < batch.size(); ++h) {
             if (!found[h])
                 continue;
-            if (made[h].OnEdge)
-                looksAtEdge.push_back({(uint64_t{made[h].Anchor} << 32) | made[h].AnchorVertex, made[h].At.X});
             if (slanted[h].Cycle != NoCycle)
                 pending.push_back({static_cast<uint32_t>(bridges.size()), batch[h], slanted[h]});
             bridges.push_back(made[h]);
         }
     }
-    // The looks that met edges between grid points, once every look is known.
+    if (pending.empty())
+        return bridges;
+    // The looks that met edges between grid points, once every look is known: where every look
+    // met the edges they met.
+    std::vector<std::pair<uint64_t, int32_t>> looksAtEdge;  // (edge, X)
+    std::vector<uint64_t> slantedEdges;
+    for (const TPending& p : pending)
+        slantedEdges.push_back((uint64_t{p.Edge.Cycle} << 32) | p.Edge.Vertex);
+    std::sort(slantedEdges.begin(), slantedEdges.end());
+    for (const THoleBridge& b : bridges) {
+        const uint64_t edge = (uint64_t{b.Anchor} << 32) | b.AnchorVertex;
+        if (b.OnEdge && std::binary_search(slantedEdges.begin(), slantedEdges.end(), edge))
+            looksAtEdge.push_back({edge, b.At.X});
+    }
     std::sort(looksAtEdge.begin(), looksAtEdge.end());
     ForEachIndex(pending.size(), pending.size() * 4096, [&](size_t k) {
         finder.Unkinked(pending[k].Look, pending[k].Edge, looksAtEdge, bridges[pending[k].Bridge]);

@@ -2,7 +2,7 @@
 // The bridges of a region's holes (analysis/HoleSplice.h), found by looking straight up from each
 // hole's top point for the first point of the boundary: nothing lies between, so the bridge
 // crosses nothing, and what it reaches bounds the same piece. The boundary is looked up by tile
-// (analysis/LayerTiles.h): a tile's edges are filed in columns, and a look that leaves a tile
+// (analysis/LayerTiles.h): a tile's edges are filed in cells, and a look that leaves a tile
 // through its top goes on in the tiles above. Where several edges meet at the point reached, the
 // bridge leaves from the corner of the region the look arrives in. Where the point reached lies on
 // an edge between grid points (an edge at a slope other than 0, 90 and 45 degrees), the bridge
@@ -44,5 +44,5 @@ struct TLeafEdges {
 // the search makes is counted against `memory` before it is made.
 std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid, TStageMemory& memory);
 
-// What FindHoleBridges holds for that many holes, besides a leaf's columns at a time per thread.
+// What FindHoleBridges holds for that many holes, besides a leaf's cells at a time per thread.
 uint64_t HoleBridgesBytes(uint64_t holes);

@@ -21,20 +21,26 @@ THoleAttachments::THoleAttachments(const TCycleSet& cycles, std::vector<THoleBri
         const TVector d = b.At - cycles.At(b.Anchor, b.AnchorVertex);
         return TInt128{d.X} * d.X + TInt128{d.Y} * d.Y;
     };
-    std::sort(Bridges_.begin(), Bridges_.end(), [&](const THoleBridge& a, const THoleBridge& b) {
-        if (a.Anchor != b.Anchor)
-            return a.Anchor < b.Anchor;
-        if (a.AnchorVertex != b.AnchorVertex)
-            return a.AnchorVertex < b.AnchorVertex;
-        if (a.OnEdge != b.OnEdge)
-            return !a.OnEdge;
-        if (a.OnEdge) {
-            const TInt128 da = along(a), db = along(b);
-            if (da != db)
-                return da < db;
-        }
-        return TClockwiseFrom(from(a)).Before(direction(a), direction(b));
-    });
+    // By where they leave from first, as one number each; the few that leave from one point by
+    // turn.
+    const auto place = [](const THoleBridge& b) { return (uint64_t{b.Anchor} << 33) | (uint64_t{b.AnchorVertex} << 1) | (b.OnEdge ? 1 : 0); };
+    std::sort(Bridges_.begin(), Bridges_.end(), [&](const THoleBridge& a, const THoleBridge& b) { return place(a) < place(b); });
+    for (size_t first = 0; first < Bridges_.size();) {
+        size_t last = first + 1;
+        while (last < Bridges_.size() && place(Bridges_[last]) == place(Bridges_[first]))
+            ++last;
+        if (last - first > 1)
+            std::sort(Bridges_.begin() + static_cast<std::ptrdiff_t>(first), Bridges_.begin() + static_cast<std::ptrdiff_t>(last),
+                      [&](const THoleBridge& a, const THoleBridge& b) {
+                          if (a.OnEdge) {
+                              const TInt128 da = along(a), db = along(b);
+                              if (da != db)
+                                  return da < db;
+                          }
+                          return TClockwiseFrom(from(a)).Before(direction(a), direction(b));
+                      });
+        first = last;
+    }
     Start_.assign(cycles.Count() + 1, 0);
     Own_.assign(cycles.Count(), NoBridge);
     for (size_t k = 0; k < Bridges_.size(); ++k) {
@@ -49,17 +55,16 @@ THoleAttachments::THoleAttachments(const TCycleSet& cycles, std::vector<THoleBri
 // long), writing the ring.
 class TSplicer {
 public:
-    TSplicer(const TCycleSet& cycles, const THoleAttachments& attachments, TRingList& out) : Cycles_(cycles), A_(attachments), Out_(out) {}
+    TSplicer(const TCycleSet& cycles, const THoleAttachments& attachments, std::vector<TPoint>& out) : Cycles_(cycles), A_(attachments), Out_(out) {}
 
     void Outline(uint32_t outline)
     {
-        const size_t begin = Out_.Points.size();
+        const size_t begin = Out_.size();
         Stack_.push_back({outline, 0, 0, 0, 0, TStage::Vertex, false, {}});
         while (!Stack_.empty())
             Step();
-        if (Out_.Points.size() > begin)
-            Out_.Points.push_back(Out_.Points[begin]);
-        Out_.Start.push_back(Out_.Points.size());
+        if (Out_.size() > begin)
+            Out_.push_back(Out_[begin]);
     }
 
 private:
@@ -118,7 +123,7 @@ private:
                     Stack_.pop_back();
                     return;
                 }
-                Out_.Points.push_back(Cycles_.At(f.Cycle, f.Start));
+                Out_.push_back(Cycles_.At(f.Cycle, f.Start));
                 const auto [from, to] = Bridges(f.Cycle, f.Start, false);
                 f.Next = from;
                 f.End = OwnSplit(f.Cycle, from, to);
@@ -126,7 +131,7 @@ private:
                 return;
             }
             const uint32_t v = f.Start + f.Step < n ? f.Start + f.Step : f.Start + f.Step - n;
-            Out_.Points.push_back(Cycles_.At(f.Cycle, v));
+            Out_.push_back(Cycles_.At(f.Cycle, v));
             auto [from, to] = Bridges(f.Cycle, v, false);
             if (f.Hole && f.Step == 0)
                 from = OwnSplit(f.Cycle, from, to);
@@ -151,7 +156,7 @@ private:
         case TStage::EdgeBridges:
             if (f.Next < f.End) {
                 const THoleBridge& bridge = A_.Bridges_[f.Next++];
-                Out_.Points.push_back(bridge.At);
+                Out_.push_back(bridge.At);
                 Enter(bridge, bridge.At);
                 return;
             }
@@ -166,20 +171,34 @@ private:
             }
             const TPoint back = f.Return;
             Stack_.pop_back();
-            Out_.Points.push_back(back);
+            Out_.push_back(back);
             return;
         }
     }
 
     const TCycleSet& Cycles_;
     const THoleAttachments& A_;
-    TRingList& Out_;
+    std::vector<TPoint>& Out_;
     std::vector<TFrame> Stack_;
 };
 
-void SpliceBridgedHoles(const TCycleSet& cycles, std::span<const uint32_t> outlines, const THoleAttachments& attachments, TRingList& out)
+void SpliceBridgedHoles(const TCycleSet& cycles, uint32_t outline, const THoleAttachments& attachments, std::vector<TPoint>& out)
 {
-    TSplicer splicer(cycles, attachments, out);
-    for (const uint32_t outline : outlines)
-        splicer.Outline(outline);
+    TSplicer(cycles, attachments, out).Outline(outline);
+}
+
+uint64_t THoleAttachments::RingPoints(const TCycleSet& cycles, uint32_t outline) const
+{
+    uint64_t points = 1;
+    std::vector<uint32_t> pending{outline};
+    while (!pending.empty()) {
+        const uint32_t c = pending.back();
+        pending.pop_back();
+        points += cycles.Cycles[c].Count;
+        for (uint32_t k = Start_[c]; k < Start_[c + 1]; ++k) {
+            points += 3;
+            pending.push_back(Bridges_[k].Hole);
+        }
+    }
+    return points;
 }

@@ -24,6 +24,9 @@ struct THoleBridge {
 class THoleAttachments {
 public:
     THoleAttachments(const TCycleSet& cycles, std::vector<THoleBridge> bridges);
+    // How many points the ring of an outline takes at most: its own, its holes' and three per
+    // bridge.
+    uint64_t RingPoints(const TCycleSet& cycles, uint32_t outline) const;
     // What the ordering holds (bytes) for that many cycles and bridges.
     static uint64_t BytesFor(uint64_t cycles, uint64_t bridges) { return cycles * 8 + bridges * (sizeof(THoleBridge) + 4); }
 
@@ -34,15 +37,6 @@ private:
     std::vector<uint32_t> Own_;         // per hole: its own bridge in Bridges_, or NoBridge
 };
 
-// Rings in one pool: ring k is Points[Start[k] .. Start[k + 1]), the first point repeated last.
-struct TRingList {
-    std::vector<TPoint> Points;
-    std::vector<size_t> Start{0};
-    size_t Count() const { return Start.size() - 1; }
-    std::span<const TPoint> Ring(size_t k) const { return {Points.data() + Start[k], Start[k + 1] - Start[k]}; }
-    uint64_t Bytes() const { return Points.capacity() * sizeof(TPoint) + Start.capacity() * sizeof(size_t); }
-};
-
-// Appends to `out` one ring per outline cycle of `outlines`, in their order, with every hole whose
-// bridges lead to it spliced in.
-void SpliceBridgedHoles(const TCycleSet& cycles, std::span<const uint32_t> outlines, const THoleAttachments& attachments, TRingList& out);
+// Appends to `out` the ring of an outline cycle with every hole whose bridges lead to it spliced
+// in, its first point repeated last.
+void SpliceBridgedHoles(const TCycleSet& cycles, uint32_t outline, const THoleAttachments& attachments, std::vector<TPoint>& out);

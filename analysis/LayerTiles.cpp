@@ -1,6 +1,5 @@
 #include "analysis/LayerTiles.h"
 
-#include "analysis/BoxSweep.h"
 #include "analysis/HalfPlaneClip.h"
 #include "common/BackgroundWork.h"
 #include "common/ParallelFor.h"
@@ -284,8 +283,32 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
         }
         ring(s.Points, s.Count);
     }
-    const TBoxSweep sweep(edges, std::numeric_limits<size_t>::max());
-    const uint64_t pairs = sweep.CountPairs(most > std::numeric_limits<uint64_t>::max() - adjacent ? most : most + adjacent);
+    // A sweep along the way the edges are short, the edges it crosses in a list: few, for the
+    // few edges a tile holds.
+    double alongX = 0, alongY = 0;
+    for (const TSearchBox& e : edges) {
+        alongX += static_cast<double>(e.MaxX - e.MinX);
+        alongY += static_cast<double>(e.MaxY - e.MinY);
+    }
+    if (alongY < alongX)
+        for (TSearchBox& e : edges)
+            e = {e.MinY, e.MinX, e.MaxY, e.MaxX};
+    std::sort(edges.begin(), edges.end(), [](const TSearchBox& a, const TSearchBox& b) { return a.MinX < b.MinX; });
+    const uint64_t limit = most > std::numeric_limits<uint64_t>::max() - adjacent ? most : most + adjacent;
+    uint64_t pairs = 0;
+    std::vector<uint32_t> crossed;
+    for (uint32_t k = 0; k < edges.size() && pairs <= limit; ++k) {
+        const TSearchBox& e = edges[k];
+        size_t kept = 0;
+        for (const uint32_t c : crossed) {
+            if (edges[c].MaxX < e.MinX)
+                continue;  // passed
+            crossed[kept++] = c;
+            pairs += edges[c].MinY <= e.MaxY && e.MinY <= edges[c].MaxY ? 1 : 0;
+        }
+        crossed.resize(kept);
+        crossed.push_back(k);
+    }
     return pairs > adjacent ? pairs - adjacent : 0;
 }
 
@@ -299,7 +322,8 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
         root.Points += s.PointCount();
     memory.Keep(root.Bytes(), static_cast<int64_t>(root.Shapes.size()));
 
-    // The first cuts one part after another, until there are enough parts for every core.
+    // The first cuts one part after another, until there are enough parts for every core or the
+    // parts are small.
     TSubtree top;
     top.Nodes.emplace_back();
     struct TPending {
@@ -309,7 +333,13 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
     std::vector<TPending> pending;
     pending.push_back({std::move(root), 0});
     size_t at = 0;
-    for (; at < pending.size() && pending.size() - at < PartsBeforeAllCores; ++at) {
+    std::vector<TPending> rest;
+    for (; at < pending.size() && pending.size() - at + rest.size() < PartsBeforeAllCores; ++at) {
+        // Parts small enough that their crossings are counted go to all cores.
+        if (pending[at].Part.Points <= limits.Work) {
+            rest.push_back(std::move(pending[at]));
+            continue;
+        }
         TPart part = std::move(pending[at].Part);
         const int32_t index = pending[at].Node;
         const TTiler::TOutcome outcome = tiler.Decide(part);
@@ -325,7 +355,7 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
         pending.push_back({std::move(low), lowIndex});
         pending.push_back({std::move(high), lowIndex + 1});
     }
-    std::vector<TPending> rest(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(at)), std::make_move_iterator(pending.end()));
+    rest.insert(rest.end(), std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(at)), std::make_move_iterator(pending.end()));
     pending.clear();
     // The rest, part by part on all cores.
     std::vector<TSubtree> subtrees(rest.size());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 #include <random>
 #include <vector>
 
@@ -51,8 +50,7 @@ TPairs SweptPairs(const TBoxSweep& sweep)
     return Sorted(all);
 }
 
-// Every pair of boxes that meet, once, in one strip or in many, on one thread or on many; and
-// their number.
+// Every pair of boxes that meet, once, in one strip or in many, on one thread or on many.
 void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector<TSearchBox>& second)
 {
     TPairs across, within;
@@ -72,11 +70,6 @@ void ExpectEveryPairOnce(const std::vector<TSearchBox>& first, const std::vector
             const TParallelForSerialScope mode(serial);
             const TBoxSweep acrossSweep(first, second, perStrip);
             EXPECT_EQ(SweptPairs(acrossSweep), across);
-            // Counting stops once past the most asked for.
-            EXPECT_EQ(acrossSweep.CountPairs(std::numeric_limits<uint64_t>::max()), across.size());
-            const uint64_t half = across.size() / 2, counted = acrossSweep.CountPairs(half);
-            EXPECT_GT(counted, half);
-            EXPECT_LE(counted, across.size());
             TPairs ordered;
             for (auto [a, b] : SweptPairs(TBoxSweep(first, perStrip)))
                 ordered.emplace_back(std::max(a, b), std::min(a, b));
