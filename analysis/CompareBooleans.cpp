@@ -14,16 +14,20 @@
 #include "analysis/WorkFrame.h"
 #include "analysis/WorkTasks.h"
 #include "common/BackgroundWork.h"
+#include "common/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <new>
 
 namespace {
 
-// Tracing cycles again: the edges, ends, sort keys and links per point, and the cycles made.
-constexpr uint64_t TracingBytesPerPoint = 112;
+// Tracing the cycles that reach a cut again: what the tracing holds while it works, and the cycles
+// it makes (at most twice the points given, as every point may cut an edge), for that many points.
+uint64_t TracingBytes(uint64_t points) { return points * TraceRingCyclesBytesPerPoint; }
+uint64_t StitchedBytes(uint64_t points) { return 2 * points * (sizeof(TPoint) + sizeof(size_t) + sizeof(TInt128)); }
 // Outlines spliced per task, at most.
 constexpr uint64_t SplicedPointsPerTask = uint64_t{1} << 18;
 
@@ -37,6 +41,11 @@ struct TSplicedPolygons {
 
     size_t Count() const { return Start.size() - 1; }
     std::span<const TPoint> Polygon(size_t k) const { return {Points.data() + Start[k], Start[k + 1] - Start[k]}; }
+    // What lists of that many points and polygons hold at most, grown as they grow.
+    static uint64_t BytesFor(uint64_t points, uint64_t polygons)
+    {
+        return points * sizeof(TPoint) + 2 * polygons * (sizeof(size_t) + 2 * sizeof(TInt128)) + 4096;
+    }
 };
 
 TSearchBox ElementBox(const TCompareLayerElement& e) { return {e.PointMin.X, e.PointMin.Y, e.PointMax.X, e.PointMax.Y}; }
@@ -59,10 +68,14 @@ bool HasArea(const TCompareLayerElement& e)
 
 TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, TStageMemory& memory)
 {
-    // Which elements take part.
+    // Which elements take part: at most every element, with the boxes of the own and paired
+    // ones while the paired ones near the own are looked for.
+    const uint64_t elements = lists[0]->size() + lists[1]->size();
+    const TStageMemory::TMade choosing = memory.Make(elements * (sizeof(std::pair<uint8_t, uint32_t>) + sizeof(TSearchBox) + sizeof(uint32_t) + 1));
     std::vector<std::pair<uint8_t, uint32_t>> taken;  // (set, element)
     std::vector<TSearchBox> own, shared;
     std::vector<uint32_t> sharedElement;
+    taken.reserve(elements);
     for (size_t w = 0; w < 2; ++w) {
         const TCompareLayerElementList& list = *lists[w];
         for (size_t i = 0; i < list.size(); ++i) {
@@ -80,7 +93,7 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
     if (!own.empty() && !shared.empty()) {
         std::vector<std::atomic<uint8_t>> meets(shared.size());
         const TBoxSweep sweep(own, shared);
-        const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes(), static_cast<int64_t>(own.size() + shared.size()));
+        const TStageMemory::TMade sweeping = memory.Make(sweep.Bytes());
         sweep.Run([&](int, int32_t, int32_t s) { meets[static_cast<size_t>(s)].store(1, std::memory_order_relaxed); });
         for (size_t s = 0; s < shared.size(); ++s)
             if (meets[s].load(std::memory_order_relaxed) != 0)
@@ -101,7 +114,8 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
             otherSlopes = !AlongAxisOrDiagonal(xy[p], xy[p + 1]);
         otherSlopes = otherSlopes || (!xy.empty() && !AlongAxisOrDiagonal(xy[xy.size() - 1], xy[0]));
     }
-    memory.Keep(points * sizeof(TPoint), static_cast<int64_t>(taken.size()));
+    // Kept: the outlines' points here, the shapes until they are cut into tiles.
+    memory.Keep(points * sizeof(TPoint) + taken.size() * sizeof(TTileShape));
     layer.Frame = TWorkFrame::Over(layer.Box, otherSlopes);
     layer.Shapes.reserve(taken.size());
     layer.Pool.reserve(points);
@@ -134,30 +148,41 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
 }
 
 // One window's region from the tiles' cycles: the cycles that reach a cut traced again together,
-// every hole bridged and spliced into its outline, brought back to the layout.
-std::vector<TSplicedPolygons> RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegions>& regions, size_t w, const TWorkFrame& frame,
-                                             TStageMemory& memory)
+// every hole bridged and spliced into its outline, brought back to the layout. The tiles' cycles
+// of the window are given back as they are done with. What is made here is counted before it is
+// made and given back as it goes; the polygons made stay counted (their Bytes).
+struct TRegionPolygons {
+    std::vector<TSplicedPolygons> Made;
+    uint64_t Bytes = 0;  // counted for them
+};
+
+TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegions>& regions, size_t w, const TWorkFrame& frame, TStageMemory& memory)
 {
     // The cycles that reach a cut, traced again together: the two sides of a cut cancel.
-    std::vector<std::span<const TPoint>> border;
-    uint64_t borderPoints = 0, allPoints = 0, innerCycles = 0;
+    uint64_t borderPoints = 0, borderCycles = 0, allPoints = 0;
     for (const TTileRegions& r : regions) {
-        const TRingCycles& cycles = r.Cycles[w];
-        allPoints += cycles.Points.size();
-        for (size_t c = 0; c < cycles.Count(); ++c)
+        allPoints += r.Cycles[w].Points.size();
+        for (size_t c = 0; c < r.Cycles[w].Count(); ++c)
             if (r.Border[w][c]) {
-                border.push_back(cycles.Cycle(c));
-                borderPoints += border.back().size();
-            } else {
-                ++innerCycles;
+                ++borderCycles;
+                borderPoints += r.Cycles[w].Start[c + 1] - r.Cycles[w].Start[c];
             }
     }
+    // The stitched cycles have at most twice the points given (every point may cut an edge).
+    const uint64_t stitchedBytes = StitchedBytes(borderPoints);
+    memory.Keep(stitchedBytes);
     TRingCycles stitched;
     {
-        const TStageMemory::TMade tracing = memory.Make(borderPoints * TracingBytesPerPoint, static_cast<int64_t>(border.size()));
+        const TStageMemory::TMade tracing = memory.Make(borderCycles * sizeof(std::span<const TPoint>) + TracingBytes(borderPoints));
+        std::vector<std::span<const TPoint>> border;
+        border.reserve(borderCycles);
+        for (const TTileRegions& r : regions)
+            for (size_t c = 0; c < r.Cycles[w].Count(); ++c)
+                if (r.Border[w][c])
+                    border.push_back(r.Cycles[w].Cycle(c));
         stitched = TraceRingCycles(border);
     }
-    std::vector<std::span<const TPoint>>().swap(border);
+    ThrowIfWorkCancelled();
     // On the layout's grid from here on: the cycles that reach a cut have been traced again and are
     // left out of the tiles' lists.
     SnapCycles(stitched, frame);
@@ -165,20 +190,35 @@ std::vector<TSplicedPolygons> RegionPolygons(const TLayerTiles& tiles, std::vect
         SnapCycles(regions[t].Cycles[w], frame, &regions[t].Border[w]);
         regions[t].Border[w].assign(regions[t].Cycles[w].Count(), 0);
     });
-    innerCycles = 0;
+    uint64_t innerCycles = 0;
     for (const TTileRegions& r : regions)
         innerCycles += r.Cycles[w].Count();
-    // Every cycle of the region: the stitched ones, then each tile's own.
-    TCycleSet cycles;
-    const uint64_t cycleCount = stitched.Count() + innerCycles;
+    // Every cycle of the region: the stitched ones, then each tile's own; and where their edges
+    // are filed: a tile's own cycles in its leaf, the stitched ones edge by edge in every leaf the
+    // edge crosses (once the points where it ran straight on are dropped, it can run on through
+    // several).
     const auto& nodes = tiles.Tree.Nodes;
-    memory.Keep(cycleCount * sizeof(TCycleSet::TCycle) + (nodes.size() + 1) * 12 + innerCycles * 4 + stitched.Points.size() * (sizeof(TEdgeRef) + 8),
-                static_cast<int64_t>(cycleCount));
+    const uint64_t cycleCount = stitched.Count() + innerCycles;
+    std::vector<uint32_t> filings(stitched.Points.size(), 0);  // per stitched edge: the leaves it crosses
+    {
+        const TStageMemory::TMade counting = memory.Make(filings.size() * sizeof(uint32_t));
+        ForEachIndex(stitched.Count(), stitched.Points.size() * 16, [&](size_t c) {
+            const std::span<const TPoint> cycle = stitched.Cycle(c);
+            for (size_t v = 0; v < cycle.size(); ++v)
+                tiles.Tree.LeavesMeetingSegment(cycle[v], cycle[v + 1 < cycle.size() ? v + 1 : 0], [&](int32_t) { ++filings[stitched.Start[c] + v]; });
+        });
+    }
+    uint64_t filedEdges = 0;
+    for (const uint32_t f : filings)
+        filedEdges += f;
+    const TStageMemory::TMade filing = memory.Make(cycleCount * sizeof(TCycleSet::TCycle) + tiles.Tiles.size() * sizeof(int32_t)
+                                                       + (nodes.size() + 1) * (sizeof(uint32_t) + sizeof(uint64_t)) * 2 + innerCycles * sizeof(uint32_t)
+                                                       + filedEdges * sizeof(TEdgeRef));
+    std::vector<uint32_t>().swap(filings);
+    TCycleSet cycles;
     cycles.Cycles.reserve(cycleCount);
     for (size_t c = 0; c < stitched.Count(); ++c)
         cycles.Add(stitched.Cycle(c), stitched.DoubleArea[c]);
-    // Where each cycle's edges are filed: a tile's own cycles in its leaf, the stitched ones edge
-    // by edge in the leaf that holds the edge.
     TLeafEdges filed;
     std::vector<int32_t> leafOfTile(tiles.Tiles.size(), -1);
     for (size_t n = 0; n < nodes.size(); ++n)
@@ -187,89 +227,79 @@ std::vector<TSplicedPolygons> RegionPolygons(const TLayerTiles& tiles, std::vect
     filed.CycleStart.assign(nodes.size() + 1, 0);
     for (size_t t = 0; t < regions.size(); ++t) {
         const TRingCycles& own = regions[t].Cycles[w];
-        const uint32_t before = static_cast<uint32_t>(cycles.Count());
         for (size_t c = 0; c < own.Count(); ++c)
-            if (!regions[t].Border[w][c])
-                cycles.Add(own.Cycle(c), own.DoubleArea[c]);
-        filed.CycleStart[static_cast<size_t>(leafOfTile[t]) + 1] += static_cast<uint32_t>(cycles.Count()) - before;
+            cycles.Add(own.Cycle(c), own.DoubleArea[c]);
+        filed.CycleStart[static_cast<size_t>(leafOfTile[t]) + 1] += static_cast<uint32_t>(own.Count());
     }
     for (size_t n = 0; n < nodes.size(); ++n)
         filed.CycleStart[n + 1] += filed.CycleStart[n];
     filed.Cycles.resize(innerCycles);
     {
         std::vector<uint32_t> fill(filed.CycleStart.begin(), filed.CycleStart.end() - 1);
-        uint32_t c = static_cast<uint32_t>(stitched.Count());
+        auto c = static_cast<uint32_t>(stitched.Count());
         for (size_t t = 0; t < regions.size(); ++t) {
             const auto leaf = static_cast<size_t>(leafOfTile[t]);
             for (size_t k = 0; k < regions[t].Cycles[w].Count(); ++k)
-                if (!regions[t].Border[w][k])
-                    filed.Cycles[fill[leaf]++] = c++;
+                filed.Cycles[fill[leaf]++] = c++;
         }
     }
-    // A stitched edge runs on through every leaf it crosses once the points where it ran straight
-    // on are dropped: it is filed in each.
-    std::vector<std::vector<std::pair<int32_t, TEdgeRef>>> filings(stitched.Count());
-    ForEachIndex(stitched.Count(), stitched.Points.size() * 16, [&](size_t c) {
-        const auto id = static_cast<uint32_t>(c);
-        for (uint32_t v = 0; v < cycles.Cycles[c].Count; ++v)
-            tiles.Tree.LeavesMeetingSegment(cycles.At(id, v), cycles.At(id, cycles.Next(id, v)),
-                                            [&](int32_t leaf) { filings[c].push_back({leaf, TEdgeRef{id, v}}); });
-    });
     filed.EdgeStart.assign(nodes.size() + 1, 0);
-    uint64_t filedEdges = 0;
-    for (const auto& list : filings)
-        for (const auto& [leaf, edge] : list) {
-            ++filed.EdgeStart[static_cast<size_t>(leaf) + 1];
-            ++filedEdges;
+    const auto forEachFiling = [&](const std::function<void(int32_t, TEdgeRef)>& f) {
+        for (size_t c = 0; c < stitched.Count(); ++c) {
+            const auto id = static_cast<uint32_t>(c);
+            for (uint32_t v = 0; v < cycles.Cycles[c].Count; ++v)
+                tiles.Tree.LeavesMeetingSegment(cycles.At(id, v), cycles.At(id, cycles.Next(id, v)), [&](int32_t leaf) { f(leaf, TEdgeRef{id, v}); });
         }
-    memory.Keep(filedEdges * sizeof(TEdgeRef), static_cast<int64_t>(stitched.Count()));
+    };
+    forEachFiling([&](int32_t leaf, TEdgeRef) { ++filed.EdgeStart[static_cast<size_t>(leaf) + 1]; });
     for (size_t n = 0; n < nodes.size(); ++n)
         filed.EdgeStart[n + 1] += filed.EdgeStart[n];
     filed.Edges.resize(filedEdges);
     {
         std::vector<uint64_t> fill(filed.EdgeStart.begin(), filed.EdgeStart.end() - 1);
-        for (const auto& list : filings)
-            for (const auto& [leaf, edge] : list)
-                filed.Edges[fill[static_cast<size_t>(leaf)]++] = edge;
+        forEachFiling([&](int32_t leaf, TEdgeRef edge) { filed.Edges[fill[static_cast<size_t>(leaf)]++] = edge; });
     }
-    std::vector<std::vector<std::pair<int32_t, TEdgeRef>>>().swap(filings);
+    ThrowIfWorkCancelled();
 
     // Every hole bridged to its piece.
     uint64_t holes = 0;
     for (const TCycleSet::TCycle& c : cycles.Cycles)
         holes += c.Hole ? 1 : 0;
-    memory.Keep(HoleBridgesBytes(holes) + THoleAttachments::BytesFor(cycleCount, holes), static_cast<int64_t>(holes));
+    const TStageMemory::TMade bridging = memory.Make(HoleBridgesBytes(holes) + THoleAttachments::BytesFor(cycleCount));
     const THoleAttachments attachments(cycles, FindHoleBridges(cycles, tiles.Tree, filed, frame.Scale, memory));
     ThrowIfWorkCancelled();
 
-    // One ring per outline, in tasks of a few outlines.
+    // One ring per outline, in tasks of a few outlines, each counted before it is made: every
+    // point of its cycles and three per bridge.
     std::vector<uint32_t> outlines;
     std::vector<size_t> taskStart{0};
-    uint64_t taskPoints = 0;
+    std::vector<uint64_t> taskRoom;
+    uint64_t taskPoints = 0, room = 0;
     for (uint32_t c = 0; c < cycles.Count(); ++c)
         if (!cycles.Hole(c)) {
             outlines.push_back(c);
-            taskPoints += cycles.Cycles[c].Count;
+            const uint64_t points = attachments.RingPoints(cycles, c);
+            taskPoints += points;
+            room += points;
             if (taskPoints >= SplicedPointsPerTask) {
                 taskStart.push_back(outlines.size());
+                taskRoom.push_back(taskPoints);
                 taskPoints = 0;
             }
         }
-    if (taskStart.back() != outlines.size())
+    if (taskStart.back() != outlines.size()) {
         taskStart.push_back(outlines.size());
-    // The rings: every point of the cycles and three per bridge, in the frame while they are
-    // made, then in the layout.
-    const uint64_t ringPoints = allPoints + stitched.Points.size() + 3 * holes + outlines.size();
-    memory.Keep(2 * ringPoints * sizeof(TPoint) + outlines.size() * (sizeof(size_t) + 2 * sizeof(TInt128)) + SplicedPointsPerTask * 16,
-                static_cast<int64_t>(cycleCount));
-    std::vector<TSplicedPolygons> made(taskStart.size() - 1);
+        taskRoom.push_back(taskPoints);
+    }
+    TRegionPolygons result;
+    result.Bytes = TSplicedPolygons::BytesFor(room, outlines.size()) + (taskStart.size() - 1) * sizeof(TSplicedPolygons);
+    memory.Keep(result.Bytes);
+    std::vector<TSplicedPolygons>& made = result.Made;
+    made.resize(taskStart.size() - 1);
     const TInt128 scaleSquared = TInt128{frame.Scale} * frame.Scale;
-    ForEachIndex(made.size(), ringPoints, [&](size_t task) {
+    ForEachIndex(made.size(), room, [&](size_t task) {
         TSplicedPolygons& polygons = made[task];
-        uint64_t room = 0;
-        for (size_t k = taskStart[task]; k < taskStart[task + 1]; ++k)
-            room += attachments.RingPoints(cycles, outlines[k]);
-        polygons.Points.reserve(room);
+        polygons.Points.reserve(taskRoom[task]);
         for (size_t k = taskStart[task]; k < taskStart[task + 1]; ++k) {
             // Made in the frame, where the cycles lie on the layout's grid, and brought back there.
             const size_t begin = polygons.Points.size();
@@ -287,7 +317,14 @@ std::vector<TSplicedPolygons> RegionPolygons(const TLayerTiles& tiles, std::vect
             polygons.NetDoubleArea.push_back(RingDoubleArea(polygons.Polygon(polygons.Count() - 1)));
         }
     });
-    return made;
+    // The stitched cycles and the tiles' cycles of the window are done with.
+    memory.Release(stitchedBytes);
+    for (TTileRegions& r : regions) {
+        memory.Release(r.Bytes(w));
+        r.Cycles[w] = {};
+        r.Border[w] = {};
+    }
+    return result;
 }
 
 // The working list becomes the polygons made, from the top of the layout down, then from the
@@ -305,7 +342,9 @@ int64_t ElementsFromPolygons(const std::vector<TSplicedPolygons>& made, double a
         count += polygons.Count();
         points += polygons.Points.size();
     }
-    memory.Keep(count * (sizeof(TPlace) + sizeof(size_t) + sizeof(TCompareLayerElement)) + points * sizeof(TPoint), static_cast<int64_t>(count));
+    // The list made stays; the order it is made in goes.
+    memory.Keep(count * sizeof(TCompareLayerElement) + points * sizeof(TPoint));
+    const TStageMemory::TMade ordering = memory.Make(count * (sizeof(TPlace) + sizeof(size_t)));
     std::vector<TPlace> places;
     places.reserve(count);
     TInt128 net = 0;
@@ -361,6 +400,7 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
 {
     const std::array<TCompareLayerElementList*, 2> lists{&window0, &window1};
     TStageMemory memory(budget);
+    memory.SetShapes(static_cast<int64_t>(window0.size() + window1.size()));
     const auto reach = [&](int position) {
         if (stage)
             stage(position);
@@ -374,17 +414,21 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
         TTilingLimits limits;
         limits.Work = tileWork;
         limits.Grid = frame.Scale;
+        // A tile takes at most a share of the budget, so that a tile runs on each thread beside what
+        // is kept.
+        limits.Bytes = [](uint64_t points, uint64_t crossings) { return AddBytes(TileRunningBytes(points, crossings), TileKeptBytes(points, crossings)); };
+        limits.MostBytes = budget.AvailableBytes / (4 * static_cast<uint64_t>(std::max(ParallelForThreads(), 1)));
         TLayerTiles tiles = CutIntoTiles(std::move(shapes.Shapes), box, limits, memory);
         // Each tile's Boolean, as many at once as fit.
+        const TStageMemory::TMade planning = memory.Make(tiles.Tiles.size() * (sizeof(TWorkJob) * 2 + sizeof(uint32_t) + sizeof(size_t)));
         std::vector<TWorkJob> jobs(tiles.Tiles.size());
         for (size_t t = 0; t < jobs.size(); ++t) {
             const TTile& tile = tiles.Tiles[t];
-            jobs[t] = {TileRunningBytes(tile.Points, tile.Crossings), TileKeptBytes(tile.Points, tile.Crossings),
-                       static_cast<int64_t>(tile.Shapes.size())};
+            jobs[t] = {TileRunningBytes(tile.Points, tile.Crossings), TileKeptBytes(tile.Points, tile.Crossings)};
         }
         const TWorkTasks tasks(jobs);
         std::vector<TTileRegions> regions(tiles.Tiles.size());
-        memory.Keep(regions.size() * sizeof(TTileRegions), static_cast<int64_t>(regions.size()));
+        memory.Keep(regions.size() * sizeof(TTileRegions));
         std::atomic<bool> failed{false};
         RunTasks(tasks, memory, TStageBar(stage, 20, 60), [&](size_t task) {
             uint64_t kept = 0;
@@ -405,8 +449,10 @@ TBooleanOutcome CompareWithBooleans(TCompareLayerElementList& window0, TCompareL
         shapes = TLayerShapes();
         reach(60);
         for (size_t k = 0; k < 2; ++k) {
-            const std::vector<TSplicedPolygons> made = RegionPolygons(tiles, regions, k, frame, memory);
-            area[k] = ElementsFromPolygons(made, areaThreshold, memory, *lists[k]);
+            TRegionPolygons made = RegionPolygons(tiles, regions, k, frame, memory);
+            area[k] = ElementsFromPolygons(made.Made, areaThreshold, memory, *lists[k]);
+            memory.Release(made.Bytes);
+            made = {};
             reach(k == 0 ? 70 : 80);
         }
     }

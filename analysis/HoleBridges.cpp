@@ -13,8 +13,12 @@ namespace {
 constexpr uint32_t NoCycle = std::numeric_limits<uint32_t>::max();
 // Holes looked for at once, so that what the looks hold stays small.
 constexpr size_t HolesPerBatch = size_t{1} << 18;
-// What a hole's look holds while it is looked for (its record, its looks and what they find).
-constexpr uint64_t BytesPerHole = 160;
+// What a hole's look holds while its batch is looked for: its record, its looks in two rounds,
+// what they find and the edges they meet, its bridge made and whether it met an edge between grid
+// points.
+constexpr uint64_t BytesPerHoleLooked = 256;
+// What every hole holds until all are bridged: its cycle and its bridge.
+constexpr uint64_t BytesPerHole = sizeof(uint32_t) + sizeof(THoleBridge);
 
 // A height on a look: Num / Den with Den > 0.
 struct THeight {
@@ -285,7 +289,7 @@ public:
                 const uint64_t edgeCount = LeafEdgeCount(Cycles_, Edges_, leaf);
                 if (edgeCount == 0)
                     return;
-                const TStageMemory::TMade filing = Memory_.Make(TCells::BytesFor(edgeCount), static_cast<int64_t>(edgeCount));
+                const TStageMemory::TMade filing = Memory_.Make(TCells::BytesFor(edgeCount));
                 const TCells cells(Tree_.Nodes[static_cast<size_t>(leaf)].Box, LeafEdgeList(Cycles_, Edges_, leaf));
                 for (size_t k = groups[gs]; k < groups[gs + 1]; ++k) {
                     TFound& f = found[gs][k - groups[gs]];
@@ -441,7 +445,7 @@ private:
 
 uint64_t HoleBridgesBytes(uint64_t holes)
 {
-    return std::min<uint64_t>(holes, HolesPerBatch) * BytesPerHole + holes * sizeof(THoleBridge);
+    return std::min<uint64_t>(holes, HolesPerBatch) * BytesPerHoleLooked + holes * BytesPerHole + 4096;
 }
 
 std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid, TStageMemory& memory)
@@ -461,6 +465,12 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
         TEdgeRef Edge;
     };
     std::vector<TPending> pending;
+    // What the waiting holes hold, given back when they are done with.
+    struct TKeptFor {
+        TStageMemory& Memory;
+        uint64_t Bytes = 0;
+        ~TKeptFor() { Memory.Release(Bytes); }
+    } pendingKept{memory};
     for (size_t first = 0; first < holes.size(); first += HolesPerBatch) {
         const size_t last = std::min(holes.size(), first + HolesPerBatch);
         std::vector<THoleLook> batch(last - first);
@@ -479,6 +489,10 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
             const std::span<const TEdgeRef> met(meeting.data() + batch[h].MeetingStart, batch[h].MeetingCount);
             found[h] = finder.Bridge(batch[h], met, made[h], &slanted[h]) ? 1 : 0;
         });
+        // The holes whose looks met edges between grid points wait for every look to be known.
+        const auto slantedHoles = static_cast<uint64_t>(std::count_if(slanted.begin(), slanted.end(), [](TEdgeRef e) { return e.Cycle != NoCycle; }));
+        memory.Keep(2 * slantedHoles * sizeof(TPending));
+        pendingKept.Bytes += 2 * slantedHoles * sizeof(TPending);
         for (size_t h = 0; h < batch.size(); ++h) {
             if (!found[h])
                 continue;
@@ -491,13 +505,22 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
         return bridges;
     // The looks that met edges between grid points, once every look is known: where every look
     // met the edges they met.
-    std::vector<std::pair<uint64_t, int32_t>> looksAtEdge;  // (edge, X)
     std::vector<uint64_t> slantedEdges;
-    for (const TPending& p : pending)
-        slantedEdges.push_back((uint64_t{p.Edge.Cycle} << 32) | p.Edge.Vertex);
-    std::sort(slantedEdges.begin(), slantedEdges.end());
+    const auto keyOf = [](uint32_t cycle, uint32_t vertex) { return (uint64_t{cycle} << 32) | vertex; };
+    uint64_t onSlanted = 0;
+    {
+        const TStageMemory::TMade sorting = memory.Make(pending.size() * sizeof(uint64_t));
+        for (const TPending& p : pending)
+            slantedEdges.push_back(keyOf(p.Edge.Cycle, p.Edge.Vertex));
+        std::sort(slantedEdges.begin(), slantedEdges.end());
+        for (const THoleBridge& b : bridges)
+            onSlanted += b.OnEdge && std::binary_search(slantedEdges.begin(), slantedEdges.end(), keyOf(b.Anchor, b.AnchorVertex)) ? 1 : 0;
+    }
+    const TStageMemory::TMade looking = memory.Make(pending.size() * sizeof(uint64_t) + onSlanted * sizeof(std::pair<uint64_t, int32_t>));
+    std::vector<std::pair<uint64_t, int32_t>> looksAtEdge;  // (edge, X)
+    looksAtEdge.reserve(onSlanted);
     for (const THoleBridge& b : bridges) {
-        const uint64_t edge = (uint64_t{b.Anchor} << 32) | b.AnchorVertex;
+        const uint64_t edge = keyOf(b.Anchor, b.AnchorVertex);
         if (b.OnEdge && std::binary_search(slantedEdges.begin(), slantedEdges.end(), edge))
             looksAtEdge.push_back({edge, b.At.X});
     }

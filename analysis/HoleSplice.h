@@ -27,8 +27,8 @@ public:
     // How many points the ring of an outline takes at most: its own, its holes' and three per
     // bridge.
     uint64_t RingPoints(const TCycleSet& cycles, uint32_t outline) const;
-    // What the ordering holds (bytes) for that many cycles and bridges.
-    static uint64_t BytesFor(uint64_t cycles, uint64_t bridges) { return cycles * 8 + bridges * (sizeof(THoleBridge) + 4); }
+    // What the ordering holds (bytes) besides the bridges themselves, for that many cycles.
+    static uint64_t BytesFor(uint64_t cycles) { return cycles * 2 * sizeof(uint32_t) + 64; }
 
 private:
     friend class TSplicer;

@@ -175,8 +175,10 @@ public:
             return outcome;
         }
         const uint64_t room = canCut ? Limits_.Work - part.Points : std::numeric_limits<uint64_t>::max();
+        const TStageMemory::TMade counting = Memory_.Make(part.Points * (sizeof(TSearchBox) + sizeof(uint32_t)));
         outcome.Crossings = CountCrossingsBound(part.Shapes, part.Clip, room);
-        outcome.Leaf = outcome.Crossings <= room;
+        // A tile whose Boolean would take more than it may is cut further.
+        outcome.Leaf = !canCut || (outcome.Crossings <= room && (!Limits_.Bytes || Limits_.Bytes(part.Points, outcome.Crossings) <= Limits_.MostBytes));
         return outcome;
     }
 
@@ -192,9 +194,9 @@ public:
         low.CutSides = static_cast<uint8_t>(part.CutSides | (outcome.Axis == 0 ? CutMaxX : CutMaxY));
         high.CutSides = static_cast<uint8_t>(part.CutSides | (outcome.Axis == 0 ? CutMinX : CutMinY));
         // Each side takes at most every shape and twice the points.
-        const TStageMemory::TMade making = Memory_.Make(2 * part.Bytes() + part.Points * 2 * sizeof(TPoint), static_cast<int64_t>(part.Shapes.size()));
+        const TStageMemory::TMade making = Memory_.Make(2 * part.Bytes() + part.Points * 2 * sizeof(TPoint));
         Split(part, outcome.Axis, outcome.Cut, low, high);
-        Memory_.Keep(low.Bytes() + high.Bytes(), static_cast<int64_t>(part.Shapes.size()));
+        Memory_.Keep(low.Bytes() + high.Bytes());
         Memory_.Release(part.Bytes());
         part = TPart();
         return halves;
@@ -320,7 +322,6 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
     root.Shapes = std::move(shapes);
     for (const TTileShape& s : root.Shapes)
         root.Points += s.PointCount();
-    memory.Keep(root.Bytes(), static_cast<int64_t>(root.Shapes.size()));
 
     // The first cuts one part after another, until there are enough parts for every core or the
     // parts are small.
@@ -388,6 +389,7 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
         for (TTile& tile : tree.Tiles)
             layer.Tiles.push_back(std::move(tile));
     }
+    memory.Keep(layer.TreeBytes());
     return layer;
 }
 

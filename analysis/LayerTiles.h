@@ -74,15 +74,21 @@ public:
 struct TLayerTiles {
     std::vector<TTile> Tiles;
     TTileTree Tree;
+    uint64_t TreeBytes() const { return Tree.Nodes.capacity() * sizeof(TTileTree::TNode) + Tiles.capacity() * sizeof(TTile); }
 };
 
 struct TTilingLimits {
     uint64_t Work = 16384;  // a tile's points and crossings, at most, where it can be cut
     int32_t Grid = 1;       // cuts run along multiples of this (the layout's grid in the frame)
+    // What a tile's Boolean may take, at most, where it can be cut, for its points and crossings.
+    uint64_t MostBytes = UINT64_MAX;
+    std::function<uint64_t(uint64_t points, uint64_t crossings)> Bytes;
 };
 
 // Cuts the shapes (in the frame, outlines in pools that live as long as the tiles) within `box`.
-// What the tiles hold is counted against `memory` as they are made.
+// The shapes' list is counted against `memory` already; what the cutting makes is counted before
+// it is made, and what the tiles hold stays counted (a tile's Bytes()) until whoever frees it
+// gives it back. So is the tree, with TreeBytes().
 TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory);
 
 // Pairs of the shapes' edges whose boxes meet, besides those of consecutive edges of one outline

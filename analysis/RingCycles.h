@@ -13,6 +13,7 @@
 // Each cycle keeps the region on its left: those with positive area are outlines, the others holes.
 #include "analysis/RingGeometry.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -26,3 +27,6 @@ struct TRingCycles {
 };
 
 TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings);
+
+// What TraceRingCycles holds at most while it works, per point given, the cycles it makes included.
+constexpr uint64_t TraceRingCyclesBytesPerPoint = 256;

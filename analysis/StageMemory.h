@@ -4,7 +4,8 @@
 // indexes) as it is kept (Keep) or, where it can be bounded, before (Keep of the bound, then
 // Release of what the bound left over). Beyond the budget the stage is refused before it allocates:
 // TAnalysisMemoryRefused with the budget's Analysis, the shapes of what did not fit, and what would
-// be held with it against what is available. Peak is the most counted at once.
+// be held with it against what is available, and the shapes of what the stage works on (as the stage
+// sets them). Peak is the most counted at once.
 #include "analysis/AnalysisMemory.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 class TStageMemory {
 public:
     explicit TStageMemory(const TAnalysisMemory& budget) : Budget_(budget) {}
+    // The shapes a refusal names.
+    void SetShapes(int64_t shapes) { Budget_.Shapes = shapes; }
 
     // Counted while it lives.
     class TMade {
@@ -28,9 +31,9 @@ public:
         uint64_t Bytes_;
     };
     // Counts what is about to be made, refused when it does not fit beside what is held.
-    [[nodiscard]] TMade Make(uint64_t bytes, int64_t shapes);
+    [[nodiscard]] TMade Make(uint64_t bytes);
     // Counts what is kept from now on, refused when it does not fit beside what is held.
-    void Keep(uint64_t bytes, int64_t shapes = 0);
+    void Keep(uint64_t bytes);
     // What was kept and is given back.
     void Release(uint64_t bytes)
     {
@@ -39,11 +42,11 @@ public:
         }
     }
     // Refused when `more` beside what is held would pass the budget.
-    void Check(uint64_t more, int64_t shapes = 0) const;
+    void Check(uint64_t more) const;
     bool Fits(uint64_t more) const { return AddBytes(Held_.load(), more) <= Budget_.AvailableBytes; }
     uint64_t Held() const { return Held_.load(); }
     uint64_t Available() const { return Budget_.AvailableBytes; }
-    [[noreturn]] void Refuse(uint64_t more, int64_t shapes) const;
+    [[noreturn]] void Refuse(uint64_t more) const { Refuse(more, Held_.load()); }
     uint64_t Peak() const { return Peak_.load(); }
 
 private:
@@ -53,6 +56,9 @@ private:
         while (held > peak && !Peak_.compare_exchange_weak(peak, held)) {
         }
     }
+
+    // The refusal with what was held when it did not fit.
+    [[noreturn]] void Refuse(uint64_t more, uint64_t held) const;
 
     TAnalysisMemory Budget_;
     std::atomic<uint64_t> Held_{0};

@@ -14,14 +14,13 @@ struct TTileRegions {
     std::array<TRingCycles, 2> Cycles;           // per window
     std::array<std::vector<uint8_t>, 2> Border;  // per window and cycle: it has a point on a cut
 
-    uint64_t Bytes() const
+    // What one window's cycles hold.
+    uint64_t Bytes(size_t w) const
     {
-        uint64_t bytes = 0;
-        for (size_t w = 0; w < 2; ++w)
-            bytes += Cycles[w].Points.capacity() * sizeof(TPoint) + Cycles[w].Start.capacity() * sizeof(size_t)
-                + Cycles[w].DoubleArea.capacity() * sizeof(TInt128) + Border[w].capacity();
-        return bytes;
+        return Cycles[w].Points.capacity() * sizeof(TPoint) + Cycles[w].Start.capacity() * sizeof(size_t)
+            + Cycles[w].DoubleArea.capacity() * sizeof(TInt128) + Border[w].capacity();
     }
+    uint64_t Bytes() const { return Bytes(0) + Bytes(1); }
 };
 
 // False when the polygon engine fails.

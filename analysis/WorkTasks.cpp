@@ -40,7 +40,6 @@ TWorkTasks::TWorkTasks(const std::vector<TWorkJob>& jobs)
         // The jobs of a task run one after another: it holds the largest at once.
         Sums_.back().RunningBytes = std::max(Sums_.back().RunningBytes, jobs[j].RunningBytes);
         Sums_.back().KeptBytes = AddBytes(Sums_.back().KeptBytes, jobs[j].KeptBytes);
-        Sums_.back().Shapes += jobs[j].Shapes;
     }
     Start_.push_back(Jobs_.size());
 }
@@ -59,7 +58,7 @@ void RunTasks(const TWorkTasks& tasks, TStageMemory& memory, const TStageBar& ba
             const uint64_t runningWith = last - first < threads ? AddBytes(running, task.RunningBytes) : running;
             if (!memory.Fits(AddBytes(AddBytes(kept, task.KeptBytes), runningWith))) {
                 if (last == first)
-                    memory.Refuse(AddBytes(task.KeptBytes, task.RunningBytes), task.Shapes);
+                    memory.Check(AddBytes(task.KeptBytes, task.RunningBytes));
                 break;
             }
             kept = AddBytes(kept, task.KeptBytes);
@@ -67,15 +66,15 @@ void RunTasks(const TWorkTasks& tasks, TStageMemory& memory, const TStageBar& ba
             work = AddBytes(work, task.RunningBytes);
             ++last;
         }
-        memory.Keep(kept, tasks.Task(first).Shapes);
-        const TStageMemory::TMade runningMade = memory.Make(running, tasks.Task(first).Shapes);
+        memory.Keep(kept);
+        const TStageMemory::TMade runningMade = memory.Make(running);
         const auto runTask = [&](int t) {
             const auto task = static_cast<size_t>(t);
             const uint64_t made = run(task), counted = tasks.Task(task).KeptBytes;
             if (made <= counted)
                 memory.Release(counted - made);
             else
-                memory.Keep(made - counted, tasks.Task(task).Shapes);
+                memory.Keep(made - counted);
             bar.TaskDone();
         };
         if (work < SerialBytes) {

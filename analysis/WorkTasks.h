@@ -17,7 +17,6 @@
 struct TWorkJob {
     uint64_t RunningBytes = 0;  // the most it holds while it runs, beside its result
     uint64_t KeptBytes = 0;     // the most its result keeps
-    int64_t Shapes = 0;         // what it stands for, for a refusal's figures
 };
 
 // Jobs bundled into tasks, the costliest first: a large job is a task of its own, smaller ones

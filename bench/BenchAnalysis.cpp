@@ -9,6 +9,7 @@
 #include "common/BackgroundWork.h"
 #include "common/Numbers.h"
 #include "common/ParallelFor.h"
+#include "common/SystemMemory.h"
 #include "layoutdb/LayerTable.h"
 #include "layoutdb/MainFormData.h"
 #include "layoutdb/StructurePasses.h"
@@ -340,6 +341,7 @@ int BenchCompare(const QStringList& arguments)
     if (meter)
         std::printf("stall_ms %.1f\n", stallMs);
     std::printf("peak_kb %ld\n", PeakResidentKb());
+    std::printf("peak_virtual_kb %llu\n", static_cast<unsigned long long>(ProcessStatusBytes("VmPeak") / 1024));
     return 0;
 }
 

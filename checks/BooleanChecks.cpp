@@ -69,7 +69,7 @@ struct TStageResult {
 
 TStageResult RunStage(const TCheckLayer& layer, uint64_t tileWork)
 {
-    std::array<TCompareLayerElementList, 2> lists{Elements(layer, 0), Elements(layer, 1)};
+    std::array<TCompareLayerElementList, 2> lists = CheckLists(layer);
     TAnalysisMemory budget;
     budget.AvailableBytes = uint64_t{1} << 32;
     TStageResult result;
@@ -948,6 +948,8 @@ std::string CheckLayer(const TCheckLayer& layer, uint64_t tileWork, bool exact)
     }
     return why.str();
 }
+
+std::array<TCompareLayerElementList, 2> CheckLists(const TCheckLayer& layer) { return {Elements(layer, 0), Elements(layer, 1)}; }
 
 bool StagePolygons(const TCheckLayer& layer, uint64_t tileWork, std::array<std::vector<std::vector<TPoint>>, 2>& polygons,
                    std::array<int64_t, 2>& area)

@@ -3,6 +3,7 @@
 // Boolean of each whole layer, whose pieces are found by brute force: on hand-made layers and on
 // layers made at random by several kinds of generator, for the tests and for
 // `quillane_bench boolean-check`.
+#include "analysis/LayerCompare.h"
 #include "common/Geometry.h"
 
 #include <array>
@@ -50,6 +51,10 @@ std::span<const uint64_t> CheckTileWorks();
 // an edge). Otherwise: against one polygon-engine Boolean of the whole layer, the region apart by
 // less than a unit along its edges, and no bridge crossing or running along an edge.
 std::string CheckLayer(const TCheckLayer& layer, uint64_t tileWork, bool exact);
+
+// The working lists of both windows for the layer: each window's own shapes and the shared ones,
+// paired.
+std::array<TCompareLayerElementList, 2> CheckLists(const TCheckLayer& layer);
 
 // What the stage makes of the layer: per window the polygons it covers alone (closed rings) and
 // their net area; false when the polygon engine failed.

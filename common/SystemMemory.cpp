@@ -5,6 +5,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,8 +65,12 @@ void SetUpAllocator()
     // eight per core, each reserving 64 MB of address space; under a limit on the address space
     // (ulimit -v) those reserves would take what the analyses are counted against. Eight keep
     // the parallel loops' allocations as fast as without a cap (fewer double a compare's time)
-    // and reserve at most 512 MB.
-    mallopt(M_ARENA_MAX, 8);
+    // and reserve at most 512 MB. Under a limit on the address space, one arena: the analyses
+    // count what they make against the address space left, and reserves made after they counted
+    // (a thread's arena is made when it first allocates) would end them without a refusal.
+    rlimit limit{};
+    const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    mallopt(M_ARENA_MAX, limited ? 1 : 8);
     // Fixed thresholds. Left to itself, glibc raises both once large blocks are freed: blocks up
     // to 32 MB then come from the arenas, and each arena keeps up to 64 MB free at its end, which
     // malloc_trim does not hand back for the threads' arenas, so that eight arenas can keep half
