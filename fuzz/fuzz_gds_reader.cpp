@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TGDS2Stream pieces;
         const TGDSReadResult inPieces = ReadGDSDevice(buffer, static_cast<qint64>(size), pieces);
         SetGDSScanPieceBytes(0);
-        if (inPieces.Status != result.Status || inPieces.Message != result.Message || pieces.StructureCount != stream.StructureCount ||
-            inPieces.UnresolvedReferences != result.UnresolvedReferences)
+        if (inPieces.Status != result.Status || inPieces.Message != result.Message || inPieces.LeftOut != result.LeftOut ||
+            pieces.StructureCount != stream.StructureCount || inPieces.UnresolvedReferences != result.UnresolvedReferences)
             std::abort();
         for (size_t i = 0; i < stream.Structures.size(); ++i) {
             const TSTRUCTURE& a = stream.Structures[i];

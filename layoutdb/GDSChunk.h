@@ -33,6 +33,7 @@ struct Chunk {
     uint32_t ReferenceCount = 0;
     uint32_t TextCount = 0;
     Damage Damaged;
+    std::vector<QString> LeftOut;  // what the user is told of each element left out, in file order
 
     // Storing pass: where this chunk's records go in its structure.
     std::array<uint32_t, LayerSlotCount> SlotBase{};

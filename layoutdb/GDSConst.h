@@ -137,7 +137,8 @@ static_assert(sizeof(TShapeOutlineRecord) == 20, "outline records must stay comp
 
 // The most points a shape element can have: Peaks counts outline vertices in 16 bits, and a path
 // of n centre-line points has 2n + 1 of them. A file's element may give its points over several
-// XY records, so these, not the record length, bound what is read.
+// XY records, so these, not the record length, bound what is read; the reader leaves out an
+// element with more (and says so) and reads on.
 constexpr size_t MaxShapePoints = 0xFFFF;
 constexpr size_t MaxPathPoints = (MaxShapePoints - 1) / 2;
 static_assert(MaxPathPoints < TShapeOutlineRecord::RectangleFlag, "centre-line points must not reach the rectangle flag");

@@ -19,6 +19,21 @@ namespace {
 
 enum class ElementKind { None, Boundary, Path, Box, Sref, Aref, Text };
 
+// The most points a shape element of this kind can have.
+size_t MostPoints(ElementKind kind) { return kind == ElementKind::Path ? MaxPathPoints : MaxShapePoints; }
+
+// What the user is told of a shape element left out for its points.
+QString ShapeLeftOutMessage(ElementKind kind, int64_t offset, size_t points)
+{
+    const bool path = kind == ElementKind::Path;
+    return QStringLiteral("A %1 of %2 points at byte offset %3 was left out: a %4 holds at most %5 points.")
+        .arg(QLatin1String(path ? "PATH" : kind == ElementKind::Box ? "BOX" : "BOUNDARY"))
+        .arg(points)
+        .arg(offset)
+        .arg(QLatin1String(path ? "path" : "shape"))
+        .arg(MostPoints(kind));
+}
+
 // Parses the element records of one chunk. Counting and storing go through the same decisions,
 // so that the second pass stores exactly what the first counted.
 template <bool Store>
@@ -69,7 +84,9 @@ private:
 
     // Scratch of the open element; every opening record starts it afresh.
     int ShapeSlot = -1;
+    int64_t ElementOffset = 0;   // of the opening record, to name an element left out
     std::vector<TPoint> Points;  // at most MaxShapePoints, however many XY records give them
+    size_t PointsGiven = 0;      // by the XY records of the list; beyond the most, Points stops growing
     bool PreviousWasXY = false;  // so that an XY record right after another adds to Points
     int32_t Width = 0, PathType = 0, BgnExtn = 0, EndExtn = 0;
     TELEMENTSREF Ref;
@@ -119,6 +136,12 @@ void ChunkParser<Store>::StoreShape()
 {
     if (ShapeSlot < 0 || Points.empty())
         return;
+    if (PointsGiven > MostPoints(Kind)) {
+        // More points than a shape holds: the element is left out, and the counting pass says so.
+        if constexpr (!Store)
+            C.LeftOut.push_back(ShapeLeftOutMessage(Kind, ElementOffset, PointsGiven));
+        return;
+    }
     TELEMENTSHAPE shape;
     std::span<const TPoint> vertices;  // the outline vertices, which give the box
     if (Kind == ElementKind::Box) {
@@ -255,7 +278,9 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
     case BOX:
         Kind = r.Type == BOUNDARY ? ElementKind::Boundary : r.Type == PATH ? ElementKind::Path : ElementKind::Box;
         ShapeSlot = -1;
+        ElementOffset = r.Offset;
         Points.clear();
+        PointsGiven = 0;
         Width = PathType = BgnExtn = EndExtn = 0;
         return true;
     case SREF:
@@ -313,14 +338,17 @@ bool ChunkParser<Store>::Handle(const GDSRecordView& r)
             return true;
         case XY: {
             // Points beyond what one record holds come in consecutive XY records, which add to
-            // the list; an XY record after any other record starts it afresh.
-            if (!continuesPoints)
+            // the list; an XY record after any other record starts it afresh. Past the most a
+            // shape holds the records are only counted, so that the element can be left out
+            // whole and the points held stay bounded.
+            if (!continuesPoints) {
                 Points.clear();
+                PointsGiven = 0;
+            }
             const size_t count = r.Size / 8;
-            const bool path = Kind == ElementKind::Path;
-            const size_t limit = path ? MaxPathPoints : MaxShapePoints;
-            if (Points.size() + count > limit)
-                return NoteTooManyPoints(r, path ? "PATH" : Kind == ElementKind::Box ? "BOX" : "BOUNDARY", limit, damage);
+            PointsGiven += count;
+            if (PointsGiven > MostPoints(Kind))
+                return true;
             const size_t first = Points.size();
             Points.resize(first + count);
             for (size_t i = 0; i < count; ++i)

@@ -8,12 +8,6 @@ bool NoteShortPayload(const GDSRecordView& r, uint32_t size, const char* name, D
     return false;
 }
 
-bool NoteTooManyPoints(const GDSRecordView& r, const char* element, size_t limit, Damage& damage)
-{
-    damage.Note(r.Offset, QStringLiteral("a %1 of more than %2 points, the most a shape holds").arg(QLatin1String(element)).arg(limit));
-    return false;
-}
-
 void NoteRecordsStop(int64_t offset, RecordSource::Next why, Damage& damage)
 {
     switch (why) {

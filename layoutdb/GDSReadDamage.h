@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -34,9 +33,6 @@ inline bool NeedPayload(const GDSRecordView& r, uint32_t size, const char* name,
 {
     return r.Size >= size || NoteShortPayload(r, size, name, damage);
 }
-
-// Notes an XY record that takes a shape element past the most points a shape holds; false.
-bool NoteTooManyPoints(const GDSRecordView& r, const char* element, size_t limit, Damage& damage);
 
 // Notes why the records stop at offset (the file ends, a length does not fit, a read fails).
 void NoteRecordsStop(int64_t offset, RecordSource::Next why, Damage& damage);

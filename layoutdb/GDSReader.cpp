@@ -78,6 +78,9 @@ TGDSReadResult GDSReader::Run()
     CountChunks();
     CompactAssembly assembly(Library, Out, Progress);
     assembly.LayOutStructures();
+    // Only the chunks of the structures kept remain: what they left out is what the reader did.
+    for (const Chunk& c : Library.Chunks)
+        Result.LeftOut.append(QStringList(c.LeftOut.begin(), c.LeftOut.end()));
     StoreChunks();
     assembly.JoinTexts();
     assembly.SortShapes();

@@ -23,6 +23,7 @@ struct TGDSReadResult {
     QString Message;                         // what was wrong and at which byte offset
     std::bitset<LayerSlotCount> LayersUsed;  // slots of the shapes stored
     bool UnitsDefaulted = false;             // UNITS missing or unusable: 0.001 and 1e-9 were used
+    QStringList LeftOut;                     // shape elements not kept (more points than a shape holds), in file order, each with its byte offset
     int UnresolvedReferences = 0;
 };
 

@@ -163,7 +163,12 @@ void CalcShapeSideAndArea(TELEMENTSHAPE& shape, std::span<const TPoint> xy)
     const int64_t w = std::llabs(static_cast<int64_t>(shape.PointMax.X) - shape.PointMin.X);
     const int64_t h = std::llabs(static_cast<int64_t>(shape.PointMax.Y) - shape.PointMin.Y);
     const int64_t longer = std::max(w, h);
-    const double peaksFactor = std::abs(static_cast<int>(shape.Peaks) - 5) / 32.0 + 1.0;
+    // The longer box side divided by |Peaks - 5| / 32 + 1, with Peaks counted up to 255 only: a
+    // divisor growing on with the count would make a large outline of many points (a circle of
+    // 60000 points: 1/1876 of its box) count as smaller than a pixel, undrawn in every view that
+    // shows it whole.
+    constexpr int MostPeaksReduced = 255;
+    const double peaksFactor = std::abs(std::min(static_cast<int>(shape.Peaks), MostPeaksReduced) - 5) / 32.0 + 1.0;
     shape.SideMax = RoundToInt32(static_cast<double>(longer) / peaksFactor);
 
     double area = 0.0;

@@ -88,6 +88,7 @@ bool TLoadFileForm::LoadGDSDataFromFile(const QString& GDSFileName, QString* why
         lines << result.Message << QStringLiteral("The structures read before the damage are shown.");
     if (result.UnitsDefaulted)
         lines << QStringLiteral("The file gives no usable UNITS: 0.001 user units and 1e-9 m per database unit are used.");
+    lines << result.LeftOut;
     lines << UnresolvedReferenceLines(Data.GDS2Stream[static_cast<size_t>(Data.ActiveDataIndex)]);
     if (!lines.isEmpty())
         ErrorForm.ShowMessages(lines);

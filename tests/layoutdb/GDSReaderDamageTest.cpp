@@ -124,20 +124,22 @@ TEST(GDSReaderDamage, OversizedAndOddPayloadsStayInStep)
     EXPECT_EQ(st.SRef.at(0).XYPitch, (TPoint{0, 0}));
 }
 
-TEST(GDSReaderDamage, PointsPastWhatAShapeHoldsAreDamageWhereTheyGoPast)
+TEST(GDSReaderDamage, ShapesOfMorePointsThanAShapeHoldsAreLeftOutAndTheReadGoesOn)
 {
-    // The points run over as many XY records as needed, 8191 to a record; the record that takes
-    // the element past its most points is the damage, however many follow.
+    // The points run over as many XY records as needed, 8191 to a record. An element of the most
+    // points a shape holds is kept; one of more is left out whole, the user is told where, and
+    // the elements and structures after it are all read.
     struct Case {
         const char* Element;
         GdsBuilder& (GdsBuilder::*Open)();
         size_t Most;
         uint16_t Peaks, LinePeaks;
+        const char* Holder;
     };
     const Case cases[] = {
-        {"BOUNDARY", &GdsBuilder::Boundary, MaxShapePoints, 65535, 0},
-        {"BOX", &GdsBuilder::Box, MaxShapePoints, 5, 0},
-        {"PATH", &GdsBuilder::Path, MaxPathPoints, 65535, 32767},
+        {"BOUNDARY", &GdsBuilder::Boundary, MaxShapePoints, 65535, 0, "shape"},
+        {"BOX", &GdsBuilder::Box, MaxShapePoints, 5, 0, "shape"},
+        {"PATH", &GdsBuilder::Path, MaxPathPoints, 65535, 32767, "path"},
     };
     for (const Case& c : cases) {
         for (const size_t beyond : {size_t{0}, size_t{1}, size_t{3 * 8191}}) {
@@ -147,26 +149,38 @@ TEST(GDSReaderDamage, PointsPastWhatAShapeHoldsAreDamageWhereTheyGoPast)
                 points.push_back({static_cast<int32_t>(i), static_cast<int32_t>(i % 2)});
             GdsBuilder b;
             b.Begin().Structure("A").BoundaryElement(1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}).EndStr().Structure("B");
-            (b.*c.Open)().Layer(1).Width(4);
-            const qsizetype pastMost = b.Bytes().size() + static_cast<qsizetype>(c.Most / 8191 * (4 + 8191 * 8));
-            b.XYInRecords(points).EndEl().EndStr().EndLib();
+            const qsizetype element = b.Bytes().size();
+            (b.*c.Open)().Layer(1).Width(4).XYInRecords(points).EndEl();
+            b.BoundaryElement(2, {{-5, -5}, {-1, -5}, {-3, -2}}).TextElement("AFTER", {7, 7}).EndStr();
+            b.Structure("C").SrefElement("B", {0, 0}).BoxElement(3, {{0, 0}, {9, 9}}).EndStr().EndLib();
             TGDS2Stream s;
             const TGDSReadResult r = ReadGDSBytes(b.Bytes(), s);
             ExpectConsistent(s);
+            EXPECT_EQ(r.Status, TGDSReadStatus::Ok) << qPrintable(r.Message);
+            ASSERT_EQ(s.StructureCount, 3);
+            const TSTRUCTURE& st = s.Structures[1];
+            EXPECT_EQ(st.ShapesCountByLayer(1), 1);
+            EXPECT_EQ(st.TextCount, 1);
+            EXPECT_EQ(s.Structures[2].ShapesCount, 1);
+            EXPECT_EQ(s.Structures[2].SRef.at(0).StructureIndex, 1);
             if (beyond == 0) {
-                EXPECT_EQ(r.Status, TGDSReadStatus::Ok);
-                ASSERT_EQ(s.StructureCount, 2);
-                const TSTRUCTURE& st = s.Structures[1];
-                ASSERT_EQ(st.ShapesCount, 1);
-                EXPECT_EQ(st.Shapes[0].Peaks, c.Peaks);
-                EXPECT_EQ(st.Shapes[0].LinePeaks, c.LinePeaks);
-                EXPECT_GE(st.Shapes[0].PointMax.X, static_cast<int32_t>(c.Most - 1));  // the last record's points are in
+                EXPECT_TRUE(r.LeftOut.isEmpty()) << qPrintable(r.LeftOut.join('\n'));
+                ASSERT_EQ(st.ShapesCountByLayer(0), 1);
+                const TELEMENTSHAPE kept = st.ShapesByLayer(0).front();
+                EXPECT_EQ(kept.Peaks, c.Peaks);
+                EXPECT_EQ(kept.LinePeaks, c.LinePeaks);
+                EXPECT_GE(kept.PointMax.X, static_cast<int32_t>(c.Most - 1));  // the last record's points are in
                 continue;
             }
-            EXPECT_EQ(r.Status, TGDSReadStatus::Damaged);
-            EXPECT_EQ(s.StructureCount, 1);
-            EXPECT_TRUE(r.Message.contains(QStringLiteral("byte offset %1: a %2 of more than %3 points").arg(pastMost).arg(QLatin1String(c.Element)).arg(c.Most)))
-                << qPrintable(r.Message);
+            EXPECT_EQ(st.ShapesCountByLayer(0), 0);
+            EXPECT_EQ(st.Vertices.size(), 3u);  // the small boundary's only
+            EXPECT_EQ(st.PointMin, (TPoint{-5, -5}));
+            EXPECT_EQ(r.LeftOut, QStringList(QStringLiteral("A %1 of %2 points at byte offset %3 was left out: a %4 holds at most %5 points.")
+                                                 .arg(QLatin1String(c.Element))
+                                                 .arg(c.Most + beyond)
+                                                 .arg(element)
+                                                 .arg(QLatin1String(c.Holder))
+                                                 .arg(c.Most)));
         }
     }
 }

@@ -20,6 +20,8 @@ QByteArray Fingerprint(const TGDSReadResult& result, const TGDS2Stream& s)
     auto addText = [&h](const QString& text) { h.addData(text.toUtf8() + '\0'); };
     add(result.Status, result.UnitsDefaulted, result.UnresolvedReferences);
     addText(result.Message);
+    for (const QString& line : result.LeftOut)
+        addText(line);
     addText(s.GDSHeader.Version);
     addText(s.GDSHeader.LIBNAME);
     add(s.GDSHeader.UnitFirst, s.GDSHeader.UnitSecond, s.StructureCount);
@@ -131,6 +133,40 @@ TEST(GDSReaderPieces, DamagedLayoutsReadTheSameInPiecesAsWhole)
             ExpectSameWithEveryPieceSize(damaged, QStringLiteral("patched") + where);
         }
     }
+}
+
+// Elements of more points than a shape holds, over several read chunks: each is left out and
+// listed once, in file order, and the pieces read exactly what the whole file reads.
+TEST(GDSReaderPieces, ShapesLeftOutReadTheSameInPiecesAsWhole)
+{
+    std::vector<GdsBuilder::Point> points;
+    for (int32_t i = 0; i <= static_cast<int32_t>(MaxShapePoints); ++i)
+        points.push_back({i, i % 3});
+    const std::vector<GdsBuilder::Point> pathPoints(points.begin(), points.begin() + MaxPathPoints + 1);
+    GdsBuilder b;
+    b.Begin();
+    std::vector<qsizetype> leftOut;
+    for (int s = 0; s < 3; ++s) {
+        b.Structure("CELL" + QByteArray::number(s)).BoundaryElement(1, {{0, 0}, {5, 0}, {0, 5}});
+        leftOut.push_back(b.Bytes().size());
+        b.Boundary().Layer(2).XYInRecords(points).EndEl();
+        leftOut.push_back(b.Bytes().size());
+        b.Path().Layer(3).Width(2).XYInRecords(pathPoints).EndEl();
+        b.PathElement(3, 2, {{0, 0}, {0, 9}}).EndStr();
+    }
+    b.EndLib();
+    ASSERT_GT(b.Bytes().size(), 2 << 20) << "the layout must span several read chunks";
+
+    TGDS2Stream whole;
+    const TGDSReadResult r = ReadGDSBytes(b.Bytes(), whole);
+    EXPECT_EQ(r.Status, TGDSReadStatus::Ok) << qPrintable(r.Message);
+    ASSERT_EQ(whole.StructureCount, 3);
+    ASSERT_EQ(r.LeftOut.size(), 6);
+    for (size_t k = 0; k < leftOut.size(); ++k)
+        EXPECT_TRUE(r.LeftOut[static_cast<qsizetype>(k)].contains(QStringLiteral(" at byte offset %1 ").arg(leftOut[k]))) << qPrintable(r.LeftOut[static_cast<qsizetype>(k)]);
+    for (const TSTRUCTURE& st : whole.Structures)
+        EXPECT_EQ(st.ShapesCount, 2);
+    ExpectSameWithEveryPieceSize(b.Bytes(), QStringLiteral("shapes left out"));
 }
 
 // A file made of the very pattern the pieces start from, in XY data: every guess is wrong.

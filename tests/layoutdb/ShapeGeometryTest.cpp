@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 std::vector<TPoint> Outline(std::vector<TPoint> centre, int32_t width, int32_t type = 0, int32_t bgn = 0, int32_t end = 0)
 {
@@ -84,6 +86,16 @@ TEST(CalcShapeSideAndArea, FiguresOfRectanglesAndPolygons)
     EXPECT_EQ(point.SideMax, 0);
     EXPECT_EQ(point.SideMin, 0);
     EXPECT_EQ(point.AreaPerPeaks, 0);
+
+    // The reduction for many vertices grows up to 255 vertices and no further, so that outlines
+    // of thousands of points keep a SideMax of the order of their box.
+    for (const auto& [peaks, sideMax] : {std::pair{254, 1004}, std::pair{255, 1000}, std::pair{256, 1000}, std::pair{65535, 1000}}) {
+        TELEMENTSHAPE many;
+        many.Peaks = static_cast<uint16_t>(peaks);
+        many.PointMax = {8813, 10};  // 8813 / 8.8125 = 1000.06
+        CalcShapeSideAndArea(many, {});
+        EXPECT_EQ(many.SideMax, sideMax) << peaks << " vertices";
+    }
 
     // Huge figures saturate instead of wrapping.
     TELEMENTSHAPE huge;

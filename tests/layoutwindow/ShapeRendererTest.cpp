@@ -435,6 +435,59 @@ TEST(ShapeRenderer, AStackOfIdenticalInstancesPaintsAsOneAndEveryOtherInstanceIs
     EXPECT_GT(CountPixels(once, ColorIndexToRgb(f.Layers[0].ColorIndex)), 20);
 }
 
+TEST(ShapeRenderer, OutlinesOfTensOfThousandsOfPointsAreDrawnWhenFittedIntoThePicture)
+{
+    // A circle given by many points (over several XY records) spans most of the picture, alone or
+    // placed side by side, so every one is drawn whatever its point count: its four extreme
+    // points are marked.
+    constexpr int32_t R = 1000000;
+    struct Case {
+        int Points;
+        int Placements;  // in a parent, three to a row; 0: the circle is shown itself
+    };
+    for (const Case c : {Case{20000, 0}, Case{60000, 0}, Case{20000, 5}}) {
+        SCOPED_TRACE(std::to_string(c.Points) + " points, " + std::to_string(c.Placements) + " placements");
+        std::vector<P> circle;
+        for (int i = 0; i < c.Points; ++i) {
+            const double a = 2.0 * M_PI * i / c.Points;
+            circle.emplace_back(RoundToInt32(R * std::cos(a)), RoundToInt32(R * std::sin(a)));
+        }
+        std::vector<TPoint> centres{{0, 0}};
+        GdsBuilder b;
+        b.Begin().Structure("CIRCLE").Boundary().Layer(1).XYInRecords(circle).EndEl().EndStr();
+        if (c.Placements > 0) {
+            centres.clear();
+            b.Structure("TOP");
+            for (int k = 0; k < c.Placements; ++k) {
+                centres.push_back({k % 3 * 3 * R, k / 3 * 3 * R});
+                b.SrefElement("CIRCLE", {centres.back().X, centres.back().Y});
+            }
+            b.EndStr();
+        }
+        b.EndLib();
+        TDrawFixture f;
+        f.Load(b.Bytes());
+        f.SetLayer(0, MakeTColor(255, 0, 0));
+        const int32_t shown = f.Index(c.Placements > 0 ? "TOP" : "CIRCLE");
+        const TSTRUCTURE& s = f.Stream().Structures[static_cast<size_t>(shown)];
+        ASSERT_TRUE(f.Show(shown, {s.PointMin.X - R / 2, s.PointMin.Y - R / 2}, {s.PointMax.X + R / 2, s.PointMax.Y + R / 2}, 256, 256));
+        const QImage picture = f.Draw(true);
+        const auto markedNear = [&picture](TPoint pixel) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (picture.valid(pixel.X + dx, pixel.Y + dy) && picture.pixel(pixel.X + dx, pixel.Y + dy) == qRgb(255, 0, 0))
+                        return true;
+            return false;
+        };
+        for (const TPoint& centre : centres) {
+            for (const TPoint extreme : {TPoint{R, 0}, TPoint{0, R}, TPoint{-R, 0}, TPoint{0, -R}}) {
+                const TPoint pixel = CADToCanvasPoint(f.Image->View, {centre.X + extreme.X, centre.Y + extreme.Y});
+                EXPECT_TRUE(markedNear(pixel)) << "circle at " << centre.X << "," << centre.Y << ", pixel " << pixel.X << "," << pixel.Y;
+            }
+        }
+    }
+}
+
 TEST(ShapeRenderer, PathCentreLineIsDrawnOverItsFill)
 {
     GdsBuilder b;

@@ -90,6 +90,22 @@ TEST_F(LoadFileTest, ProblemsAreListedInTheReferenceErrorWindow)
     EXPECT_EQ(Data.GDS2Stream[0].StructureCount, 1);
 }
 
+TEST_F(LoadFileTest, ShapesLeftOutAreListedInTheReferenceErrorWindow)
+{
+    std::vector<GdsBuilder::Point> points;
+    for (int32_t i = 0; i <= static_cast<int32_t>(MaxShapePoints); ++i)
+        points.push_back({i, i % 2});
+    GdsBuilder b;
+    b.Begin().Structure("TOP");
+    const qsizetype offset = b.Bytes().size();
+    b.Boundary().Layer(1).XYInRecords(points).EndEl().BoundaryElement(2, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}).EndStr().EndLib();
+    ASSERT_TRUE(Form.LoadGDSDataFromFile(Write("long.gds", b)));
+    ASSERT_TRUE(Errors.isVisible());
+    EXPECT_EQ(Errors.Lines(), QStringList(QStringLiteral("A BOUNDARY of 65536 points at byte offset %1 was left out: a shape holds at most 65535 points.").arg(offset)));
+    ASSERT_EQ(Data.GDS2Stream[0].StructureCount, 1);
+    EXPECT_EQ(Data.GDS2Stream[0].Structures[0].ShapesCount, 1);
+}
+
 TEST(LoadFileVersion, VersionLabelDropsTheLastTwoCharacters)
 {
     EXPECT_EQ(LoadingWindowVersionText(QStringLiteral("1.0.1.0")), QStringLiteral("ver1.0.1"));
