@@ -393,33 +393,6 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
     return layer;
 }
 
-void TTileTree::LeavesGoingUp(int64_t x, int64_t y, const std::function<void(int32_t leaf)>& visit) const
-{
-    if (Nodes.empty())
-        return;
-    const TSearchBox& root = Nodes.front().Box;
-    if (x < root.MinX || x > root.MaxX || y < root.MinY || y >= root.MaxY)
-        return;
-    std::vector<int32_t> stack{0};
-    while (!stack.empty()) {
-        const int32_t index = stack.back();
-        stack.pop_back();
-        const TNode& node = Nodes[static_cast<size_t>(index)];
-        if (node.Leaf()) {
-            visit(index);
-            continue;
-        }
-        if (node.Axis == 0) {
-            if (x >= node.Cut)
-                stack.push_back(node.High);
-            if (x <= node.Cut)
-                stack.push_back(node.Low);
-        } else {
-            stack.push_back(y < node.Cut ? node.Low : node.High);
-        }
-    }
-}
-
 int32_t TTileTree::LeafHoldingDoubled(int64_t x2, int64_t y2) const
 {
     int32_t index = 0;
@@ -431,26 +404,6 @@ int32_t TTileTree::LeafHoldingDoubled(int64_t x2, int64_t y2) const
     return index;
 }
 
-void TTileTree::LeavesMeeting(const TSearchBox& box, const std::function<void(int32_t leaf)>& visit) const
-{
-    if (Nodes.empty() || !Nodes.front().Box.Meets(box))
-        return;
-    std::vector<int32_t> stack{0};
-    while (!stack.empty()) {
-        const int32_t index = stack.back();
-        stack.pop_back();
-        const TNode& node = Nodes[static_cast<size_t>(index)];
-        if (node.Leaf()) {
-            visit(index);
-            continue;
-        }
-        const int64_t low = node.Axis == 0 ? box.MinX : box.MinY, high = node.Axis == 0 ? box.MaxX : box.MaxY;
-        if (high >= node.Cut)
-            stack.push_back(node.High);
-        if (low <= node.Cut)
-            stack.push_back(node.Low);
-    }
-}
 
 namespace {
 
@@ -473,9 +426,9 @@ bool SegmentMeetsBox(TPoint a, TPoint b, const TSearchBox& box)
 
 } // namespace
 
-void TTileTree::LeavesMeetingSegment(TPoint a, TPoint b, const std::function<void(int32_t leaf)>& visit) const
+void TTileTree::Walk(const std::function<bool(const TSearchBox&)>& enter, const std::function<void(int32_t leaf)>& visit) const
 {
-    if (Nodes.empty() || !SegmentMeetsBox(a, b, Nodes.front().Box))
+    if (Nodes.empty() || !enter(Nodes.front().Box))
         return;
     std::vector<int32_t> stack{0};
     while (!stack.empty()) {
@@ -487,7 +440,22 @@ void TTileTree::LeavesMeetingSegment(TPoint a, TPoint b, const std::function<voi
             continue;
         }
         for (const int32_t child : {node.High, node.Low})
-            if (SegmentMeetsBox(a, b, Nodes[static_cast<size_t>(child)].Box))
+            if (enter(Nodes[static_cast<size_t>(child)].Box))
                 stack.push_back(child);
     }
+}
+
+void TTileTree::LeavesGoingUp(int64_t x, int64_t y, const std::function<void(int32_t leaf)>& visit) const
+{
+    Walk([&](const TSearchBox& b) { return b.MinX <= x && x <= b.MaxX && b.MinY <= y && y < b.MaxY; }, visit);
+}
+
+void TTileTree::LeavesMeeting(const TSearchBox& box, const std::function<void(int32_t leaf)>& visit) const
+{
+    Walk([&](const TSearchBox& b) { return b.Meets(box); }, visit);
+}
+
+void TTileTree::LeavesMeetingSegment(TPoint a, TPoint b, const std::function<void(int32_t leaf)>& visit) const
+{
+    Walk([&](const TSearchBox& box) { return SegmentMeetsBox(a, b, box); }, visit);
 }

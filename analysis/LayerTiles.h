@@ -69,6 +69,10 @@ public:
     void LeavesMeeting(const TSearchBox& box, const std::function<void(int32_t leaf)>& visit) const;
     // Calls visit(leaf) for each leaf whose box the segment from a to b meets.
     void LeavesMeetingSegment(TPoint a, TPoint b, const std::function<void(int32_t leaf)>& visit) const;
+
+private:
+    // Calls visit(leaf) for each leaf reached from the root through nodes whose boxes enter holds.
+    void Walk(const std::function<bool(const TSearchBox&)>& enter, const std::function<void(int32_t leaf)>& visit) const;
 };
 
 struct TLayerTiles {

@@ -636,6 +636,8 @@ std::string CrossingEdges(const TRing& ring, bool bridgesOnly)
 
 using TRandom = std::mt19937_64;
 
+void Append(std::vector<TCheckShape>& to, const std::vector<TCheckShape>& shapes) { to.insert(to.end(), shapes.begin(), shapes.end()); }
+
 int32_t Uniform(TRandom& random, int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); }
 
 // A rectangle, or the same as a boundary of five points in either direction.
@@ -648,29 +650,33 @@ TCheckShape RectOrBoundary(TRandom& random, int32_t x0, int32_t y0, int32_t x1, 
     }
 }
 
+// A layer of shapes made one by one: one to mostOwn in each window, up to mostShared in both.
+TCheckLayer Scattered(TRandom& random, int mostOwn, int mostShared, const std::function<TCheckShape()>& shape)
+{
+    TCheckLayer layer;
+    for (auto& own : layer.Own)
+        for (int k = Uniform(random, 1, mostOwn); k > 0; --k)
+            own.push_back(shape());
+    for (int k = Uniform(random, 0, mostShared); k > 0; --k)
+        layer.Shared.push_back(shape());
+    return layer;
+}
+
 // Rectangles on a coarse grid: own shapes of both windows and paired ones overlapping them.
 TCheckLayer Rectangles(uint64_t seed)
 {
     TRandom random(seed * 7 + 1);
-    TCheckLayer layer;
-    const auto rect = [&] {
+    return Scattered(random, 5, 3, [&] {
         const int32_t x = Uniform(random, 0, 7), y = Uniform(random, 0, 7);
         return RectOrBoundary(random, x, y, x + Uniform(random, 1, 5), y + Uniform(random, 1, 5));
-    };
-    for (auto& own : layer.Own)
-        for (int k = Uniform(random, 1, 5); k > 0; --k)
-            own.push_back(rect());
-    for (int k = Uniform(random, 0, 3); k > 0; --k)
-        layer.Shared.push_back(rect());
-    return layer;
+    });
 }
 
 // Boundaries along the axes: rectangles, L and U shapes, either way round, on a coarse grid.
 TCheckLayer Boundaries(uint64_t seed)
 {
     TRandom random(seed * 7 + 2);
-    TCheckLayer layer;
-    const auto shape = [&]() -> TCheckShape {
+    return Scattered(random, 4, 2, [&]() -> TCheckShape {
         const int32_t x = Uniform(random, 0, 9), y = Uniform(random, 0, 9), w = Uniform(random, 2, 6), h = Uniform(random, 2, 6);
         const int32_t a = Uniform(random, 1, w - 1), b = Uniform(random, 1, h - 1);
         std::vector<TPoint> xy;
@@ -682,13 +688,7 @@ TCheckLayer Boundaries(uint64_t seed)
         if (Uniform(random, 0, 1) == 0)
             std::reverse(xy.begin(), xy.end());
         return CheckPolygon(xy);
-    };
-    for (auto& own : layer.Own)
-        for (int k = Uniform(random, 1, 4); k > 0; --k)
-            own.push_back(shape());
-    for (int k = Uniform(random, 0, 2); k > 0; --k)
-        layer.Shared.push_back(shape());
-    return layer;
+    });
 }
 
 // Squares of a checkerboard, meeting at their corners, in both windows with some left out or moved.
@@ -730,10 +730,7 @@ TCheckLayer Frames(uint64_t seed)
         const int32_t x0 = Uniform(random, 0, 8), y0 = Uniform(random, 0, 8), w = Uniform(random, 1, 3);
         const int32_t x1 = x0 + 2 * w + Uniform(random, 1, 8), y1 = y0 + 2 * w + Uniform(random, 1, 8);
         if (Uniform(random, 0, 1) == 0) {
-            to.push_back(CheckRect(x0, y0, x1, y0 + w));
-            to.push_back(CheckRect(x0, y1 - w, x1, y1));
-            to.push_back(CheckRect(x0, y0 + w, x0 + w, y1 - w));
-            to.push_back(CheckRect(x1 - w, y0 + w, x1, y1 - w));
+            Append(to, CheckFrame(x0, y0, x1, y1, w));
         } else {
             to.push_back(CheckPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0 + w}, {x0 + w, y0 + w}, {x0 + w, y1 - w}, {x1 - w, y1 - w},
                                        {x1 - w, y0 + w}, {x0, y0 + w}}));
@@ -773,25 +770,6 @@ TCheckLayer TouchingHoles(uint64_t seed)
     return layer;
 }
 
-// A frame of four rectangles around (x0, y0)-(x1, y1), w wide: a ring with one hole.
-void AddFrame(std::vector<TCheckShape>& to, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t w)
-{
-    to.push_back(CheckRect(x0, y0, x1, y0 + w));
-    to.push_back(CheckRect(x0, y1 - w, x1, y1));
-    to.push_back(CheckRect(x0, y0 + w, x0 + w, y1 - w));
-    to.push_back(CheckRect(x1 - w, y0 + w, x1, y1 - w));
-}
-
-// n wires each way across a square, pitch apart.
-void AddMesh(std::vector<TCheckShape>& to, int n, int32_t pitch, int32_t width, int32_t x, int32_t y)
-{
-    const int32_t length = n * pitch;
-    for (int k = 0; k < n; ++k) {
-        to.push_back(CheckRect(x, y + k * pitch, x + length, y + k * pitch + width));
-        to.push_back(CheckRect(x + k * pitch, y, x + k * pitch + width, y + length));
-    }
-}
-
 // Layers of the kinds real layouts hold: rectangles (some of zero width or height), slanted
 // polygons, frames, small meshes and shared shapes. At anySlope off, slanted edges run at 45
 // degrees through points whose X + Y is even (their crossings lie on the grid); on, at any slope.
@@ -817,8 +795,8 @@ TCheckLayer Mixed(TRandom& random, bool anySlope, int32_t scale)
         case 0: to.push_back(CheckRect(x, y, x + size(random), y)); break;  // no height
         case 1: to.push_back(CheckRect(x, y, x, y + size(random))); break;  // no width
         case 2: case 3: case 4: to.push_back(slanted(x, y)); break;
-        case 5: AddFrame(to, x, y, x + (30 + size(random)) / scale + 3, y + (30 + size(random)) / scale + 3, 1 + (2 + size(random) / 8) / scale); break;
-        case 6: AddMesh(to, small(random), (12 + size(random) / 8) / scale + 2, 1 + (3 + size(random) / 20) / scale, x, y); break;
+        case 5: Append(to, CheckFrame(x, y, x + (30 + size(random)) / scale + 3, y + (30 + size(random)) / scale + 3, 1 + (2 + size(random) / 8) / scale)); break;
+        case 6: Append(to, CheckMesh(small(random), (12 + size(random) / 8) / scale + 2, 1 + (3 + size(random) / 20) / scale, x, y)); break;
         default: to.push_back(CheckRect(x, y, x + 1 + size(random), y + 1 + size(random))); break;
         }
     };
@@ -847,8 +825,7 @@ TCheckLayer MixedAnySlope(uint64_t seed)
 TCheckLayer Diagonal(uint64_t seed)
 {
     TRandom random(seed * 7 + 8);
-    TCheckLayer layer;
-    const auto shape = [&]() -> TCheckShape {
+    return Scattered(random, 4, 2, [&]() -> TCheckShape {
         const int32_t x = Uniform(random, 0, 10), y = Uniform(random, 0, 10), r = Uniform(random, 1, 4), h = Uniform(random, 1, 4);
         switch (Uniform(random, 0, 4)) {
         case 0: return CheckPolygon({{x - r, y}, {x, y - r}, {x + r, y}, {x, y + r}});                      // a diamond
@@ -857,13 +834,7 @@ TCheckLayer Diagonal(uint64_t seed)
         case 3: return CheckPolygon({{x, y}, {x + r, y}, {x + r + h, y + h}, {x + h, y + h}});              // a parallelogram
         default: return RectOrBoundary(random, x, y, x + Uniform(random, 1, 5), y + Uniform(random, 1, 5));
         }
-    };
-    for (auto& own : layer.Own)
-        for (int k = Uniform(random, 1, 4); k > 0; --k)
-            own.push_back(shape());
-    for (int k = Uniform(random, 0, 2); k > 0; --k)
-        layer.Shared.push_back(shape());
-    return layer;
+    });
 }
 
 constexpr TCheckKind Kinds[] = {
@@ -890,6 +861,22 @@ TCheckShape CheckPolygon(std::vector<TPoint> xy)
 {
     xy.push_back(xy.front());
     return {std::move(xy), false};
+}
+
+std::vector<TCheckShape> CheckFrame(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t w)
+{
+    return {CheckRect(x0, y0, x1, y0 + w), CheckRect(x0, y1 - w, x1, y1), CheckRect(x0, y0 + w, x0 + w, y1 - w), CheckRect(x1 - w, y0 + w, x1, y1 - w)};
+}
+
+std::vector<TCheckShape> CheckMesh(int n, int32_t pitch, int32_t width, int32_t x, int32_t y)
+{
+    std::vector<TCheckShape> wires;
+    const int32_t length = n * pitch;
+    for (int k = 0; k < n; ++k) {
+        wires.push_back(CheckRect(x, y + k * pitch, x + length, y + k * pitch + width));
+        wires.push_back(CheckRect(x + k * pitch, y, x + k * pitch + width, y + length));
+    }
+    return wires;
 }
 
 std::span<const TCheckKind> CheckKinds() { return Kinds; }

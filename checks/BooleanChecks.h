@@ -21,6 +21,11 @@ struct TCheckShape {
 };
 TCheckShape CheckRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 TCheckShape CheckPolygon(std::vector<TPoint> xy);  // closed here
+// A frame of four rectangles around (x0, y0)-(x1, y1), w wide: a ring with one hole.
+std::vector<TCheckShape> CheckFrame(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t w);
+// n wires each way across a square from (x, y), pitch apart and width wide: one outline with
+// (n - 1)^2 holes.
+std::vector<TCheckShape> CheckMesh(int n, int32_t pitch, int32_t width, int32_t x = 0, int32_t y = 0);
 
 // One layer of both windows: each window's own shapes, and shapes both have (paired).
 struct TCheckLayer {

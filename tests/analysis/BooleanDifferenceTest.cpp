@@ -13,23 +13,7 @@
 
 namespace {
 
-// n wires each way across a square, `pitch` apart: one outline with (n - 1)^2 holes.
-std::vector<TCheckShape> Mesh(int n, int32_t pitch, int32_t width, int32_t x = 0, int32_t y = 0)
-{
-    std::vector<TCheckShape> wires;
-    const int32_t length = n * pitch;
-    for (int k = 0; k < n; ++k) {
-        wires.push_back(CheckRect(x, y + k * pitch, x + length, y + k * pitch + width));
-        wires.push_back(CheckRect(x + k * pitch, y, x + k * pitch + width, y + length));
-    }
-    return wires;
-}
 
-// A frame of four rectangles around (x0, y0)-(x1, y1), `w` wide: a ring with one hole.
-std::vector<TCheckShape> Frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t w)
-{
-    return {CheckRect(x0, y0, x1, y0 + w), CheckRect(x0, y1 - w, x1, y1), CheckRect(x0, y0 + w, x0 + w, y1 - w), CheckRect(x1 - w, y0 + w, x1, y1 - w)};
-}
 
 // Checks the layer with every tile size; false (with the failures reported) where it differs.
 bool MatchesWholeLayer(const TCheckLayer& layer, const std::string& what, bool exact = true)
@@ -86,7 +70,7 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
     add("holes in a column and in a row", {CheckRect(0, 0, 100, 100)},
         {CheckRect(10, 10, 20, 20), CheckRect(10, 30, 20, 40), CheckRect(10, 50, 20, 60), CheckRect(30, 10, 40, 20), CheckRect(50, 10, 60, 20)});
     {
-        std::vector<TCheckShape> own0 = Frame(0, 0, 100, 100, 20);
+        std::vector<TCheckShape> own0 = CheckFrame(0, 0, 100, 100, 20);
         own0.push_back(CheckRect(40, 40, 60, 60));
         add("a frame with an island holding a hole", own0, {CheckRect(45, 45, 55, 55)});
     }
@@ -97,8 +81,8 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
         {}, false);
     add("slanted edges meeting between grid points", {CheckPolygon({{0, 0}, {7, 3}, {3, 7}}), CheckPolygon({{0, 5}, {6, 0}, {6, 6}})},
         {CheckPolygon({{2, 2}, {5, 3}, {3, 5}})}, {}, false);
-    add("a mesh in one data set", Mesh(6, 20, 10), {});
-    add("a mesh less a shared and a moved copy", Mesh(5, 20, 10), Mesh(5, 20, 10, 3, 0), Mesh(5, 20, 10));
+    add("a mesh in one data set", CheckMesh(6, 20, 10), {});
+    add("a mesh less a shared and a moved copy", CheckMesh(5, 20, 10), CheckMesh(5, 20, 10, 3, 0), CheckMesh(5, 20, 10));
     {
         std::vector<TCheckShape> across;
         for (int k = 0; k < 40; ++k)
@@ -156,7 +140,7 @@ TEST(BooleanDifference, ThreadsDoNotChangeTheResult)
 TEST(BooleanDifference, ManyHolesInOneOutline)
 {
     TCheckLayer layer;
-    layer.Own[0] = Mesh(30, 20, 8);
+    layer.Own[0] = CheckMesh(30, 20, 8);
     for (const uint64_t tileWork : CheckTileWorks()) {
         std::array<std::vector<std::vector<TPoint>>, 2> polygons;
         std::array<int64_t, 2> area{};

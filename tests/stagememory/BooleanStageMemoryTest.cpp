@@ -23,17 +23,6 @@
 
 namespace {
 
-// n wires each way across a square, `pitch` apart, `width` wide.
-std::vector<TCheckShape> Mesh(int n, int32_t pitch, int32_t width, int32_t x = 0, int32_t y = 0)
-{
-    std::vector<TCheckShape> wires;
-    const int32_t length = n * pitch;
-    for (int k = 0; k < n; ++k) {
-        wires.push_back(CheckRect(x, y + k * pitch, x + length, y + k * pitch + width));
-        wires.push_back(CheckRect(x + k * pitch, y, x + k * pitch + width, y + length));
-    }
-    return wires;
-}
 
 // Rectangles of 1 to 40 units side by side over a square they about cover, shared by both windows
 // and each window's own: the layer is one region.
@@ -84,16 +73,16 @@ std::vector<TLayerCase> LayersWhoseDifferencesGrowWithCrossings()
 {
     std::vector<TLayerCase> cases;
     cases.push_back({"a mesh of 40 + 40 wires in one window", {}});
-    cases.back().Layer.Own[0] = Mesh(40, 20, 8);
+    cases.back().Layer.Own[0] = CheckMesh(40, 20, 8);
     cases.push_back({"a wire grid against a small rectangle", {}});
-    cases.back().Layer.Own[0] = Mesh(30, 200, 100);
+    cases.back().Layer.Own[0] = CheckMesh(30, 200, 100);
     cases.back().Layer.Own[1] = {CheckRect(150, 150, 250, 250)};
     cases.push_back({"dense rectangles, shared and own", DenseRectangles(3000, 7)});
     cases.push_back({"overlapping circles against the same grown", Circles(200, 11)});
     cases.push_back({"a mesh less a shared and a moved copy", {}});
-    cases.back().Layer.Own[0] = Mesh(20, 20, 10);
-    cases.back().Layer.Own[1] = Mesh(20, 20, 10, 3, 1);
-    cases.back().Layer.Shared = Mesh(20, 20, 10, 1, 3);
+    cases.back().Layer.Own[0] = CheckMesh(20, 20, 10);
+    cases.back().Layer.Own[1] = CheckMesh(20, 20, 10, 3, 1);
+    cases.back().Layer.Shared = CheckMesh(20, 20, 10, 1, 3);
     return cases;
 }
 
@@ -206,7 +195,7 @@ TEST(BooleanStageMemory, TheBudgetBoundsWhatIsHeldAtOnce)
 {
     const TParallelForSerialScope oneThread;
     TCheckLayer layer;
-    layer.Own[0] = Mesh(40, 20, 8);
+    layer.Own[0] = CheckMesh(40, 20, 8);
     for (int k = 0; k < 600; ++k) {
         const int32_t x = 2000 + (k % 30) * 40, y = (k / 30) * 40;
         layer.Own[0].push_back(CheckRect(x, y, x + 20, y + 20));
