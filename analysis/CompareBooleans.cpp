@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <tuple>
 
 namespace {
 
@@ -64,6 +65,37 @@ struct TLayerShapes {
 bool HasArea(const TCompareLayerElement& e)
 {
     return e.Peaks > 0 && e.PointMin.X < e.PointMax.X && e.PointMin.Y < e.PointMax.Y;
+}
+
+// Shapes repeated in one set (a structure placed many times at one spot) cover no more than one
+// of them: all but the first are dropped, keeping the order.
+void DropRepeatedShapes(std::vector<TTileShape>& shapes)
+{
+    const auto outline = [](const TTileShape& s) { return std::span<const TPoint>(s.Points, s.IsBox() ? 0 : s.Count); };
+    const auto key = [](const TTileShape& s) { return std::tuple(s.Set, s.MinX, s.MinY, s.MaxX, s.MaxY, s.IsBox(), s.Count); };
+    std::vector<uint32_t> order(shapes.size());
+    for (uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (key(shapes[a]) != key(shapes[b]))
+            return key(shapes[a]) < key(shapes[b]);
+        const std::span<const TPoint> pa = outline(shapes[a]), pb = outline(shapes[b]);
+        const auto differ = std::mismatch(pa.begin(), pa.end(), pb.begin());
+        if (differ.first != pa.end())
+            return SweepKey(*differ.first) < SweepKey(*differ.second);
+        return a < b;
+    });
+    std::vector<uint8_t> repeated(shapes.size(), 0);
+    for (size_t k = 1; k < order.size(); ++k) {
+        const TTileShape &a = shapes[order[k - 1]], &b = shapes[order[k]];
+        const std::span<const TPoint> pa = outline(a), pb = outline(b);
+        repeated[order[k]] = key(a) == key(b) && std::equal(pa.begin(), pa.end(), pb.begin()) ? 1 : 0;
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < shapes.size(); ++k)
+        if (!repeated[k])
+            shapes[kept++] = shapes[k];
+    shapes.resize(kept);
 }
 
 TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, TStageMemory& memory)
@@ -114,8 +146,9 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
             otherSlopes = !AlongAxisOrDiagonal(xy[p], xy[p + 1]);
         otherSlopes = otherSlopes || (!xy.empty() && !AlongAxisOrDiagonal(xy[xy.size() - 1], xy[0]));
     }
-    // Kept: the outlines' points here, the shapes until they are cut into tiles.
-    memory.Keep(points * sizeof(TPoint) + taken.size() * sizeof(TTileShape));
+    // Kept: the outlines' points here, the shapes until they are cut into tiles; and the order
+    // repeated shapes are found in, for a while.
+    memory.Keep(points * sizeof(TPoint) + taken.size() * sizeof(TTileShape) + taken.size() * (sizeof(uint32_t) + 1));
     layer.Frame = TWorkFrame::Over(layer.Box, otherSlopes);
     layer.Shapes.reserve(taken.size());
     layer.Pool.reserve(points);
@@ -144,6 +177,7 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
         }
         layer.Shapes.push_back(s);
     }
+    DropRepeatedShapes(layer.Shapes);
     return layer;
 }
 

@@ -61,6 +61,19 @@ bool ChooseCut(const TPart& part, const TSearchBox& tight, int axis, int32_t gri
     return true;
 }
 
+// Whether a cut leaves less work on each side than in the part: not where nearly every shape
+// reaches across it (a pile of shapes over one spot).
+bool Divides(const TPart& part, int axis, int32_t cut)
+{
+    uint64_t low = 0, high = 0;
+    for (const TTileShape& s : part.Shapes) {
+        const int64_t lo = axis == 0 ? s.MinX : s.MinY, hi = axis == 0 ? s.MaxX : s.MaxY;
+        low += lo < cut ? s.PointCount() : 0;
+        high += hi > cut ? s.PointCount() : 0;
+    }
+    return std::max(low, high) < part.Points - part.Points / 16;
+}
+
 // The shapes of `part` on each side of the cut, clipped where they reach across.
 void Split(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high)
 {
@@ -170,11 +183,12 @@ public:
             canCut = ChooseCut(part, tight, 1 - first, Limits_.Grid, outcome.Cut);
             outcome.Axis = 1 - first;
         }
-        if (canCut && part.Points > Limits_.Work) {
+        if (canCut && part.Points > Limits_.Work && Divides(part, outcome.Axis, outcome.Cut)) {
             outcome.Leaf = false;
             return outcome;
         }
-        const uint64_t room = canCut ? Limits_.Work - part.Points : std::numeric_limits<uint64_t>::max();
+        // Crossings are counted up to a bound, where the points alone do not call for a cut.
+        const uint64_t room = canCut && part.Points < Limits_.Work ? Limits_.Work - part.Points : std::max<uint64_t>(Limits_.Work, 1);
         const TStageMemory::TMade counting = Memory_.Make(part.Points * (sizeof(TSearchBox) + sizeof(uint32_t)));
         outcome.Crossings = CountCrossingsBound(part.Shapes, part.Clip, room);
         // A tile whose Boolean would take more than it may is cut further.
@@ -260,22 +274,17 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
     const auto onSide = [&](TPoint a, TPoint b) {
         return (a.X == b.X && (a.X == clip.MinX || a.X == clip.MaxX)) || (a.Y == b.Y && (a.Y == clip.MinY || a.Y == clip.MaxY));
     };
-    std::vector<TSearchBox> edges;
-    uint64_t adjacent = 0;  // pairs of consecutive edges, which always meet
+    struct TEdge {
+        TPoint A, B;
+        TSearchBox Box;
+    };
+    std::vector<TEdge> edges;
     const auto ring = [&](const TPoint* points, uint32_t count) {
-        bool previous = false, first = false;
         for (uint32_t k = 0; k < count; ++k) {
             const TPoint a = points[k], b = points[k + 1 < count ? k + 1 : 0];
-            const bool kept = !onSide(a, b);
-            if (kept) {
-                edges.push_back({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)});
-                adjacent += previous ? 1 : 0;
-            }
-            if (k == 0)
-                first = kept;
-            previous = kept;
+            if (a != b && !onSide(a, b))
+                edges.push_back({a, b, {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)}});
         }
-        adjacent += count > 2 && previous && first ? 1 : 0;
     };
     for (const TTileShape& s : shapes) {
         if (s.IsBox()) {
@@ -285,33 +294,59 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
         }
         ring(s.Points, s.Count);
     }
-    // A sweep along the way the edges are short, the edges it crosses in a list: few, for the
-    // few edges a tile holds.
+    // The points two edges can add: where they cross, or where an end of one lies inside the other;
+    // edges that only share an end, or run along each other end to end, add none.
+    const auto added = [](const TEdge& e, const TEdge& f) -> uint64_t {
+        const int s1 = SideOfLine(e.A, e.B, f.A), s2 = SideOfLine(e.A, e.B, f.B);
+        const int s3 = SideOfLine(f.A, f.B, e.A), s4 = SideOfLine(f.A, f.B, e.B);
+        if (s1 == 0 && s2 == 0) {
+            // On one line: the ends of each strictly inside the other.
+            const auto inside = [](const TEdge& g, TPoint p) {
+                return p != g.A && p != g.B && g.Box.MinX <= p.X && p.X <= g.Box.MaxX && g.Box.MinY <= p.Y && p.Y <= g.Box.MaxY;
+            };
+            return (inside(e, f.A) ? 1u : 0u) + (inside(e, f.B) ? 1u : 0u) + (inside(f, e.A) ? 1u : 0u) + (inside(f, e.B) ? 1u : 0u);
+        }
+        if (s1 * s2 > 0 || s3 * s4 > 0)
+            return 0;  // apart
+        // They meet at one point: none is added where it is an end of both.
+        const bool endOfE = s3 == 0, endOfF = s1 == 0 || s2 == 0;
+        return endOfE && endOfF ? 0 : 1;
+    };
+    // A sweep along the way the edges are short, the edges it crosses in a list: few, for the few
+    // edges a tile holds. The pairs looked at are bounded too, so that a pile of edges on one spot
+    // is taken as crossing much rather than looked at pair by pair.
     double alongX = 0, alongY = 0;
-    for (const TSearchBox& e : edges) {
-        alongX += static_cast<double>(e.MaxX - e.MinX);
-        alongY += static_cast<double>(e.MaxY - e.MinY);
+    for (const TEdge& e : edges) {
+        alongX += static_cast<double>(e.Box.MaxX - e.Box.MinX);
+        alongY += static_cast<double>(e.Box.MaxY - e.Box.MinY);
     }
-    if (alongY < alongX)
-        for (TSearchBox& e : edges)
-            e = {e.MinY, e.MinX, e.MaxY, e.MaxX};
-    std::sort(edges.begin(), edges.end(), [](const TSearchBox& a, const TSearchBox& b) { return a.MinX < b.MinX; });
-    const uint64_t limit = most > std::numeric_limits<uint64_t>::max() - adjacent ? most : most + adjacent;
-    uint64_t pairs = 0;
+    const bool alongYFirst = alongY < alongX;
+    const auto begin = [&](const TEdge& e) { return alongYFirst ? e.Box.MinY : e.Box.MinX; };
+    const auto end = [&](const TEdge& e) { return alongYFirst ? e.Box.MaxY : e.Box.MaxX; };
+    std::sort(edges.begin(), edges.end(), [&](const TEdge& a, const TEdge& b) { return begin(a) < begin(b); });
+    const uint64_t looks = 64 * (most + edges.size());
+    uint64_t count = 0, looked = 0;
     std::vector<uint32_t> crossed;
-    for (uint32_t k = 0; k < edges.size() && pairs <= limit; ++k) {
-        const TSearchBox& e = edges[k];
+    for (uint32_t k = 0; k < edges.size(); ++k) {
+        const TEdge& e = edges[k];
         size_t kept = 0;
         for (const uint32_t c : crossed) {
-            if (edges[c].MaxX < e.MinX)
+            if (end(edges[c]) < begin(e))
                 continue;  // passed
             crossed[kept++] = c;
-            pairs += edges[c].MinY <= e.MaxY && e.MinY <= edges[c].MaxY ? 1 : 0;
+            if (edges[c].Box.Meets(e.Box)) {
+                count += added(edges[c], e);
+                ++looked;
+            }
         }
         crossed.resize(kept);
+        if (count > most)
+            return count;
+        if (looked > looks)
+            return std::max(count, most + 1);
         crossed.push_back(k);
     }
-    return pairs > adjacent ? pairs - adjacent : 0;
+    return count;
 }
 
 TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory)

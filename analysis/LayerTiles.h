@@ -4,7 +4,8 @@
 // window and its work is large: its shapes' points and the crossings their edges can have,
 // counted from the pairs of edges whose boxes meet. Each shape goes to the parts it meets, clipped
 // to them (analysis/HalfPlaneClip.h), so that a Boolean of a tile's shapes is the layer's Boolean
-// inside the tile. Parts without an own shape are left out: nothing differs there. The cuts are
+// inside the tile. A cut that would leave nearly every shape on both sides is not made for the
+// points' sake. Parts without an own shape are left out: nothing differs there. The cuts are
 // kept as a tree, which finds the tiles at a point.
 #include "analysis/OutlinePool.h"
 #include "analysis/RingGeometry.h"
@@ -95,7 +96,8 @@ struct TTilingLimits {
 // gives it back. So is the tree, with TreeBytes().
 TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory);
 
-// Pairs of the shapes' edges whose boxes meet, besides those of consecutive edges of one outline
-// and edges along the sides of the clip box the shapes were cut to: at most this many crossings
-// make points of a Boolean of the shapes. Once past `most`, some number past it.
+// How many points, at most, the crossings of the shapes' edges add to a Boolean of them: one where
+// two edges cross or an end of one lies inside the other, besides edges along the sides of the clip
+// box the shapes were cut to. Once past `most`, or where so many edges lie on one spot that the
+// pairs looked at pass a bound, some number past it.
 uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearchBox& clip, uint64_t most);
