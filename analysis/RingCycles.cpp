@@ -240,12 +240,13 @@ std::vector<int64_t> FollowingEdges(const std::vector<TEdge>& edges)
 }
 
 // Ends the cycle that began at `begin` in cycles.Points: kept with its area, or dropped when it
-// has none (an open chain counts as none).
-void EndCycle(TRingCycles& cycles, size_t begin, bool closed = true)
+// has none (an open chain counts as none) unless kept empty: such a cycle can still wind around
+// points, with as much area turning one way as the other.
+void EndCycle(TRingCycles& cycles, size_t begin, bool closed, bool keepEmpty)
 {
     const std::span<const TPoint> cycle(cycles.Points.data() + begin, cycles.Points.size() - begin);
     const TInt128 area = closed ? RingDoubleArea(cycle) : 0;
-    if (area == 0) {
+    if (!closed || (area == 0 && !(keepEmpty && cycle.size() >= 3))) {
         cycles.Points.resize(begin);
         return;
     }
@@ -254,7 +255,7 @@ void EndCycle(TRingCycles& cycles, size_t begin, bool closed = true)
 }
 
 // The rings as they are given, each a cycle (repeated points dropped).
-TRingCycles CyclesAsGiven(std::span<const std::span<const TPoint>> rings, size_t points)
+TRingCycles CyclesAsGiven(std::span<const std::span<const TPoint>> rings, size_t points, bool keepEmpty)
 {
     TRingCycles cycles;
     cycles.Points.reserve(points);
@@ -263,14 +264,14 @@ TRingCycles CyclesAsGiven(std::span<const std::span<const TPoint>> rings, size_t
         for (size_t k = 0; k < ring.size(); ++k)
             if (ring[k] != ring[k + 1 < ring.size() ? k + 1 : 0])
                 cycles.Points.push_back(ring[k]);
-        EndCycle(cycles, begin);
+        EndCycle(cycles, begin, true, keepEmpty);
     }
     return cycles;
 }
 
-} // namespace
-
-TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
+// The rings' edges cut where ends lie on them, stretches run both ways cancelled, linked again at
+// each point; a cycle of no area is kept only where asked (it can still wind around points).
+TRingCycles LinkedCycles(std::span<const std::span<const TPoint>> rings, bool keepEmpty)
 {
     std::vector<TEdge> edges;
     std::vector<TPoint> ends;
@@ -291,7 +292,7 @@ TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
     const bool repeated = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
     std::vector<std::pair<int32_t, TPoint>> cuts = EndsOnEdges(edges, ends, std::move(keys));
     if (!repeated && cuts.empty())
-        return CyclesAsGiven(rings, ends.size());
+        return CyclesAsGiven(rings, ends.size(), keepEmpty);
     edges = CancelOpposite(CutAtEndsOnThem(edges, std::move(cuts)));
     std::vector<TPoint>().swap(ends);
     const std::vector<int64_t> next = FollowingEdges(edges);
@@ -308,7 +309,13 @@ TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings)
             cycles.Points.push_back(edges[static_cast<size_t>(e)].From);
             e = next[static_cast<size_t>(e)];
         }
-        EndCycle(cycles, begin, e == static_cast<int64_t>(first));
+        EndCycle(cycles, begin, e == static_cast<int64_t>(first), keepEmpty);
     }
     return cycles;
 }
+
+} // namespace
+
+TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings) { return LinkedCycles(rings, false); }
+
+TRingCycles CancelRunsBack(std::span<const std::span<const TPoint>> rings) { return LinkedCycles(rings, true); }

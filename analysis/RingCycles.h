@@ -28,5 +28,11 @@ struct TRingCycles {
 
 TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings);
 
+// Any rings (their windings added up) with every stretch their edges run both ways cancelled and
+// the rest linked again into cycles, none dropped: each point off the edges keeps its winding
+// number, so a polygon Boolean under the non-zero rule covers the same, but no two edges run back
+// along each other, where the polygon engine can go wrong.
+TRingCycles CancelRunsBack(std::span<const std::span<const TPoint>> rings);
+
 // What TraceRingCycles holds at most while it works, per point given, the cycles it makes included.
 constexpr uint64_t TraceRingCyclesBytesPerPoint = 256;

@@ -49,7 +49,23 @@ bool UnitedSide(const ClipperLib::Paths& rings, ClipperLib::Paths& united)
         united = rings;
         return true;
     }
-    return UniteRings(rings, united);
+    // The engine can also go wrong where edges of the rings given run back along each other (a
+    // shape cut open to its hole, or clipped to the tile where it goes around outside): those
+    // stretches are cancelled first, which leaves every point's winding as it was.
+    std::vector<std::vector<TPoint>> points(rings.size());
+    std::vector<std::span<const TPoint>> spans(rings.size());
+    for (size_t r = 0; r < rings.size(); ++r) {
+        points[r].reserve(rings[r].size());
+        for (const ClipperLib::IntPoint& p : rings[r])
+            points[r].push_back({static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y)});
+        spans[r] = points[r];
+    }
+    const TRingCycles cancelled = CancelRunsBack(spans);
+    ClipperLib::Paths cleaned;
+    cleaned.reserve(cancelled.Count());
+    for (size_t c = 0; c < cancelled.Count(); ++c)
+        cleaned.push_back(EnginePath(cancelled.Cycle(c)));
+    return UniteRings(cleaned, united);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // (checks/BooleanChecks.h): the same pieces, area for area, on hand-made layers and on random
 // ones of several kinds, however small the tiles the layer is cut into.
 #include "analysis/CompareBooleans.h"
+#include "analysis/RingCycles.h"
 #include "analysis/RingGeometry.h"
 #include "checks/BooleanChecks.h"
 #include "common/ParallelFor.h"
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-
 
 // Checks the layer with every tile size; false (with the failures reported) where it differs.
 bool MatchesWholeLayer(const TCheckLayer& layer, const std::string& what, bool exact = true)
@@ -61,6 +60,12 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
     // The engine asked for rings that do not touch turns a sliver into another shape.
     add("a sliver beside a box, less two bars", {}, {CheckPolygon({{106, 97}, {107, 98}, {108, 171}}), CheckRect(219, 54, 255, 133)},
         {CheckRect(77, 119, 162, 123), CheckRect(77, 136, 162, 140)}, false);
+    // Cut into tiles, one boundary's part runs back along the cut over the other's: the engine
+    // filled the hole between them.
+    add("a boundary cut open to its hole, over a frame cut open to its own",
+        {CheckPolygon({{7, 0}, {12, 0}, {12, 12}, {7, 12}, {7, 2}, {9, 2}, {9, 10}, {10, 10}, {10, 2}, {7, 2}}), CheckRect(7, 2, 9, 10),
+         CheckRect(15, 2, 17, 10), CheckPolygon({{6, 6}, {14, 6}, {14, 14}, {6, 14}, {6, 7}, {7, 7}, {7, 13}, {13, 13}, {13, 7}, {6, 7}})},
+        {});
     add("a zero-height box beside the rest", {CheckRect(0, 0, 1000, 1000), CheckRect(2000, 500, 3000, 500)}, {CheckRect(500, 500, 1500, 1500)});
     add("only zero-area shapes", {CheckRect(0, 0, 100, 0), CheckPolygon({{0, 0}, {50, 50}, {100, 100}})}, {CheckRect(10, 0, 10, 80)});
     add("two bars left where the middle of a bar is taken away", {CheckRect(0, 0, 100, 10)}, {CheckRect(40, 0, 60, 10)});
@@ -94,6 +99,67 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
     add("a self-crossing outline", {CheckPolygon({{0, 0}, {100, 100}, {100, 0}, {0, 100}})}, {CheckRect(40, 0, 60, 100)});
     for (const Case& c : cases)
         MatchesWholeLayer(c.Shapes, c.What, c.Exact);
+}
+
+// The sum over the rings of how often each winds around the point (x + 1/2, y + 1/2).
+int WindingAround(const std::vector<std::vector<TPoint>>& rings, int32_t x, int32_t y)
+{
+    int winding = 0;
+    for (const std::vector<TPoint>& ring : rings)
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const TPoint a = ring[k], b = ring[(k + 1) % ring.size()];
+            // Doubled, so that the point lies off every grid line.
+            const int64_t ay = 2 * int64_t{a.Y}, by = 2 * int64_t{b.Y}, py = 2 * int64_t{y} + 1, px = 2 * int64_t{x} + 1;
+            if ((ay <= py) == (by <= py))
+                continue;
+            const TInt128 side = TInt128{2 * int64_t{b.X} - 2 * int64_t{a.X}} * (py - ay) - TInt128{px - 2 * int64_t{a.X}} * (by - ay);
+            if (by > ay && side > 0)
+                ++winding;
+            else if (by < ay && side < 0)
+                --winding;
+        }
+    return winding;
+}
+
+// Stretches run both ways are cancelled and nothing else changes: every point keeps its winding
+// number, and no two edges left run back along each other.
+TEST(BooleanDifference, CancellingRunsBackKeepsEveryWinding)
+{
+    const std::vector<std::pair<const char*, std::vector<std::vector<TPoint>>>> cases = {
+        // A boundary's part clipped to a tile and a frame's, both running back along the tile's sides.
+        {"clipped parts running back along the cuts",
+         {{{-2, 4}, {-8, 4}, {-8, -2}, {-4, -2}, {-4, 4}, {-2, 4}, {-2, -2}},
+          {{-8, -2}, {-4, -2}, {-4, 4}, {-8, 4}},
+          {{-10, -2}, {-2, -2}, {-2, 4}, {-10, 4}, {-10, 0}, {-8, 0}, {-8, 4}, {-2, 4}, {-2, 0}, {-10, 0}}}},
+        {"a boundary cut open to its hole", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2}, {3, 2}, {3, 8}, {7, 8}, {7, 2}, {0, 2}}}},
+        {"a box twice over, once turned round, and once more", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0, 0}, {0, 4}, {4, 4}, {4, 0}}, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2, 0}, {6, 0}, {6, 4}, {2, 4}}}},
+        {"a figure eight winding both ways", {{{0, 0}, {4, 4}, {4, 0}, {0, 4}}}},
+        {"45-degree edges running back over each other", {{{0, 0}, {6, 6}, {2, 2}, {2, 0}}, {{3, 3}, {0, 6}, {0, 3}}}},
+    };
+    for (const auto& [what, rings] : cases) {
+        std::vector<std::span<const TPoint>> spans(rings.begin(), rings.end());
+        const TRingCycles cancelled = CancelRunsBack(spans);
+        std::vector<std::vector<TPoint>> out;
+        for (size_t c = 0; c < cancelled.Count(); ++c)
+            out.emplace_back(cancelled.Cycle(c).begin(), cancelled.Cycle(c).end());
+        for (int32_t x = -12; x < 12; ++x)
+            for (int32_t y = -12; y < 12; ++y)
+                ASSERT_EQ(WindingAround(out, x, y), WindingAround(rings, x, y)) << what << " at " << x << "," << y;
+        // No edge left has another running back along any part of it.
+        std::vector<std::pair<TPoint, TPoint>> edges;
+        for (const auto& ring : out)
+            for (size_t k = 0; k < ring.size(); ++k)
+                edges.emplace_back(ring[k], ring[(k + 1) % ring.size()]);
+        for (const auto& [a, b] : edges)
+            for (const auto& [c, d] : edges) {
+                const TVector ab = b - a, dc = c - d;
+                if (Cross(ab, dc) != 0 || ab.X * dc.X + ab.Y * dc.Y <= 0 || SideOfLine(a, b, c) != 0)
+                    continue;  // not one line, or not running back
+                const auto along = [&](TPoint p) { return int64_t{p.X - a.X} * ab.X + int64_t{p.Y - a.Y} * ab.Y; };
+                const int64_t length = along(b), from = std::min(along(c), along(d)), to = std::max(along(c), along(d));
+                EXPECT_FALSE(from < length && to > 0) << what << ": (" << a.X << "," << a.Y << ")-(" << b.X << "," << b.Y << ") runs back along (" << c.X << "," << c.Y << ")-(" << d.X << "," << d.Y << ")";
+            }
+    }
 }
 
 // Random layers of every kind, each with tiles as small as the layer can be cut, small, and the
