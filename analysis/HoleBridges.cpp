@@ -13,6 +13,8 @@ namespace {
 constexpr uint32_t NoCycle = std::numeric_limits<uint32_t>::max();
 // Holes looked for at once, so that what the looks hold stays small.
 constexpr size_t HolesPerBatch = size_t{1} << 18;
+// Corners of a hole looked up from, at most, where the look from its top point met nothing.
+constexpr size_t MostCornersRetried = 64;
 // What a hole's look holds while its batch is looked for: its record, its looks in two rounds,
 // what they find and the edges they meet, its bridge made and whether it met an edge between grid
 // points.
@@ -465,6 +467,7 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
         TEdgeRef Edge;
     };
     std::vector<TPending> pending;
+    std::vector<uint32_t> unbridged;  // holes whose look from the top point met nothing
     // What the waiting holes hold, given back when they are done with.
     struct TKeptFor {
         TStageMemory& Memory;
@@ -494,11 +497,75 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
         memory.Keep(2 * slantedHoles * sizeof(TPending));
         pendingKept.Bytes += 2 * slantedHoles * sizeof(TPending);
         for (size_t h = 0; h < batch.size(); ++h) {
-            if (!found[h])
+            if (!found[h]) {
+                unbridged.push_back(batch[h].Cycle);
                 continue;
+            }
             if (slanted[h].Cycle != NoCycle)
                 pending.push_back({static_cast<uint32_t>(bridges.size()), batch[h], slanted[h]});
             bridges.push_back(made[h]);
+        }
+    }
+    // Where edges at other slopes were rounded, a hole can reach past the outline around it at its
+    // top point, and the look from there meets nothing. It is looked for again from its other
+    // corners where the look leaves the hole upward, highest first, until one meets another cycle.
+    if (!unbridged.empty()) {
+        struct TRetry {
+            uint32_t Hole;
+            std::vector<uint32_t> Corners;
+        };
+        std::vector<TRetry> retries;
+        uint64_t corners = 0;
+        for (const uint32_t hole : unbridged) {
+            TRetry retry{hole, {}};
+            const uint32_t n = cycles.Cycles[hole].Count;
+            for (uint32_t v = 0; v < n && retry.Corners.size() < MostCornersRetried; ++v) {
+                const TPoint at = cycles.At(hole, v);
+                const TVector before = cycles.At(hole, cycles.Prev(hole, v)) - at, after = cycles.At(hole, cycles.Next(hole, v)) - at;
+                if (v != cycles.Top(hole) && TClockwiseFrom(before).Inside(TVector{0, 1}, after))
+                    retry.Corners.push_back(v);
+            }
+            std::sort(retry.Corners.begin(), retry.Corners.end(), [&](uint32_t a, uint32_t b) { return SweepBefore(cycles.At(hole, b), cycles.At(hole, a)); });
+            corners += retry.Corners.size();
+            retries.push_back(std::move(retry));
+        }
+        const TStageMemory::TMade retrying = memory.Make(corners * sizeof(uint32_t) + retries.size() * (sizeof(TRetry) + sizeof(THoleLook) + sizeof(THoleBridge)));
+        for (size_t round = 0; round < MostCornersRetried && !retries.empty(); ++round) {
+            std::vector<THoleLook> batch;
+            std::vector<size_t> of;
+            for (size_t r = 0; r < retries.size(); ++r)
+                if (round < retries[r].Corners.size()) {
+                    THoleLook look;
+                    look.Cycle = retries[r].Hole;
+                    look.Top = retries[r].Corners[round];
+                    look.From = cycles.At(look.Cycle, look.Top);
+                    batch.push_back(look);
+                    of.push_back(r);
+                }
+            if (batch.empty())
+                break;
+            std::vector<TEdgeRef> meeting;
+            finder.Look(batch, meeting);
+            std::vector<uint8_t> done(retries.size(), 0);
+            for (size_t h = 0; h < batch.size(); ++h) {
+                THoleBridge made;
+                TEdgeRef slanted{NoCycle, 0};
+                const std::span<const TEdgeRef> met(meeting.data() + batch[h].MeetingStart, batch[h].MeetingCount);
+                if (!finder.Bridge(batch[h], met, made, &slanted) || made.Anchor == batch[h].Cycle)
+                    continue;
+                if (slanted.Cycle != NoCycle) {
+                    memory.Keep(sizeof(TPending));
+                    pendingKept.Bytes += sizeof(TPending);
+                    pending.push_back({static_cast<uint32_t>(bridges.size()), batch[h], slanted});
+                }
+                bridges.push_back(made);
+                done[of[h]] = 1;
+            }
+            size_t kept = 0;
+            for (size_t r = 0; r < retries.size(); ++r)
+                if (!done[r])
+                    retries[kept++] = std::move(retries[r]);
+            retries.resize(kept);
         }
     }
     if (pending.empty())

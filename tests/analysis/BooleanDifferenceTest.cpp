@@ -84,6 +84,10 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
         {CheckPolygon({{1000100003, 1000100001}, {1000300007, 1000100011}, {1000200001, 1000300007}}),
          CheckPolygon({{1000500001, 1000200003}, {1000700009, 1000200001}, {1000600007, 1000400009}})},
         {}, false);
+    // Rounded to the grid, an edge cutting past a frame's inner corner passes the other side of
+    // it: the hole's top point lies outside its outline, and the look from it met nothing.
+    add("a slanted edge passing a hole's corner less than a unit away", CheckFrame(7, 119, 83, 201, 7),
+        {CheckPolygon({{90, 139}, {92, 139}, {173, 174}, {72, 210}})}, {}, false);
     add("slanted edges meeting between grid points", {CheckPolygon({{0, 0}, {7, 3}, {3, 7}}), CheckPolygon({{0, 5}, {6, 0}, {6, 6}})},
         {CheckPolygon({{2, 2}, {5, 3}, {3, 5}})}, {}, false);
     add("a mesh in one data set", CheckMesh(6, 20, 10), {});
