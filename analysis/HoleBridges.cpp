@@ -407,7 +407,13 @@ public:
         };
         const TSearchBox box{std::min(p.X, m.X), p.Y, std::max(p.X, m.X), m.Y};
         bool clear = true;
-        ForPoints(box, [&](TEdgeRef r) { clear = clear && !inside(Cycles_.At(r.Cycle, r.Vertex)); });
+        // Nor may an edge cross the bridge: where rounded edges at other slopes cross each other, one
+        // can pass through the triangle without a point in it.
+        const auto crosses = [&](TEdgeRef r) {
+            const TPoint c = Cycles_.At(r.Cycle, r.Vertex), d = Cycles_.At(r.Cycle, Cycles_.Next(r.Cycle, r.Vertex));
+            return SideOfLine(p, m, c) * SideOfLine(p, m, d) < 0 && SideOfLine(c, d, p) * SideOfLine(c, d, m) < 0;
+        };
+        ForPoints(box, [&](TEdgeRef r) { clear = clear && !inside(Cycles_.At(r.Cycle, r.Vertex)) && !crosses(r); });
         if (!clear)
             return;
         std::vector<TPass> passes;

@@ -920,10 +920,10 @@ std::string CheckLayer(const TCheckLayer& layer, uint64_t tileWork, bool exact)
             // A rounded crossing, of two edges or of an edge with a cut between tiles, moves a point
             // by less than a unit; the edges from it take that along them, and where a rounded
             // point lies between two pieces it may join or part them, so pieces thinner than a
-            // unit are not counted.
+            // unit are not counted: neither those the reference keeps nor those the stage keeps.
             const double apart = XorArea(Paths(result.Polygons[static_cast<size_t>(w)]), Paths(reference.Region));
             const double moved = std::max(apart, std::fabs(static_cast<double>(shown - total)) / 2);
-            const double tolerance = 16.0 + Perimeter(reference.Region);
+            const double tolerance = 16.0 + Perimeter(reference.Region) + Perimeter(result.Polygons[static_cast<size_t>(w)]);
             if (moved > tolerance)
                 why << side << "covers " << moved << " square units other than the reference\n";
         }

@@ -88,6 +88,14 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
     // it: the hole's top point lies outside its outline, and the look from it met nothing.
     add("a slanted edge passing a hole's corner less than a unit away", CheckFrame(7, 119, 83, 201, 7),
         {CheckPolygon({{90, 139}, {92, 139}, {173, 174}, {72, 210}})}, {}, false);
+    // The rounded corner of the shape taken away lies past the other's edge: a slanted bridge to
+    // it crossed that edge.
+    add("a slanted bridge past an edge rounded across it",
+        {CheckPolygon({{148, 211}, {171, 211}, {179, 238}, {146, 292}}), CheckRect(124, 196, 184, 200), CheckRect(154, 166, 158, 226),
+         CheckRect(169, 166, 173, 226)},
+        {CheckPolygon({{139, 197}, {145, 197}, {177, 242}, {120, 244}})}, {}, false);
+    // Less than a unit wide, cut into tiles: kept in pieces where the whole layer's Boolean drops it.
+    add("a sliver thinner than a unit", {CheckPolygon({{121, 137}, {192, 140}, {129, 138}})}, {CheckRect(97, 119, 140, 187)}, {}, false);
     add("slanted edges meeting between grid points", {CheckPolygon({{0, 0}, {7, 3}, {3, 7}}), CheckPolygon({{0, 5}, {6, 0}, {6, 6}})},
         {CheckPolygon({{2, 2}, {5, 3}, {3, 5}})}, {}, false);
     add("a mesh in one data set", CheckMesh(6, 20, 10), {});
