@@ -21,7 +21,6 @@
 #include <functional>
 #include <limits>
 #include <new>
-#include <tuple>
 
 namespace {
 
@@ -68,29 +67,63 @@ bool HasArea(const TCompareLayerElement& e)
 }
 
 // Shapes repeated in one set (a structure placed many times at one spot) cover no more than one
-// of them: all but the first are dropped, keeping the order.
+// of them: all but the first are dropped, keeping the order. Found by a number made from each
+// shape, then compared point by point among those with the same number.
 void DropRepeatedShapes(std::vector<TTileShape>& shapes)
 {
     const auto outline = [](const TTileShape& s) { return std::span<const TPoint>(s.Points, s.IsBox() ? 0 : s.Count); };
-    const auto key = [](const TTileShape& s) { return std::tuple(s.Set, s.MinX, s.MinY, s.MaxX, s.MaxY, s.IsBox(), s.Count); };
-    std::vector<uint32_t> order(shapes.size());
-    for (uint32_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (key(shapes[a]) != key(shapes[b]))
-            return key(shapes[a]) < key(shapes[b]);
-        const std::span<const TPoint> pa = outline(shapes[a]), pb = outline(shapes[b]);
-        const auto differ = std::mismatch(pa.begin(), pa.end(), pb.begin());
-        if (differ.first != pa.end())
-            return SweepKey(*differ.first) < SweepKey(*differ.second);
-        return a < b;
+    const auto mix = [](uint64_t h, uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdull;
+    };
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(shapes.size());
+    ForEachIndex(shapes.size(), shapes.size() * 8, [&](size_t k) {
+        const TTileShape& s = shapes[k];
+        uint64_t h = mix(mix(static_cast<uint64_t>(s.Set) + (s.IsBox() ? 4 : 0), (uint64_t{static_cast<uint32_t>(s.MinX)} << 32) | static_cast<uint32_t>(s.MinY)),
+                         (uint64_t{static_cast<uint32_t>(s.MaxX)} << 32) | static_cast<uint32_t>(s.MaxY));
+        for (const TPoint p : outline(s))
+            h = mix(h, (uint64_t{static_cast<uint32_t>(p.X)} << 32) | static_cast<uint32_t>(p.Y));
+        keyed[k] = {h, static_cast<uint32_t>(k)};
     });
-    std::vector<uint8_t> repeated(shapes.size(), 0);
-    for (size_t k = 1; k < order.size(); ++k) {
-        const TTileShape &a = shapes[order[k - 1]], &b = shapes[order[k]];
-        const std::span<const TPoint> pa = outline(a), pb = outline(b);
-        repeated[order[k]] = key(a) == key(b) && std::equal(pa.begin(), pa.end(), pb.begin()) ? 1 : 0;
+    // In buckets by the number's top bits, each sorted and looked through on its own.
+    constexpr int BucketBits = 8;
+    std::vector<size_t> bucketStart((size_t{1} << BucketBits) + 1, 0);
+    for (const auto& k : keyed)
+        ++bucketStart[(k.first >> (64 - BucketBits)) + 1];
+    for (size_t b = 1; b < bucketStart.size(); ++b)
+        bucketStart[b] += bucketStart[b - 1];
+    {
+        std::vector<std::pair<uint64_t, uint32_t>> bucketed(keyed.size());
+        std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (const auto& k : keyed)
+            bucketed[fill[k.first >> (64 - BucketBits)]++] = k;
+        keyed.swap(bucketed);
     }
+    const auto same = [&](const TTileShape& a, const TTileShape& b) {
+        const std::span<const TPoint> pa = outline(a), pb = outline(b);
+        return a.Set == b.Set && a.MinX == b.MinX && a.MinY == b.MinY && a.MaxX == b.MaxX && a.MaxY == b.MaxY && a.IsBox() == b.IsBox()
+            && std::equal(pa.begin(), pa.end(), pb.begin(), pb.end());
+    };
+    std::vector<uint8_t> repeated(shapes.size(), 0);
+    ForEachIndex(bucketStart.size() - 1, shapes.size() * 16, [&](size_t b) {
+        const auto begin = keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]), end = keyed.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+        std::sort(begin, end);
+        std::vector<uint32_t> distinct;  // of one number, the first of each shape
+        for (auto first = begin; first != end;) {
+            auto last = first + 1;
+            while (last != end && last->first == first->first)
+                ++last;
+            distinct.clear();
+            for (auto k = first; k != last; ++k) {
+                const uint32_t index = k->second;
+                if (std::any_of(distinct.begin(), distinct.end(), [&](uint32_t d) { return same(shapes[d], shapes[index]); }))
+                    repeated[index] = 1;
+                else
+                    distinct.push_back(index);
+            }
+            first = last;
+        }
+    });
     size_t kept = 0;
     for (size_t k = 0; k < shapes.size(); ++k)
         if (!repeated[k])
@@ -108,6 +141,8 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
     std::vector<TSearchBox> own, shared;
     std::vector<uint32_t> sharedElement;
     taken.reserve(elements);
+    // The own boxes are looked at only where there are paired shapes.
+    const bool anyPaired = std::any_of(lists[0]->begin(), lists[0]->end(), [](const TCompareLayerElement& e) { return e.SameElementFound && HasArea(e); });
     for (size_t w = 0; w < 2; ++w) {
         const TCompareLayerElementList& list = *lists[w];
         for (size_t i = 0; i < list.size(); ++i) {
@@ -115,7 +150,8 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
                 continue;
             if (!list[i].SameElementFound) {
                 taken.emplace_back(static_cast<uint8_t>(w == 0 ? TShapeSet::Own0 : TShapeSet::Own1), static_cast<uint32_t>(i));
-                own.push_back(ElementBox(list[i]));
+                if (anyPaired)
+                    own.push_back(ElementBox(list[i]));
             } else if (w == 0) {
                 shared.push_back(ElementBox(list[i]));
                 sharedElement.push_back(static_cast<uint32_t>(i));
@@ -148,13 +184,21 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
     }
     // Kept: the outlines' points here, the shapes until they are cut into tiles; and the order
     // repeated shapes are found in, for a while.
-    memory.Keep(points * sizeof(TPoint) + taken.size() * sizeof(TTileShape) + taken.size() * (sizeof(uint32_t) + 1));
+    memory.Keep(points * sizeof(TPoint) + taken.size() * sizeof(TTileShape) + taken.size() * (2 * sizeof(std::pair<uint64_t, uint32_t>) + sizeof(uint64_t) + 1));
     layer.Frame = TWorkFrame::Over(layer.Box, otherSlopes);
-    layer.Shapes.reserve(taken.size());
-    layer.Pool.reserve(points);
-    for (const auto& [set, i] : taken) {
+    // Each element's outline goes to its place in the pool, the places found first.
+    std::vector<uint64_t> at(taken.size() + 1, 0);
+    for (size_t k = 0; k < taken.size(); ++k) {
+        const auto [set, i] = taken[k];
         const TCompareLayerElement& e = (*lists[set == static_cast<uint8_t>(TShapeSet::Own1) ? 1 : 0])[i];
-        TTileShape s;
+        at[k + 1] = at[k] + (e.IsRectangle ? 0 : static_cast<uint64_t>(e.Peaks));
+    }
+    layer.Shapes.resize(taken.size());
+    layer.Pool.resize(points);
+    ForEachIndex(taken.size(), points + taken.size(), [&](size_t k) {
+        const auto [set, i] = taken[k];
+        const TCompareLayerElement& e = (*lists[set == static_cast<uint8_t>(TShapeSet::Own1) ? 1 : 0])[i];
+        TTileShape& s = layer.Shapes[k];
         s.Set = static_cast<TShapeSet>(set);
         const TPoint min = layer.Frame.ToWork(e.PointMin), max = layer.Frame.ToWork(e.PointMax);
         s.MinX = min.X;
@@ -163,20 +207,18 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
         s.MaxY = max.Y;
         if (!e.IsRectangle) {
             const TPooledOutline xy = e.XY();
-            const size_t begin = layer.Pool.size();
             size_t count = xy.size();
             while (count > 1 && xy[count - 1] == xy[0])
                 --count;  // the closing point
-            for (size_t k = 0; k < count; ++k)
-                layer.Pool.push_back(layer.Frame.ToWork(xy[k]));
-            const std::span<TPoint> ring(layer.Pool.data() + begin, count);
+            const std::span<TPoint> ring(layer.Pool.data() + at[k], count);
+            for (size_t p = 0; p < count; ++p)
+                ring[p] = layer.Frame.ToWork(xy[p]);
             if (RingDoubleArea(ring) < 0)
                 std::reverse(ring.begin(), ring.end());
-            s.Points = layer.Pool.data() + begin;
+            s.Points = ring.data();
             s.Count = static_cast<uint32_t>(count);
         }
-        layer.Shapes.push_back(s);
-    }
+    });
     DropRepeatedShapes(layer.Shapes);
     return layer;
 }

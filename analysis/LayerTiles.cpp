@@ -5,6 +5,7 @@
 #include "common/ParallelFor.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -60,6 +61,14 @@ bool ChooseCut(const TPart& part, const TSearchBox& tight, int axis, int32_t gri
     cut = static_cast<int32_t>(at);
     return true;
 }
+
+// Parts are cut for their points alone down to half a tile's work, the other half left for the
+// crossings, so that most tiles have their crossings counted once.
+uint64_t PointsAlone(const TTilingLimits& limits) { return limits.Work / 2; }
+
+// What counting a part's crossings holds per point: its edges, their ends and the sweep's events,
+// sorted copies and tree.
+constexpr uint64_t CountingBytesPerPoint = 192;
 
 // Whether a cut leaves less work on each side than in the part: not where nearly every shape
 // reaches across it (a pile of shapes over one spot).
@@ -175,21 +184,31 @@ public:
             tight = tight.Joined(BoxOf(s));
         tight = {std::max(tight.MinX, part.Clip.MinX), std::max(tight.MinY, part.Clip.MinY), std::min(tight.MaxX, part.Clip.MaxX),
                  std::min(tight.MaxY, part.Clip.MaxY)};
-        // Across the longer side first.
-        const int first = tight.MaxX - tight.MinX >= tight.MaxY - tight.MinY ? 0 : 1;
-        bool canCut = ChooseCut(part, tight, first, Limits_.Grid, outcome.Cut);
-        outcome.Axis = first;
-        if (!canCut) {
-            canCut = ChooseCut(part, tight, 1 - first, Limits_.Grid, outcome.Cut);
-            outcome.Axis = 1 - first;
-        }
-        if (canCut && part.Points > Limits_.Work && Divides(part, outcome.Axis, outcome.Cut)) {
+        // Across the longer side first, across the other where that would not divide the work
+        // (long wires all reaching across it).
+        const auto first = static_cast<size_t>(tight.MaxX - tight.MinX >= tight.MaxY - tight.MinY ? 0 : 1);
+        std::array<int32_t, 2> cuts{};
+        std::array<bool, 2> can{};
+        for (size_t axis = 0; axis < 2; ++axis)
+            can[axis] = ChooseCut(part, tight, static_cast<int>(axis), Limits_.Grid, cuts[axis]);
+        size_t axis = can[first] ? first : 1 - first;
+        bool divides = false;
+        for (const size_t a : {first, 1 - first})
+            if (can[a] && Divides(part, static_cast<int>(a), cuts[a])) {
+                axis = a;
+                divides = true;
+                break;
+            }
+        const bool canCut = can[0] || can[1];
+        outcome.Axis = static_cast<int>(axis);
+        outcome.Cut = cuts[axis];
+        if (canCut && part.Points > PointsAlone(Limits_) && divides) {
             outcome.Leaf = false;
             return outcome;
         }
         // Crossings are counted up to a bound, where the points alone do not call for a cut.
         const uint64_t room = canCut && part.Points < Limits_.Work ? Limits_.Work - part.Points : std::max<uint64_t>(Limits_.Work, 1);
-        const TStageMemory::TMade counting = Memory_.Make(part.Points * (sizeof(TSearchBox) + sizeof(uint32_t)));
+        const TStageMemory::TMade counting = Memory_.Make(part.Points * CountingBytesPerPoint);
         outcome.Crossings = CountCrossingsBound(part.Shapes, part.Clip, room);
         // A tile whose Boolean would take more than it may is cut further.
         outcome.Leaf = !canCut || (outcome.Crossings <= room && (!Limits_.Bytes || Limits_.Bytes(part.Points, outcome.Crossings) <= Limits_.MostBytes));
@@ -267,6 +286,131 @@ private:
 
 } // namespace
 
+namespace {
+
+struct TCountedEdge {
+    TPoint A, B;
+    TSearchBox Box;
+};
+
+// Of edges on one line, given as (low, high) along it: the ends of each lying strictly inside
+// another.
+uint64_t EndsInsideOthers(std::vector<std::pair<int64_t, int64_t>>& spans)
+{
+    std::vector<int64_t> lows, highs;
+    lows.reserve(spans.size());
+    highs.reserve(spans.size());
+    for (const auto& [low, high] : spans) {
+        lows.push_back(low);
+        highs.push_back(high);
+    }
+    std::sort(lows.begin(), lows.end());
+    std::sort(highs.begin(), highs.end());
+    // Spans holding v strictly inside: begun before it, less those ended at it or before.
+    const auto holding = [&](int64_t v) {
+        return static_cast<uint64_t>(std::lower_bound(lows.begin(), lows.end(), v) - lows.begin())
+            - static_cast<uint64_t>(std::upper_bound(highs.begin(), highs.end(), v) - highs.begin());
+    };
+    uint64_t count = 0;
+    for (const auto& [low, high] : spans)
+        count += holding(low) + holding(high);
+    return count;
+}
+
+// For edges all along X or Y: the points their meetings add, counted without looking at the pairs
+// one by one. A crossing of an edge along X with one along Y adds one point unless it is an end of
+// both; edges on one line add the ends of each that lie strictly inside another.
+uint64_t AxisCrossings(const std::vector<TCountedEdge>& edges)
+{
+    std::vector<const TCountedEdge*> alongX, alongY;
+    for (const TCountedEdge& e : edges)
+        (e.A.Y == e.B.Y ? alongX : alongY).push_back(&e);
+    uint64_t count = 0;
+    // Edges on one line.
+    for (const bool x : {true, false}) {
+        std::vector<const TCountedEdge*>& list = x ? alongX : alongY;
+        std::sort(list.begin(), list.end(), [&](const TCountedEdge* a, const TCountedEdge* b) { return x ? a->Box.MinY < b->Box.MinY : a->Box.MinX < b->Box.MinX; });
+        std::vector<std::pair<int64_t, int64_t>> spans;
+        for (size_t first = 0; first < list.size();) {
+            const int64_t line = x ? list[first]->Box.MinY : list[first]->Box.MinX;
+            spans.clear();
+            size_t last = first;
+            for (; last < list.size() && (x ? list[last]->Box.MinY : list[last]->Box.MinX) == line; ++last)
+                spans.emplace_back(x ? list[last]->Box.MinX : list[last]->Box.MinY, x ? list[last]->Box.MaxX : list[last]->Box.MaxY);
+            if (last - first > 1)
+                count += EndsInsideOthers(spans);
+            first = last;
+        }
+    }
+    if (alongX.empty() || alongY.empty())
+        return count;
+    // Meetings of edges along X with edges along Y: a sweep along X, the edges along X it is on
+    // counted by their Y in a Fenwick tree.
+    std::vector<int64_t> ys;
+    ys.reserve(alongX.size());
+    for (const TCountedEdge* e : alongX)
+        ys.push_back(e->Box.MinY);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<int64_t> tree(ys.size() + 1, 0);
+    const auto add = [&](int64_t y, int64_t d) {
+        for (size_t i = static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin()) + 1; i < tree.size(); i += i & (~i + 1))
+            tree[i] += d;
+    };
+    const auto upTo = [&](size_t n) {  // the first n values of ys
+        int64_t sum = 0;
+        for (size_t i = n; i > 0; i -= i & (~i + 1))
+            sum += tree[i];
+        return sum;
+    };
+    // Events along X: an edge along X starts, edges along Y are met, an edge along X ends.
+    struct TEvent {
+        int64_t X;
+        uint8_t Kind;  // 0 start, 1 query, 2 end
+        const TCountedEdge* Edge;
+    };
+    std::vector<TEvent> events;
+    events.reserve(2 * alongX.size() + alongY.size());
+    for (const TCountedEdge* e : alongX) {
+        events.push_back({e->Box.MinX, 0, e});
+        events.push_back({e->Box.MaxX, 2, e});
+    }
+    for (const TCountedEdge* e : alongY)
+        events.push_back({e->Box.MinX, 1, e});
+    std::sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.X != b.X ? a.X < b.X : a.Kind < b.Kind; });
+    uint64_t meetings = 0;
+    for (const TEvent& ev : events) {
+        if (ev.Kind == 1) {
+            const auto low = static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), ev.Edge->Box.MinY) - ys.begin());
+            const auto high = static_cast<size_t>(std::upper_bound(ys.begin(), ys.end(), ev.Edge->Box.MaxY) - ys.begin());
+            meetings += static_cast<uint64_t>(upTo(high) - upTo(low));
+        } else {
+            add(ev.Edge->Box.MinY, ev.Kind == 0 ? 1 : -1);
+        }
+    }
+    // Less the meetings at an end of both: at each point, the edges along X ending there times
+    // those along Y.
+    std::vector<std::pair<uint64_t, uint8_t>> ends;  // (point, along Y)
+    ends.reserve(2 * edges.size());
+    for (const TCountedEdge& e : edges) {
+        const uint8_t y = e.A.Y == e.B.Y ? 0 : 1;
+        ends.emplace_back(SweepKey(e.A), y);
+        ends.emplace_back(SweepKey(e.B), y);
+    }
+    std::sort(ends.begin(), ends.end());
+    for (size_t first = 0; first < ends.size();) {
+        size_t last = first;
+        uint64_t xs = 0, yEnds = 0;
+        for (; last < ends.size() && ends[last].first == ends[first].first; ++last)
+            (ends[last].second ? yEnds : xs) += 1;
+        meetings -= xs * yEnds;
+        first = last;
+    }
+    return count + meetings;
+}
+
+} // namespace
+
 uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearchBox& clip, uint64_t most)
 {
     // Edges along the clip box's sides are where the shapes were cut: they make no point of a
@@ -274,10 +418,7 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
     const auto onSide = [&](TPoint a, TPoint b) {
         return (a.X == b.X && (a.X == clip.MinX || a.X == clip.MaxX)) || (a.Y == b.Y && (a.Y == clip.MinY || a.Y == clip.MaxY));
     };
-    struct TEdge {
-        TPoint A, B;
-        TSearchBox Box;
-    };
+    using TEdge = TCountedEdge;
     std::vector<TEdge> edges;
     const auto ring = [&](const TPoint* points, uint32_t count) {
         for (uint32_t k = 0; k < count; ++k) {
@@ -294,6 +435,8 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
         }
         ring(s.Points, s.Count);
     }
+    if (std::all_of(edges.begin(), edges.end(), [](const TEdge& e) { return e.A.X == e.B.X || e.A.Y == e.B.Y; }))
+        return AxisCrossings(edges);
     // The points two edges can add: where they cross, or where an end of one lies inside the other;
     // edges that only share an end, or run along each other end to end, add none.
     const auto added = [](const TEdge& e, const TEdge& f) -> uint64_t {
@@ -358,41 +501,47 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
     for (const TTileShape& s : root.Shapes)
         root.Points += s.PointCount();
 
-    // The first cuts one part after another, until there are enough parts for every core or the
-    // parts are small.
+    // The first cuts level by level, the parts of a level on all cores, until there are enough
+    // parts for every core or the parts are small.
     TSubtree top;
     top.Nodes.emplace_back();
     struct TPending {
         TPart Part;
         int32_t Node;
     };
-    std::vector<TPending> pending;
-    pending.push_back({std::move(root), 0});
-    size_t at = 0;
+    std::vector<TPending> level;
+    level.push_back({std::move(root), 0});
     std::vector<TPending> rest;
-    for (; at < pending.size() && pending.size() - at + rest.size() < PartsBeforeAllCores; ++at) {
+    while (!level.empty() && level.size() + rest.size() < PartsBeforeAllCores) {
         // Parts small enough that their crossings are counted go to all cores.
-        if (pending[at].Part.Points <= limits.Work) {
-            rest.push_back(std::move(pending[at]));
-            continue;
+        std::vector<TPending> large;
+        for (TPending& pending : level)
+            (pending.Part.Points <= PointsAlone(limits) ? rest : large).push_back(std::move(pending));
+        level.clear();
+        std::vector<TTiler::TOutcome> outcomes(large.size());
+        ParallelForEach(0, static_cast<int>(large.size()) - 1, [&](int k) { outcomes[static_cast<size_t>(k)] = tiler.Decide(large[static_cast<size_t>(k)].Part); });
+        for (size_t k = 0; k < large.size(); ++k)
+            tiler.Place(large[k].Part, outcomes[k], top, large[k].Node);
+        std::vector<std::pair<TPart, TPart>> halves(large.size());
+        ParallelForEach(0, static_cast<int>(large.size()) - 1, [&](int k) {
+            const auto at = static_cast<size_t>(k);
+            if (!outcomes[at].Leaf)
+                halves[at] = tiler.Halves(large[at].Part, outcomes[at]);
+        });
+        for (size_t k = 0; k < large.size(); ++k) {
+            if (outcomes[k].Leaf)
+                continue;
+            const auto lowIndex = static_cast<int32_t>(top.Nodes.size());
+            top.Nodes.emplace_back();
+            top.Nodes.emplace_back();
+            top.Nodes[static_cast<size_t>(large[k].Node)].Low = lowIndex;
+            top.Nodes[static_cast<size_t>(large[k].Node)].High = lowIndex + 1;
+            level.push_back({std::move(halves[k].first), lowIndex});
+            level.push_back({std::move(halves[k].second), lowIndex + 1});
         }
-        TPart part = std::move(pending[at].Part);
-        const int32_t index = pending[at].Node;
-        const TTiler::TOutcome outcome = tiler.Decide(part);
-        tiler.Place(part, outcome, top, index);
-        if (outcome.Leaf)
-            continue;
-        auto [low, high] = tiler.Halves(part, outcome);
-        const auto lowIndex = static_cast<int32_t>(top.Nodes.size());
-        top.Nodes.emplace_back();
-        top.Nodes.emplace_back();
-        top.Nodes[static_cast<size_t>(index)].Low = lowIndex;
-        top.Nodes[static_cast<size_t>(index)].High = lowIndex + 1;
-        pending.push_back({std::move(low), lowIndex});
-        pending.push_back({std::move(high), lowIndex + 1});
     }
-    rest.insert(rest.end(), std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(at)), std::make_move_iterator(pending.end()));
-    pending.clear();
+    rest.insert(rest.end(), std::make_move_iterator(level.begin()), std::make_move_iterator(level.end()));
+    level.clear();
     // The rest, part by part on all cores.
     std::vector<TSubtree> subtrees(rest.size());
     ParallelForEach(0, static_cast<int>(rest.size()) - 1, [&](int k) {

@@ -18,22 +18,25 @@ constexpr uint64_t KeptBytesPerPoint = sizeof(TPoint) + (sizeof(size_t) + sizeof
 // Points a result can have: every point given, and both ends of each crossing.
 uint64_t ResultPoints(uint64_t points, uint64_t crossings) { return points + 2 * crossings; }
 
-// The shape's outline as the engine takes it, moved by -offset.
-ClipperLib::Path EngineShape(const TTileShape& s, TPoint offset)
+// Adds the shape's outline as the engine takes it, moved by -offset. The engine can go wrong where
+// an outline runs back along itself (a boundary cut open to its hole, or clipped to the tile where
+// it goes around outside, lying over another shape's edges): those stretches are taken out first,
+// which leaves every point's winding as it was.
+void AddEngineShape(const TTileShape& s, TPoint offset, ClipperLib::Paths& paths)
 {
-    ClipperLib::Path path;
-    const auto add = [&](int64_t x, int64_t y) { path.emplace_back(x - offset.X, y - offset.Y); };
+    const auto moved = [&](TPoint p) { return ClipperLib::IntPoint(int64_t{p.X} - offset.X, int64_t{p.Y} - offset.Y); };
     if (s.IsBox()) {
-        add(s.MinX, s.MinY);
-        add(s.MaxX, s.MinY);
-        add(s.MaxX, s.MaxY);
-        add(s.MinX, s.MaxY);
-        return path;
+        paths.push_back({moved({s.MinX, s.MinY}), moved({s.MaxX, s.MinY}), moved({s.MaxX, s.MaxY}), moved({s.MinX, s.MaxY})});
+        return;
     }
-    path.reserve(s.Count);
-    for (uint32_t k = 0; k < s.Count; ++k)
-        add(s.Points[k].X, s.Points[k].Y);
-    return path;
+    const std::span<const TPoint> outline(s.Points, s.Count);
+    const TRingCycles cancelled = CancelRunsBack({&outline, 1});
+    for (size_t c = 0; c < cancelled.Count(); ++c) {
+        ClipperLib::Path& path = paths.emplace_back();
+        path.reserve(cancelled.Cycle(c).size());
+        for (const TPoint p : cancelled.Cycle(c))
+            path.push_back(moved(p));
+    }
 }
 
 // One side of a difference as rings that neither touch nor run along each other: a box alone as it
@@ -49,23 +52,7 @@ bool UnitedSide(const ClipperLib::Paths& rings, ClipperLib::Paths& united)
         united = rings;
         return true;
     }
-    // The engine can also go wrong where edges of the rings given run back along each other (a
-    // shape cut open to its hole, or clipped to the tile where it goes around outside): those
-    // stretches are cancelled first, which leaves every point's winding as it was.
-    std::vector<std::vector<TPoint>> points(rings.size());
-    std::vector<std::span<const TPoint>> spans(rings.size());
-    for (size_t r = 0; r < rings.size(); ++r) {
-        points[r].reserve(rings[r].size());
-        for (const ClipperLib::IntPoint& p : rings[r])
-            points[r].push_back({static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y)});
-        spans[r] = points[r];
-    }
-    const TRingCycles cancelled = CancelRunsBack(spans);
-    ClipperLib::Paths cleaned;
-    cleaned.reserve(cancelled.Count());
-    for (size_t c = 0; c < cancelled.Count(); ++c)
-        cleaned.push_back(EnginePath(cancelled.Cycle(c)));
-    return UniteRings(cleaned, united);
+    return UniteRings(rings, united);
 }
 
 } // namespace
@@ -88,7 +75,7 @@ bool TileBooleans(const TTile& tile, TTileRegions& regions)
                         static_cast<int32_t>(((tile.Clip.MinY + tile.Clip.MaxY) / 2) & ~int64_t{1})};
     std::array<ClipperLib::Paths, 3> sets;  // by TShapeSet
     for (const TTileShape& s : tile.Shapes)
-        sets[static_cast<size_t>(s.Set)].push_back(EngineShape(s, offset));
+        AddEngineShape(s, offset, sets[static_cast<size_t>(s.Set)]);
     for (size_t w = 0; w < 2; ++w) {
         if (sets[w].empty())
             continue;
