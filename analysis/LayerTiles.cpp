@@ -8,6 +8,7 @@
 #include <array>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace {
@@ -84,7 +85,117 @@ bool Divides(const TPart& part, int axis, int32_t cut)
 }
 
 // The shapes of `part` on each side of the cut, clipped where they reach across.
-void Split(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high)
+// Shapes of a part split on all cores, in chunks of this many.
+constexpr size_t SplitChunk = 32768;
+
+void SplitSerial(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high);
+
+// As SplitSerial, on all cores where asked (not from within a loop on all cores): each chunk of shapes counts what it gives each side, then writes
+// it at its place; outlines clipped away leave gaps, closed up after.
+void Split(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high, bool allCores)
+{
+    const size_t chunks = (part.Shapes.size() + SplitChunk - 1) / SplitChunk;
+    if (!allCores || chunks < 4) {
+        SplitSerial(part, axis, cut, low, high);
+        return;
+    }
+    const TClipAxis clipAxis = axis == 0 ? TClipAxis::X : TClipAxis::Y;
+    struct TChunk {
+        size_t Shapes[2] = {0, 0};   // at most, per side
+        uint64_t Room[2] = {0, 0};   // pool points at most, per side
+        size_t ShapeAt[2] = {0, 0};  // where its shapes go
+        uint64_t PoolAt[2] = {0, 0};
+        size_t Written[2] = {0, 0};
+        uint64_t Points[2] = {0, 0};
+    };
+    std::vector<TChunk> chunk(chunks);
+    const auto range = [&](size_t c) {
+        return std::span<const TTileShape>(part.Shapes.data() + c * SplitChunk, std::min(SplitChunk, part.Shapes.size() - c * SplitChunk));
+    };
+    ParallelForEach(0, static_cast<int>(chunks) - 1, [&](int ci) {
+        TChunk& c = chunk[static_cast<size_t>(ci)];
+        for (const TTileShape& s : range(static_cast<size_t>(ci))) {
+            const int64_t lo = axis == 0 ? s.MinX : s.MinY, hi = axis == 0 ? s.MaxX : s.MaxY;
+            const bool pooled = part.InPool(s.Points);
+            for (size_t side = 0; side < 2; ++side) {
+                const bool whole = side == 0 ? hi <= cut : lo >= cut;
+                const bool across = lo < cut && hi > cut;
+                if (!whole && !across)
+                    continue;
+                ++c.Shapes[side];
+                if (!s.IsBox() && (across || pooled))
+                    c.Room[side] += (across ? 2 : 1) * uint64_t{s.Count};
+            }
+        }
+    });
+    size_t shapes[2] = {0, 0};
+    uint64_t room[2] = {0, 0};
+    for (TChunk& c : chunk)
+        for (size_t side = 0; side < 2; ++side) {
+            c.ShapeAt[side] = shapes[side];
+            c.PoolAt[side] = room[side];
+            shapes[side] += c.Shapes[side];
+            room[side] += c.Room[side];
+        }
+    TPart* to[2] = {&low, &high};
+    for (size_t side = 0; side < 2; ++side) {
+        to[side]->Shapes.resize(shapes[side]);
+        to[side]->Pool.resize(room[side]);
+    }
+    ParallelForEach(0, static_cast<int>(chunks) - 1, [&](int ci) {
+        TChunk& c = chunk[static_cast<size_t>(ci)];
+        std::vector<TPoint> ring;
+        for (const TTileShape& s : range(static_cast<size_t>(ci))) {
+            const int64_t lo = axis == 0 ? s.MinX : s.MinY, hi = axis == 0 ? s.MaxX : s.MaxY;
+            const bool across = lo < cut && hi > cut;
+            for (size_t side = 0; side < 2; ++side) {
+                const bool whole = side == 0 ? hi <= cut : lo >= cut;
+                if (!whole && !across)
+                    continue;
+                TTileShape t = s;
+                TPoint* pool = to[side]->Pool.data() + c.PoolAt[side];
+                if (whole && part.InPool(s.Points)) {
+                    std::copy(s.Points, s.Points + s.Count, pool);
+                    t.Points = pool;
+                    c.PoolAt[side] += s.Count;
+                } else if (across && s.IsBox()) {
+                    (axis == 0 ? (side == 0 ? t.MaxX : t.MinX) : (side == 0 ? t.MaxY : t.MinY)) = cut;
+                } else if (across) {
+                    ring.clear();
+                    ClipRingToHalfPlane({s.Points, s.Count}, clipAxis, cut, side == 0, ring);
+                    if (ring.size() < 3)
+                        continue;
+                    std::copy(ring.begin(), ring.end(), pool);
+                    const TSearchBox box = RingBox(ring);
+                    t.Points = pool;
+                    t.Count = static_cast<uint32_t>(ring.size());
+                    t.MinX = static_cast<int32_t>(box.MinX);
+                    t.MinY = static_cast<int32_t>(box.MinY);
+                    t.MaxX = static_cast<int32_t>(box.MaxX);
+                    t.MaxY = static_cast<int32_t>(box.MaxY);
+                    c.PoolAt[side] += ring.size();
+                }
+                to[side]->Shapes[c.ShapeAt[side] + c.Written[side]++] = t;
+                c.Points[side] += t.PointCount();
+            }
+        }
+    });
+    // The gaps closed up, chunk by chunk.
+    for (size_t side = 0; side < 2; ++side) {
+        size_t kept = 0;
+        for (const TChunk& c : chunk) {
+            if (kept != c.ShapeAt[side])
+                std::copy(to[side]->Shapes.begin() + static_cast<std::ptrdiff_t>(c.ShapeAt[side]),
+                          to[side]->Shapes.begin() + static_cast<std::ptrdiff_t>(c.ShapeAt[side] + c.Written[side]),
+                          to[side]->Shapes.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += c.Written[side];
+            to[side]->Points += c.Points[side];
+        }
+        to[side]->Shapes.resize(kept);
+    }
+}
+
+void SplitSerial(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high)
 {
     const TClipAxis clipAxis = axis == 0 ? TClipAxis::X : TClipAxis::Y;
     // Room for the outlines each side takes: a clipped outline has at most twice the points.
@@ -216,7 +327,7 @@ public:
     }
 
     // The halves of a part cut as decided; the part's memory goes back.
-    std::pair<TPart, TPart> Halves(TPart& part, const TOutcome& outcome)
+    std::pair<TPart, TPart> Halves(TPart& part, const TOutcome& outcome, bool allCores = false)
     {
         std::pair<TPart, TPart> halves;
         TPart& low = halves.first;
@@ -228,7 +339,7 @@ public:
         high.CutSides = static_cast<uint8_t>(part.CutSides | (outcome.Axis == 0 ? CutMinX : CutMinY));
         // Each side takes at most every shape and twice the points.
         const TStageMemory::TMade making = Memory_.Make(2 * part.Bytes() + part.Points * 2 * sizeof(TPoint));
-        Split(part, outcome.Axis, outcome.Cut, low, high);
+        Split(part, outcome.Axis, outcome.Cut, low, high, allCores);
         Memory_.Keep(low.Bytes() + high.Bytes());
         Memory_.Release(part.Bytes());
         part = TPart();
@@ -295,11 +406,19 @@ struct TCountedEdge {
 
 // Of edges on one line, given as (low, high) along it: the ends of each lying strictly inside
 // another.
-uint64_t EndsInsideOthers(std::vector<std::pair<int64_t, int64_t>>& spans)
+uint64_t EndsInsideOthers(std::span<const std::pair<int64_t, int64_t>> spans, std::vector<int64_t>& lows, std::vector<int64_t>& highs)
 {
-    std::vector<int64_t> lows, highs;
-    lows.reserve(spans.size());
-    highs.reserve(spans.size());
+    uint64_t count = 0;
+    if (spans.size() <= 8) {
+        for (const auto& [low, high] : spans)
+            for (const auto& [otherLow, otherHigh] : spans) {
+                count += otherLow < low && low < otherHigh ? 1 : 0;
+                count += otherLow < high && high < otherHigh ? 1 : 0;
+            }
+        return count;
+    }
+    lows.clear();
+    highs.clear();
     for (const auto& [low, high] : spans) {
         lows.push_back(low);
         highs.push_back(high);
@@ -311,102 +430,132 @@ uint64_t EndsInsideOthers(std::vector<std::pair<int64_t, int64_t>>& spans)
         return static_cast<uint64_t>(std::lower_bound(lows.begin(), lows.end(), v) - lows.begin())
             - static_cast<uint64_t>(std::upper_bound(highs.begin(), highs.end(), v) - highs.begin());
     };
-    uint64_t count = 0;
     for (const auto& [low, high] : spans)
         count += holding(low) + holding(high);
     return count;
 }
 
+// What counting the crossings of edges along X and Y works in, kept from call to call on each
+// thread.
+struct TAxisScratch {
+    std::vector<std::pair<int64_t, std::pair<int64_t, int64_t>>> OnLines;  // (line, (low, high))
+    std::vector<std::pair<int64_t, int64_t>> Spans;
+    std::vector<int64_t> Lows, Highs, Ys;
+    std::vector<uint64_t> EndsX, EndsY, Events;
+    std::vector<int64_t> Tree;
+    std::vector<uint32_t> YIndex;
+};
+
 // For edges all along X or Y: the points their meetings add, counted without looking at the pairs
 // one by one. A crossing of an edge along X with one along Y adds one point unless it is an end of
-// both; edges on one line add the ends of each that lie strictly inside another.
-uint64_t AxisCrossings(const std::vector<TCountedEdge>& edges)
+// both; edges on one line add the ends of each that lie strictly inside another. Once past `most`,
+// some number past it.
+uint64_t AxisCrossings(const std::vector<TCountedEdge>& edges, uint64_t most)
 {
-    std::vector<const TCountedEdge*> alongX, alongY;
-    for (const TCountedEdge& e : edges)
-        (e.A.Y == e.B.Y ? alongX : alongY).push_back(&e);
+    thread_local TAxisScratch scratch;
+    TAxisScratch& w = scratch;
     uint64_t count = 0;
     // Edges on one line.
+    size_t alongX = 0, alongY = 0;
     for (const bool x : {true, false}) {
-        std::vector<const TCountedEdge*>& list = x ? alongX : alongY;
-        std::sort(list.begin(), list.end(), [&](const TCountedEdge* a, const TCountedEdge* b) { return x ? a->Box.MinY < b->Box.MinY : a->Box.MinX < b->Box.MinX; });
-        std::vector<std::pair<int64_t, int64_t>> spans;
-        for (size_t first = 0; first < list.size();) {
-            const int64_t line = x ? list[first]->Box.MinY : list[first]->Box.MinX;
-            spans.clear();
-            size_t last = first;
-            for (; last < list.size() && (x ? list[last]->Box.MinY : list[last]->Box.MinX) == line; ++last)
-                spans.emplace_back(x ? list[last]->Box.MinX : list[last]->Box.MinY, x ? list[last]->Box.MaxX : list[last]->Box.MaxY);
-            if (last - first > 1)
-                count += EndsInsideOthers(spans);
+        w.OnLines.clear();
+        for (const TCountedEdge& e : edges)
+            if ((e.A.Y == e.B.Y) == x)
+                w.OnLines.push_back(x ? std::pair{e.Box.MinY, std::pair{e.Box.MinX, e.Box.MaxX}} : std::pair{e.Box.MinX, std::pair{e.Box.MinY, e.Box.MaxY}});
+        (x ? alongX : alongY) = w.OnLines.size();
+        std::sort(w.OnLines.begin(), w.OnLines.end());
+        for (size_t first = 0; first < w.OnLines.size();) {
+            size_t last = first + 1;
+            while (last < w.OnLines.size() && w.OnLines[last].first == w.OnLines[first].first)
+                ++last;
+            if (last - first > 1) {
+                w.Spans.clear();
+                for (size_t k = first; k < last; ++k)
+                    w.Spans.push_back(w.OnLines[k].second);
+                count += EndsInsideOthers(w.Spans, w.Lows, w.Highs);
+            }
             first = last;
         }
     }
-    if (alongX.empty() || alongY.empty())
+    if (alongX == 0 || alongY == 0 || count > most)
         return count;
-    // Meetings of edges along X with edges along Y: a sweep along X, the edges along X it is on
-    // counted by their Y in a Fenwick tree.
-    std::vector<int64_t> ys;
-    ys.reserve(alongX.size());
-    for (const TCountedEdge* e : alongX)
-        ys.push_back(e->Box.MinY);
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    std::vector<int64_t> tree(ys.size() + 1, 0);
-    const auto add = [&](int64_t y, int64_t d) {
-        for (size_t i = static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin()) + 1; i < tree.size(); i += i & (~i + 1))
-            tree[i] += d;
-    };
-    const auto upTo = [&](size_t n) {  // the first n values of ys
-        int64_t sum = 0;
-        for (size_t i = n; i > 0; i -= i & (~i + 1))
-            sum += tree[i];
-        return sum;
-    };
-    // Events along X: an edge along X starts, edges along Y are met, an edge along X ends.
-    struct TEvent {
-        int64_t X;
-        uint8_t Kind;  // 0 start, 1 query, 2 end
-        const TCountedEdge* Edge;
-    };
-    std::vector<TEvent> events;
-    events.reserve(2 * alongX.size() + alongY.size());
-    for (const TCountedEdge* e : alongX) {
-        events.push_back({e->Box.MinX, 0, e});
-        events.push_back({e->Box.MaxX, 2, e});
+    // The meetings at an end of both, which add no point: at each point, the edges along X ending
+    // there times those along Y.
+    w.EndsX.clear();
+    w.EndsY.clear();
+    for (const TCountedEdge& e : edges) {
+        std::vector<uint64_t>& ends = e.A.Y == e.B.Y ? w.EndsX : w.EndsY;
+        ends.push_back(SweepKey(e.A));
+        ends.push_back(SweepKey(e.B));
     }
-    for (const TCountedEdge* e : alongY)
-        events.push_back({e->Box.MinX, 1, e});
-    std::sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.X != b.X ? a.X < b.X : a.Kind < b.Kind; });
-    uint64_t meetings = 0;
-    for (const TEvent& ev : events) {
-        if (ev.Kind == 1) {
-            const auto low = static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), ev.Edge->Box.MinY) - ys.begin());
-            const auto high = static_cast<size_t>(std::upper_bound(ys.begin(), ys.end(), ev.Edge->Box.MaxY) - ys.begin());
-            meetings += static_cast<uint64_t>(upTo(high) - upTo(low));
+    std::sort(w.EndsX.begin(), w.EndsX.end());
+    std::sort(w.EndsY.begin(), w.EndsY.end());
+    uint64_t atEndsOfBoth = 0;
+    for (size_t i = 0, j = 0; i < w.EndsX.size() && j < w.EndsY.size();) {
+        if (w.EndsX[i] < w.EndsY[j]) {
+            ++i;
+        } else if (w.EndsY[j] < w.EndsX[i]) {
+            ++j;
         } else {
-            add(ev.Edge->Box.MinY, ev.Kind == 0 ? 1 : -1);
+            const uint64_t key = w.EndsX[i];
+            uint64_t xs = 0, ys = 0;
+            for (; i < w.EndsX.size() && w.EndsX[i] == key; ++i)
+                ++xs;
+            for (; j < w.EndsY.size() && w.EndsY[j] == key; ++j)
+                ++ys;
+            atEndsOfBoth += xs * ys;
         }
     }
-    // Less the meetings at an end of both: at each point, the edges along X ending there times
-    // those along Y.
-    std::vector<std::pair<uint64_t, uint8_t>> ends;  // (point, along Y)
-    ends.reserve(2 * edges.size());
-    for (const TCountedEdge& e : edges) {
-        const uint8_t y = e.A.Y == e.B.Y ? 0 : 1;
-        ends.emplace_back(SweepKey(e.A), y);
-        ends.emplace_back(SweepKey(e.B), y);
+    // Meetings of edges along X with edges along Y: a sweep along X, the edges along X it is on
+    // counted by their Y in a Fenwick tree. Events as numbers: X, then starts before meetings
+    // before ends, then the edge.
+    w.Ys.clear();
+    for (const TCountedEdge& e : edges)
+        if (e.A.Y == e.B.Y)
+            w.Ys.push_back(e.Box.MinY);
+    std::sort(w.Ys.begin(), w.Ys.end());
+    w.Ys.erase(std::unique(w.Ys.begin(), w.Ys.end()), w.Ys.end());
+    w.Tree.assign(w.Ys.size() + 1, 0);
+    w.YIndex.assign(edges.size(), 0);
+    w.Events.clear();
+    const auto event = [](int64_t x, uint64_t kind, size_t edge) {
+        return (uint64_t{static_cast<uint32_t>(static_cast<int32_t>(x)) ^ 0x80000000u} << 32) | (kind << 30) | static_cast<uint64_t>(edge);
+    };
+    for (size_t k = 0; k < edges.size(); ++k) {
+        const TCountedEdge& e = edges[k];
+        if (e.A.Y == e.B.Y) {
+            w.YIndex[k] = static_cast<uint32_t>(std::lower_bound(w.Ys.begin(), w.Ys.end(), e.Box.MinY) - w.Ys.begin()) + 1;
+            w.Events.push_back(event(e.Box.MinX, 0, k));
+            w.Events.push_back(event(e.Box.MaxX, 2, k));
+        } else {
+            w.Events.push_back(event(e.Box.MinX, 1, k));
+        }
     }
-    std::sort(ends.begin(), ends.end());
-    for (size_t first = 0; first < ends.size();) {
-        size_t last = first;
-        uint64_t xs = 0, yEnds = 0;
-        for (; last < ends.size() && ends[last].first == ends[first].first; ++last)
-            (ends[last].second ? yEnds : xs) += 1;
-        meetings -= xs * yEnds;
-        first = last;
+    std::sort(w.Events.begin(), w.Events.end());
+    const auto upTo = [&](size_t n) {  // the first n values of Ys
+        int64_t sum = 0;
+        for (size_t i = n; i > 0; i -= i & (~i + 1))
+            sum += w.Tree[i];
+        return sum;
+    };
+    uint64_t meetings = 0;
+    for (const uint64_t ev : w.Events) {
+        const uint64_t kind = (ev >> 30) & 3;
+        const TCountedEdge& e = edges[ev & ((uint64_t{1} << 30) - 1)];
+        if (kind == 1) {
+            const auto low = static_cast<size_t>(std::lower_bound(w.Ys.begin(), w.Ys.end(), e.Box.MinY) - w.Ys.begin());
+            const auto high = static_cast<size_t>(std::upper_bound(w.Ys.begin(), w.Ys.end(), e.Box.MaxY) - w.Ys.begin());
+            meetings += static_cast<uint64_t>(upTo(high) - upTo(low));
+            // Meetings only grow: past `most` already, the rest need not be counted.
+            if (meetings > atEndsOfBoth && count + (meetings - atEndsOfBoth) > most)
+                return count + (meetings - atEndsOfBoth);
+        } else {
+            const int64_t d = kind == 0 ? 1 : -1;
+            for (size_t i = w.YIndex[ev & ((uint64_t{1} << 30) - 1)]; i < w.Tree.size(); i += i & (~i + 1))
+                w.Tree[i] += d;
+        }
     }
-    return count + meetings;
+    return count + (meetings - atEndsOfBoth);
 }
 
 } // namespace
@@ -436,7 +585,7 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
         ring(s.Points, s.Count);
     }
     if (std::all_of(edges.begin(), edges.end(), [](const TEdge& e) { return e.A.X == e.B.X || e.A.Y == e.B.Y; }))
-        return AxisCrossings(edges);
+        return AxisCrossings(edges, most);
     // The points two edges can add: where they cross, or where an end of one lies inside the other;
     // edges that only share an end, or run along each other end to end, add none.
     const auto added = [](const TEdge& e, const TEdge& f) -> uint64_t {
@@ -518,16 +667,22 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
         for (TPending& pending : level)
             (pending.Part.Points <= PointsAlone(limits) ? rest : large).push_back(std::move(pending));
         level.clear();
+        // Few parts are each split on all cores, many are split on a core each.
+        const bool fewParts = large.size() < 4;
         std::vector<TTiler::TOutcome> outcomes(large.size());
         ParallelForEach(0, static_cast<int>(large.size()) - 1, [&](int k) { outcomes[static_cast<size_t>(k)] = tiler.Decide(large[static_cast<size_t>(k)].Part); });
         for (size_t k = 0; k < large.size(); ++k)
             tiler.Place(large[k].Part, outcomes[k], top, large[k].Node);
         std::vector<std::pair<TPart, TPart>> halves(large.size());
-        ParallelForEach(0, static_cast<int>(large.size()) - 1, [&](int k) {
-            const auto at = static_cast<size_t>(k);
+        const auto halve = [&](size_t at) {
             if (!outcomes[at].Leaf)
-                halves[at] = tiler.Halves(large[at].Part, outcomes[at]);
-        });
+                halves[at] = tiler.Halves(large[at].Part, outcomes[at], fewParts);
+        };
+        if (fewParts)
+            for (size_t k = 0; k < large.size(); ++k)
+                halve(k);
+        else
+            ParallelForEach(0, static_cast<int>(large.size()) - 1, [&](int k) { halve(static_cast<size_t>(k)); });
         for (size_t k = 0; k < large.size(); ++k) {
             if (outcomes[k].Leaf)
                 continue;

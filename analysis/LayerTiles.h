@@ -1,8 +1,8 @@
 #pragma once
 // A layer's shapes cut into tiles for its Boolean. The layer's area is cut in two again and again,
 // along lines of the layout's grid, as long as a part holds an own (unpaired) shape of either
-// window and its work is large: its shapes' points and the crossings their edges can have,
-// counted from the pairs of edges whose boxes meet. Each shape goes to the parts it meets, clipped
+// window and its work is large: its shapes' points, down to half a tile's work, then its points and
+// the points the crossings of their edges can add. Each shape goes to the parts it meets, clipped
 // to them (analysis/HalfPlaneClip.h), so that a Boolean of a tile's shapes is the layer's Boolean
 // inside the tile. A cut that would leave nearly every shape on both sides is not made for the
 // points' sake. Parts without an own shape are left out: nothing differs there. The cuts are

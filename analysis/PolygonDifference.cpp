@@ -5,14 +5,12 @@
 
 namespace {
 
-void AppendRing(const ClipperLib::Path& path, bool hole, TPieceList& out)
+// The ring as the engine turns it: counter-clockwise where it bounds what the result covers from
+// outside, clockwise around a hole, by the engine's own count of what it covers at its edges.
+void AppendRing(const ClipperLib::Path& path, TPieceList& out)
 {
-    const bool counterClockwise = ClipperLib::Orientation(path);
-    const size_t n = path.size();
-    for (size_t k = 0; k < n; ++k) {
-        const ClipperLib::IntPoint& p = path[counterClockwise != hole ? k : n - 1 - k];
+    for (const ClipperLib::IntPoint& p : path)
         out.AddPoint({static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y)});
-    }
     out.EndRing();
 }
 
@@ -23,9 +21,9 @@ void AppendOutlines(const ClipperLib::PolyNode& top, TPieceList& out)
     while (!pending.empty()) {
         const ClipperLib::PolyNode* outline = pending.back();
         pending.pop_back();
-        AppendRing(outline->Contour, false, out);
+        AppendRing(outline->Contour, out);
         for (const ClipperLib::PolyNode* hole : outline->Childs)
-            AppendRing(hole->Contour, true, out);
+            AppendRing(hole->Contour, out);
         out.EndPiece();
         for (auto hole = outline->Childs.rbegin(); hole != outline->Childs.rend(); ++hole)
             pending.insert(pending.end(), (*hole)->Childs.rbegin(), (*hole)->Childs.rend());

@@ -1,8 +1,9 @@
 #pragma once
 // One polygon Boolean of the polygon engine: what subject rings cover and clip rings do not, both
 // with the non-zero rule. The result is read from the engine's tree of outlines and holes, which
-// places every hole in the outline that holds it; each ring is turned the way its depth in the
-// tree says, since the engine can hand a ring back turned the wrong way.
+// groups holes with outlines; each ring keeps the turn the engine gives it, which follows its own
+// count of what the result covers, not its depth in the tree: where rings touch, the tree can
+// place a hole as an island.
 #include "analysis/PieceList.h"
 
 #include <clipper.hpp>

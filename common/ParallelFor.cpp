@@ -14,6 +14,10 @@
 
 namespace {
 std::atomic<bool> SerialMode{false};
+// Loops this thread is running an iteration of: a loop started from within one runs on this
+// thread, since the pool's threads can all be waiting in loops of their own for iterations that
+// none of them is free to take.
+thread_local int IterationsRunning = 0;
 }
 
 void SetParallelForSerial(bool serial)
@@ -45,18 +49,19 @@ void ParallelFor(int first, int last, const std::function<void(int)>& body)
     std::exception_ptr firstError;
     auto guardedBody = [&](int& index) {
         const TWorkScope scope(work);
+        ++IterationsRunning;
         try {
-            if (work != nullptr && work->Cancelled())
-                return;
-            body(index);
+            if (work == nullptr || !work->Cancelled())
+                body(index);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(errorLock);
             if (!firstError)
                 firstError = std::current_exception();
         }
+        --IterationsRunning;
     };
 
-    if (SerialMode.load() || indices.size() == 1) {
+    if (SerialMode.load() || indices.size() == 1 || IterationsRunning > 0) {
         for (int& index : indices)
             guardedBody(index);
     } else {

@@ -3,7 +3,8 @@
 // caller waits until every iteration has finished. An exception thrown by an iteration does not
 // stop the others; after the loop the first one caught is thrown again on the caller. Inside a
 // work run off the interface thread (common/BackgroundWork.h) the iterations run for that work,
-// and once it is cancelled the loop skips what is left and throws TWorkCancelled.
+// and once it is cancelled the loop skips what is left and throws TWorkCancelled. A loop started
+// from within an iteration runs on the calling thread.
 #include <functional>
 
 void ParallelFor(int first, int last, const std::function<void(int)>& body);

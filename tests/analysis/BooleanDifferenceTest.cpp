@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,34 @@ TEST(BooleanDifference, ThreadsDoNotChangeTheResult)
     ASSERT_TRUE(StagePolygons(layer, DefaultTileWork, parallel, area));
     EXPECT_EQ(serial, parallel);
     EXPECT_GT(serial[0].size(), 1000u);
+}
+
+// A layer large enough that its first cuts are made on all cores, chunk by chunk: the areas each
+// window covers alone are those counted cell by cell.
+TEST(BooleanDifference, ALargeLayerCutOnAllCoresHasTheAreasCountedByCell)
+{
+    constexpr int32_t Side = 1200;
+    std::mt19937_64 random(41);
+    std::uniform_int_distribution<int32_t> at(0, Side - 8), size(1, 7);
+    TCheckLayer layer;
+    std::vector<uint8_t> cells(static_cast<size_t>(Side) * Side, 0);  // bit w: window w covers it
+    for (int k = 0; k < 160000; ++k) {
+        const int w = k % 2;
+        const int32_t x = at(random), y = at(random), dx = size(random), dy = size(random);
+        layer.Own[w].push_back(CheckRect(x, y, x + dx, y + dy));
+        for (int32_t cy = y; cy < y + dy; ++cy)
+            for (int32_t cx = x; cx < x + dx; ++cx)
+                cells[static_cast<size_t>(cy) * Side + static_cast<size_t>(cx)] |= static_cast<uint8_t>(1 << w);
+    }
+    std::array<int64_t, 2> counted{};
+    for (const uint8_t c : cells) {
+        counted[0] += c == 1 ? 1 : 0;
+        counted[1] += c == 2 ? 1 : 0;
+    }
+    std::array<std::vector<std::vector<TPoint>>, 2> polygons;
+    std::array<int64_t, 2> area{};
+    ASSERT_TRUE(StagePolygons(layer, DefaultTileWork, polygons, area));
+    EXPECT_EQ(area, counted);
 }
 
 // A mesh of 30 + 30 wires in one data set is one outline with 29 x 29 holes, spliced into one

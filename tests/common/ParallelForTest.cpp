@@ -25,6 +25,19 @@ TEST_P(ParallelForTest, EveryIndexRunsOnceAndTheCallerWaits)
         ASSERT_EQ(visits[k].load(), 1) << k;
 }
 
+// A loop inside a loop: every pool thread can be inside an outer iteration waiting for its inner
+// loop, so the inner ones run on the threads that start them, and all finish.
+TEST_P(ParallelForTest, LoopsInsideLoopsAllFinish)
+{
+    const int outer = 4 * QThreadPool::globalInstance()->maxThreadCount();
+    std::vector<std::atomic<int>> visits(static_cast<size_t>(outer) * 64);
+    ParallelForEach(0, outer - 1, [&](int o) {
+        ParallelForEach(0, 63, [&](int i) { visits[static_cast<size_t>(o) * 64 + static_cast<size_t>(i)].fetch_add(1); });
+    });
+    for (size_t k = 0; k < visits.size(); ++k)
+        ASSERT_EQ(visits[k].load(), 1) << k;
+}
+
 TEST_P(ParallelForTest, EmptyRangeRunsNothing)
 {
     std::atomic<int> calls{0};
