@@ -170,13 +170,17 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
     TLayerShapes layer;
     uint64_t points = 0;
     bool otherSlopes = false;
+    // Where each element's outline goes in the pool.
+    std::vector<uint64_t> at(taken.size() + 1, 0);
     for (size_t k = 0; k < taken.size(); ++k) {
         const auto [set, i] = taken[k];
         const TCompareLayerElement& e = (*lists[set == static_cast<uint8_t>(TShapeSet::Own1) ? 1 : 0])[i];
         layer.Box = k == 0 ? ElementBox(e) : layer.Box.Joined(ElementBox(e));
+        at[k + 1] = at[k];
         if (e.IsRectangle)
             continue;
         points += static_cast<uint64_t>(e.Peaks);
+        at[k + 1] = points;
         const TPooledOutline xy = e.XY();
         for (size_t p = 0; p + 1 < xy.size() && !otherSlopes; ++p)
             otherSlopes = !AlongAxisOrDiagonal(xy[p], xy[p + 1]);
@@ -186,13 +190,6 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
     // repeated shapes are found in, for a while.
     memory.Keep(points * sizeof(TPoint) + taken.size() * sizeof(TTileShape) + taken.size() * (2 * sizeof(std::pair<uint64_t, uint32_t>) + sizeof(uint64_t) + 1));
     layer.Frame = TWorkFrame::Over(layer.Box, otherSlopes);
-    // Each element's outline goes to its place in the pool, the places found first.
-    std::vector<uint64_t> at(taken.size() + 1, 0);
-    for (size_t k = 0; k < taken.size(); ++k) {
-        const auto [set, i] = taken[k];
-        const TCompareLayerElement& e = (*lists[set == static_cast<uint8_t>(TShapeSet::Own1) ? 1 : 0])[i];
-        at[k + 1] = at[k] + (e.IsRectangle ? 0 : static_cast<uint64_t>(e.Peaks));
-    }
     layer.Shapes.resize(taken.size());
     layer.Pool.resize(points);
     ForEachIndex(taken.size(), points + taken.size(), [&](size_t k) {

@@ -90,8 +90,10 @@ constexpr size_t SplitChunk = 32768;
 
 void SplitSerial(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high);
 
-// As SplitSerial, on all cores where asked (not from within a loop on all cores): each chunk of shapes counts what it gives each side, then writes
-// it at its place; outlines clipped away leave gaps, closed up after.
+// As SplitSerial, on all cores where asked (not from within a loop on all cores): each chunk of
+// shapes counts what it gives each side, then writes it at its place; outlines clipped away leave
+// gaps, closed up after. SplitSerial stays for the many small parts, where the counting pass and
+// the closing up would cost more than they save.
 void Split(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high, bool allCores)
 {
     const size_t chunks = (part.Shapes.size() + SplitChunk - 1) / SplitChunk;
@@ -118,7 +120,7 @@ void Split(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high, bo
             const int64_t lo = axis == 0 ? s.MinX : s.MinY, hi = axis == 0 ? s.MaxX : s.MaxY;
             const bool pooled = part.InPool(s.Points);
             for (size_t side = 0; side < 2; ++side) {
-                const bool whole = side == 0 ? hi <= cut : lo >= cut;
+                const bool whole = side == 0 ? hi <= cut : lo >= cut && hi > cut;  // on the cut: low, as SplitSerial
                 const bool across = lo < cut && hi > cut;
                 if (!whole && !across)
                     continue;
@@ -149,7 +151,7 @@ void Split(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high, bo
             const int64_t lo = axis == 0 ? s.MinX : s.MinY, hi = axis == 0 ? s.MaxX : s.MaxY;
             const bool across = lo < cut && hi > cut;
             for (size_t side = 0; side < 2; ++side) {
-                const bool whole = side == 0 ? hi <= cut : lo >= cut;
+                const bool whole = side == 0 ? hi <= cut : lo >= cut && hi > cut;  // on the cut: low, as SplitSerial
                 if (!whole && !across)
                     continue;
                 TTileShape t = s;
