@@ -15,6 +15,7 @@
 #include "analysis/WorkTasks.h"
 #include "common/BackgroundWork.h"
 #include "common/ParallelFor.h"
+#include "common/ParallelSort.h"
 
 #include <algorithm>
 #include <atomic>
@@ -272,22 +273,30 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
     // several).
     const auto& nodes = tiles.Tree.Nodes;
     const uint64_t cycleCount = stitched.Count() + innerCycles;
-    std::vector<uint32_t> filings(stitched.Points.size(), 0);  // per stitched edge: the leaves it crosses
-    {
-        const TStageMemory::TMade counting = memory.Make(filings.size() * sizeof(uint32_t));
-        ForEachIndex(stitched.Count(), stitched.Points.size() * 16, [&](size_t c) {
-            const std::span<const TPoint> cycle = stitched.Cycle(c);
-            for (size_t v = 0; v < cycle.size(); ++v)
-                tiles.Tree.LeavesMeetingSegment(cycle[v], cycle[v + 1 < cycle.size() ? v + 1 : 0], [&](int32_t) { ++filings[stitched.Start[c] + v]; });
-        });
-    }
-    uint64_t filedEdges = 0;
-    for (const uint32_t f : filings)
-        filedEdges += f;
+    // Per stitched edge, the leaves it crosses: counted on all cores, then found again and kept in
+    // the edges' order, so that each leaf's list is filled by one pass over them.
+    const uint64_t filingStartBytes = (stitched.Points.size() + 1) * sizeof(uint64_t);
+    memory.Keep(filingStartBytes);
+    std::vector<uint64_t> firstFiling(stitched.Points.size() + 1, 0);
+    ForEachIndex(stitched.Count(), stitched.Points.size() * 16, [&](size_t c) {
+        const std::span<const TPoint> cycle = stitched.Cycle(c);
+        for (size_t v = 0; v < cycle.size(); ++v)
+            tiles.Tree.LeavesMeetingSegment(cycle[v], cycle[v + 1 < cycle.size() ? v + 1 : 0], [&](int32_t) { ++firstFiling[stitched.Start[c] + v + 1]; });
+    });
+    for (size_t e = 0; e < stitched.Points.size(); ++e)
+        firstFiling[e + 1] += firstFiling[e];
+    const uint64_t filedEdges = firstFiling.back();
     const TStageMemory::TMade filing = memory.Make(cycleCount * sizeof(TCycleSet::TCycle) + tiles.Tiles.size() * sizeof(int32_t)
                                                        + (nodes.size() + 1) * (sizeof(uint32_t) + sizeof(uint64_t)) * 2 + innerCycles * sizeof(uint32_t)
-                                                       + filedEdges * sizeof(TEdgeRef));
-    std::vector<uint32_t>().swap(filings);
+                                                       + filedEdges * (sizeof(TEdgeRef) + sizeof(int32_t)));
+    std::vector<int32_t> leafOfFiling(filedEdges);
+    ForEachIndex(stitched.Count(), stitched.Points.size() * 16, [&](size_t c) {
+        const std::span<const TPoint> cycle = stitched.Cycle(c);
+        for (size_t v = 0; v < cycle.size(); ++v) {
+            uint64_t at = firstFiling[stitched.Start[c] + v];
+            tiles.Tree.LeavesMeetingSegment(cycle[v], cycle[v + 1 < cycle.size() ? v + 1 : 0], [&](int32_t leaf) { leafOfFiling[at++] = leaf; });
+        }
+    });
     TCycleSet cycles;
     cycles.Cycles.reserve(cycleCount);
     for (size_t c = 0; c < stitched.Count(); ++c)
@@ -317,21 +326,23 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
         }
     }
     filed.EdgeStart.assign(nodes.size() + 1, 0);
-    const auto forEachFiling = [&](const std::function<void(int32_t, TEdgeRef)>& f) {
-        for (size_t c = 0; c < stitched.Count(); ++c) {
-            const auto id = static_cast<uint32_t>(c);
-            for (uint32_t v = 0; v < cycles.Cycles[c].Count; ++v)
-                tiles.Tree.LeavesMeetingSegment(cycles.At(id, v), cycles.At(id, cycles.Next(id, v)), [&](int32_t leaf) { f(leaf, TEdgeRef{id, v}); });
-        }
-    };
-    forEachFiling([&](int32_t leaf, TEdgeRef) { ++filed.EdgeStart[static_cast<size_t>(leaf) + 1]; });
+    for (const int32_t leaf : leafOfFiling)
+        ++filed.EdgeStart[static_cast<size_t>(leaf) + 1];
     for (size_t n = 0; n < nodes.size(); ++n)
         filed.EdgeStart[n + 1] += filed.EdgeStart[n];
     filed.Edges.resize(filedEdges);
     {
         std::vector<uint64_t> fill(filed.EdgeStart.begin(), filed.EdgeStart.end() - 1);
-        forEachFiling([&](int32_t leaf, TEdgeRef edge) { filed.Edges[fill[static_cast<size_t>(leaf)]++] = edge; });
+        for (size_t c = 0; c < stitched.Count(); ++c)
+            for (size_t v = 0; v < stitched.Start[c + 1] - stitched.Start[c]; ++v) {
+                const size_t e = stitched.Start[c] + v;
+                for (uint64_t f = firstFiling[e]; f < firstFiling[e + 1]; ++f)
+                    filed.Edges[fill[static_cast<size_t>(leafOfFiling[f])]++] = TEdgeRef{static_cast<uint32_t>(c), static_cast<uint32_t>(v)};
+            }
     }
+    std::vector<int32_t>().swap(leafOfFiling);
+    std::vector<uint64_t>().swap(firstFiling);
+    memory.Release(filingStartBytes);
     ThrowIfWorkCancelled();
 
     // Every hole bridged to its piece.
@@ -417,7 +428,7 @@ int64_t ElementsFromPolygons(const std::vector<TSplicedPolygons>& made, double a
     }
     // The list made stays; the order it is made in goes.
     memory.Keep(count * sizeof(TCompareLayerElement) + points * sizeof(TPoint));
-    const TStageMemory::TMade ordering = memory.Make(count * (sizeof(TPlace) + sizeof(size_t)));
+    const TStageMemory::TMade ordering = memory.Make(count * (sizeof(TPlace) + sizeof(size_t)) + ParallelSortBytes<TPlace>(count));
     std::vector<TPlace> places;
     places.reserve(count);
     TInt128 net = 0;
@@ -431,7 +442,7 @@ int64_t ElementsFromPolygons(const std::vector<TSplicedPolygons>& made, double a
         }
     // Ties by the rest of the box, then by the outlines themselves: the same order however many
     // threads made them.
-    std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
+    ParallelSort(places, [](const TPlace& a, const TPlace& b) {
         if (a.Top != b.Top)
             return a.Top > b.Top;
         if (a.Left != b.Left)

@@ -1,6 +1,7 @@
 #include "analysis/RingCycles.h"
 
 #include "analysis/EdgeSweep.h"
+#include "common/ParallelSort.h"
 
 #include <algorithm>
 #include <array>
@@ -82,7 +83,7 @@ std::vector<std::pair<int32_t, TPoint>> EndsOnEdges(const std::vector<TEdge>& ed
             keys.resize(ends.size());
             for (size_t k = 0; k < ends.size(); ++k)
                 keys[k] = key(ends[k]);
-            std::sort(keys.begin(), keys.end());
+            ParallelSort(keys);
         }
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         for (size_t e = 0; e < edges.size(); ++e) {
@@ -106,7 +107,7 @@ std::vector<std::pair<int32_t, TPoint>> EndsOnEdges(const std::vector<TEdge>& ed
         onLine.reserve(ends.size());
         for (const TPoint p : ends)
             onLine.emplace_back(OnLine(family, p), p);
-        std::sort(onLine.begin(), onLine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ParallelSort(onLine, [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t e = 0; e < edges.size(); ++e) {
             if (FamilyOf(edges[e]) != family)
                 continue;
@@ -129,7 +130,7 @@ std::vector<TEdge> CutAtEndsOnThem(const std::vector<TEdge>& edges, std::vector<
         const TVector d = edges[static_cast<size_t>(e)].To - edges[static_cast<size_t>(e)].From, q = p - edges[static_cast<size_t>(e)].From;
         return TInt128{d.X} * q.X + TInt128{d.Y} * q.Y;
     };
-    std::sort(cuts.begin(), cuts.end(), [&](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : along(a.first, a.second) < along(b.first, b.second); });
+    ParallelSort(cuts, [&](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : along(a.first, a.second) < along(b.first, b.second); });
     cuts.erase(std::unique(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }), cuts.end());
     std::vector<TEdge> cut;
     cut.reserve(edges.size() + cuts.size());
@@ -155,7 +156,7 @@ std::vector<TEdge> CancelOpposite(std::vector<TEdge> edges)
     std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> keyed(edges.size());
     for (size_t k = 0; k < edges.size(); ++k)
         keyed[k] = {{SweepKey(low(edges[k])), SweepKey(high(edges[k]))}, static_cast<uint32_t>(k)};
-    std::sort(keyed.begin(), keyed.end());
+    ParallelSort(keyed);
     {
         std::vector<TEdge> sorted(edges.size());
         for (size_t k = 0; k < edges.size(); ++k)
@@ -207,7 +208,7 @@ std::vector<int64_t> FollowingEdges(const std::vector<TEdge>& edges)
         ends.push_back({SweepKey(edges[i].From), edges[i].From, edges[i].To - edges[i].From, static_cast<uint32_t>(i), true});
         ends.push_back({SweepKey(edges[i].To), edges[i].To, edges[i].From - edges[i].To, static_cast<uint32_t>(i), false});
     }
-    std::sort(ends.begin(), ends.end(), [](const TEdgeEnd& a, const TEdgeEnd& b) {
+    ParallelSort(ends, [](const TEdgeEnd& a, const TEdgeEnd& b) {
         if (a.Key != b.Key)
             return a.Key < b.Key;
         return AngleBefore(a.Direction, b.Direction);
@@ -273,8 +274,13 @@ TRingCycles CyclesAsGiven(std::span<const std::span<const TPoint>> rings, size_t
 // each point; a cycle of no area is kept only where asked (it can still wind around points).
 TRingCycles LinkedCycles(std::span<const std::span<const TPoint>> rings, bool keepEmpty)
 {
+    size_t points = 0;
+    for (std::span<const TPoint> ring : rings)
+        points += ring.size();
     std::vector<TEdge> edges;
     std::vector<TPoint> ends;
+    edges.reserve(points);
+    ends.reserve(points);
     for (std::span<const TPoint> ring : rings)
         for (size_t k = 0; k < ring.size(); ++k) {
             const TPoint a = ring[k], b = ring[k + 1 < ring.size() ? k + 1 : 0];
@@ -288,7 +294,7 @@ TRingCycles LinkedCycles(std::span<const std::span<const TPoint>> rings, bool ke
     std::vector<uint64_t> keys(ends.size());
     for (size_t k = 0; k < ends.size(); ++k)
         keys[k] = SweepKey(ends[k]);
-    std::sort(keys.begin(), keys.end());
+    ParallelSort(keys);
     const bool repeated = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
     std::vector<std::pair<int32_t, TPoint>> cuts = EndsOnEdges(edges, ends, std::move(keys));
     if (!repeated && cuts.empty())

@@ -34,5 +34,6 @@ TRingCycles TraceRingCycles(std::span<const std::span<const TPoint>> rings);
 // along each other, where the polygon engine can go wrong.
 TRingCycles CancelRunsBack(std::span<const std::span<const TPoint>> rings);
 
-// What TraceRingCycles holds at most while it works, per point given, the cycles it makes included.
-constexpr uint64_t TraceRingCyclesBytesPerPoint = 256;
+// What TraceRingCycles holds at most while it works, per point given, the cycles it makes included
+// (its large sorts take a buffer as large as what they sort).
+constexpr uint64_t TraceRingCyclesBytesPerPoint = 448;

@@ -188,6 +188,28 @@ TEST(BooleanStageMemory, ATilesBooleanAndTheTracingHoldAtMostWhatIsCounted)
         }
 }
 
+// Tracing many cycles at once (the border cycles of a large layer) sorts their ends and edges in
+// buffers beside them; it still holds at most what is counted per point. Bricks laid in rows, each
+// row shifted by half a brick, so that ends lie inside the edges of the rows next to them and
+// every shared stretch cancels; on one thread and on all.
+TEST(BooleanStageMemory, TracingManyCyclesAtOnceHoldsAtMostWhatIsCounted)
+{
+    std::vector<std::vector<TPoint>> bricks;
+    for (int32_t y = 0; y < 160; ++y)
+        for (int32_t x = 0; x < 160; ++x)
+            if ((x * 7 + y * 3) % 11 != 0)
+                bricks.push_back({{2 * x + y % 2, y}, {2 * x + y % 2 + 2, y}, {2 * x + y % 2 + 2, y + 1}, {2 * x + y % 2, y + 1}});
+    std::vector<std::span<const TPoint>> rings(bricks.begin(), bricks.end());
+    const uint64_t points = bricks.size() * 4;
+    for (const bool serial : {true, false}) {
+        const TParallelForSerialScope threads(serial);
+        MarkAllocationPeak();
+        const TRingCycles traced = TraceRingCycles(rings);
+        EXPECT_LE(static_cast<uint64_t>(AllocationPeakSinceMark()), points * TraceRingCyclesBytesPerPoint + 4096) << points << " points traced";
+        EXPECT_GT(traced.Count(), 1u);
+    }
+}
+
 // With less room than all threads take at once, the stage works on fewer tiles at a time and
 // makes the same polygons; it is refused, with figures, only when what it holds and one tile more
 // no longer fit. On one thread, so that what is held at each step does not depend on timing.
