@@ -16,6 +16,7 @@
 #include "common/BackgroundWork.h"
 #include "common/ParallelFor.h"
 #include "common/ParallelSort.h"
+#include "common/UninitialisedAllocator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,7 +56,7 @@ TSearchBox ElementBox(const TCompareLayerElement& e) { return {e.PointMin.X, e.P
 // ones (window 0's copy) whose boxes meet an unpaired box, the only ones that can take area from
 // them. Shapes of no area take nothing and are left out.
 struct TLayerShapes {
-    std::vector<TTileShape> Shapes;
+    TTileShapes Shapes;
     TOutlinePoints Pool;  // the outlines, counter-clockwise
     TSearchBox Box;       // of all shapes, in the layout's coordinates
     TWorkFrame Frame;
@@ -70,14 +71,20 @@ bool HasArea(const TCompareLayerElement& e)
 // Shapes repeated in one set (a structure placed many times at one spot) cover no more than one
 // of them: all but the first are dropped, keeping the order. Found by a number made from each
 // shape, then compared point by point among those with the same number.
-void DropRepeatedShapes(std::vector<TTileShape>& shapes)
+void DropRepeatedShapes(TTileShapes& shapes)
 {
     const auto outline = [](const TTileShape& s) { return std::span<const TPoint>(s.Points, s.IsBox() ? 0 : s.Count); };
     const auto mix = [](uint64_t h, uint64_t v) {
         h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
         return h * 0xff51afd7ed558ccdull;
     };
-    std::vector<std::pair<uint64_t, uint32_t>> keyed(shapes.size());
+    struct TKeyed {
+        uint64_t Key;
+        uint32_t Index;
+        bool operator<(const TKeyed& other) const { return Key != other.Key ? Key < other.Key : Index < other.Index; }
+    };
+    using TKeyedList = std::vector<TKeyed, TUninitialisedAllocator<TKeyed>>;
+    TKeyedList keyed(shapes.size());
     ForEachIndex(shapes.size(), shapes.size() * 8, [&](size_t k) {
         const TTileShape& s = shapes[k];
         uint64_t h = mix(mix(static_cast<uint64_t>(s.Set) + (s.IsBox() ? 4 : 0), (uint64_t{static_cast<uint32_t>(s.MinX)} << 32) | static_cast<uint32_t>(s.MinY)),
@@ -86,18 +93,35 @@ void DropRepeatedShapes(std::vector<TTileShape>& shapes)
             h = mix(h, (uint64_t{static_cast<uint32_t>(p.X)} << 32) | static_cast<uint32_t>(p.Y));
         keyed[k] = {h, static_cast<uint32_t>(k)};
     });
-    // In buckets by the number's top bits, each sorted and looked through on its own.
+    // In buckets by the number's top bits, each sorted and looked through on its own. The shapes
+    // go to their buckets in chunks on all cores, each chunk's share of a bucket counted first.
     constexpr int BucketBits = 8;
-    std::vector<size_t> bucketStart((size_t{1} << BucketBits) + 1, 0);
-    for (const auto& k : keyed)
-        ++bucketStart[(k.first >> (64 - BucketBits)) + 1];
-    for (size_t b = 1; b < bucketStart.size(); ++b)
-        bucketStart[b] += bucketStart[b - 1];
+    constexpr size_t Buckets = size_t{1} << BucketBits;
+    // A chunk's counts take 2 kB: a chunk per 64 k shapes at most, so that they are few beside the shapes.
+    const size_t chunks = std::clamp<size_t>(keyed.size() >> 16, 1, 64);
+    const auto bucketOf = [](const TKeyed& k) { return static_cast<size_t>(k.Key >> (64 - BucketBits)); };
+    const auto chunkBound = [&](size_t c) { return c * keyed.size() / chunks; };
+    std::vector<size_t> fill(chunks * Buckets, 0);  // per chunk and bucket: counted, then where it goes
+    ForEachIndex(chunks, keyed.size(), [&](size_t c) {
+        for (size_t k = chunkBound(c); k < chunkBound(c + 1); ++k)
+            ++fill[c * Buckets + bucketOf(keyed[k])];
+    });
+    std::vector<size_t> bucketStart(Buckets + 1, 0);
+    for (size_t b = 0, at = 0; b < Buckets; ++b) {
+        bucketStart[b] = at;
+        for (size_t c = 0; c < chunks; ++c) {
+            const size_t count = fill[c * Buckets + b];
+            fill[c * Buckets + b] = at;
+            at += count;
+        }
+        bucketStart[b + 1] = at;
+    }
     {
-        std::vector<std::pair<uint64_t, uint32_t>> bucketed(keyed.size());
-        std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-        for (const auto& k : keyed)
-            bucketed[fill[k.first >> (64 - BucketBits)]++] = k;
+        TKeyedList bucketed(keyed.size());
+        ForEachIndex(chunks, keyed.size(), [&](size_t c) {
+            for (size_t k = chunkBound(c); k < chunkBound(c + 1); ++k)
+                bucketed[fill[c * Buckets + bucketOf(keyed[k])]++] = keyed[k];
+        });
         keyed.swap(bucketed);
     }
     const auto same = [&](const TTileShape& a, const TTileShape& b) {
@@ -112,11 +136,11 @@ void DropRepeatedShapes(std::vector<TTileShape>& shapes)
         std::vector<uint32_t> distinct;  // of one number, the first of each shape
         for (auto first = begin; first != end;) {
             auto last = first + 1;
-            while (last != end && last->first == first->first)
+            while (last != end && last->Key == first->Key)
                 ++last;
             distinct.clear();
             for (auto k = first; k != last; ++k) {
-                const uint32_t index = k->second;
+                const uint32_t index = k->Index;
                 if (std::any_of(distinct.begin(), distinct.end(), [&](uint32_t d) { return same(shapes[d], shapes[index]); }))
                     repeated[index] = 1;
                 else
@@ -125,8 +149,9 @@ void DropRepeatedShapes(std::vector<TTileShape>& shapes)
             first = last;
         }
     });
-    size_t kept = 0;
-    for (size_t k = 0; k < shapes.size(); ++k)
+    // Moved up from the first repeated shape on, if any.
+    size_t kept = static_cast<size_t>(std::find(repeated.begin(), repeated.end(), uint8_t{1}) - repeated.begin());
+    for (size_t k = kept; k < shapes.size(); ++k)
         if (!repeated[k])
             shapes[kept++] = shapes[k];
     shapes.resize(kept);
@@ -196,7 +221,7 @@ TLayerShapes LayerShapes(const std::array<TCompareLayerElementList*, 2>& lists, 
     ForEachIndex(taken.size(), points + taken.size(), [&](size_t k) {
         const auto [set, i] = taken[k];
         const TCompareLayerElement& e = (*lists[set == static_cast<uint8_t>(TShapeSet::Own1) ? 1 : 0])[i];
-        TTileShape& s = layer.Shapes[k];
+        TTileShape& s = *::new (&layer.Shapes[k]) TTileShape;
         s.Set = static_cast<TShapeSet>(set);
         const TPoint min = layer.Frame.ToWork(e.PointMin), max = layer.Frame.ToWork(e.PointMax);
         s.MinX = min.X;

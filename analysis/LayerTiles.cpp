@@ -8,6 +8,7 @@
 #include <array>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -23,7 +24,7 @@ TSearchBox BoxOf(const TTileShape& s) { return {s.MinX, s.MinY, s.MaxX, s.MaxY};
 struct TPart {
     TSearchBox Clip;
     uint8_t CutSides = 0;
-    std::vector<TTileShape> Shapes;
+    TTileShapes Shapes;
     TOutlinePoints Pool;  // outlines cut for this part
     uint64_t Points = 0;
 
@@ -38,6 +39,9 @@ struct TPart {
 int64_t Low(const TSearchBox& b, int axis) { return axis == 0 ? b.MinX : b.MinY; }
 int64_t High(const TSearchBox& b, int axis) { return axis == 0 ? b.MaxX : b.MaxY; }
 
+// The shapes whose middles a cut is chosen from, at most.
+constexpr size_t MiddlesLookedAt = size_t{1} << 16;
+
 // A cut strictly inside `tight` across `axis`, on the grid, at the median of the shapes' middles
 // but not within an eighth of the box's sides (so that each cut shrinks the part); false for none.
 bool ChooseCut(const TPart& part, const TSearchBox& tight, int axis, int32_t grid, int32_t& cut)
@@ -45,10 +49,15 @@ bool ChooseCut(const TPart& part, const TSearchBox& tight, int axis, int32_t gri
     const int64_t low = Low(tight, axis), high = High(tight, axis);
     if (high - low < 2 * int64_t{grid})
         return false;
-    std::vector<int64_t> middles;  // doubled
-    middles.reserve(part.Shapes.size());
-    for (const TTileShape& s : part.Shapes)
+    // Of a large part, the median of shapes taken at even steps through it: as good a cut, without
+    // looking at every shape.
+    thread_local std::vector<int64_t> middles;  // doubled; kept from call to call on each thread
+    middles.clear();
+    const size_t step = std::max<size_t>(1, part.Shapes.size() / MiddlesLookedAt);
+    for (size_t k = 0; k < part.Shapes.size(); k += step) {
+        const TTileShape& s = part.Shapes[k];
         middles.push_back(axis == 0 ? int64_t{s.MinX} + s.MaxX : int64_t{s.MinY} + s.MaxY);
+    }
     auto middle = middles.begin() + static_cast<std::ptrdiff_t>(middles.size() / 2);
     std::nth_element(middles.begin(), middle, middles.end());
     const int64_t margin = (high - low) / 8;
@@ -177,7 +186,7 @@ void Split(const TPart& part, int axis, int32_t cut, TPart& low, TPart& high, bo
                     t.MaxY = static_cast<int32_t>(box.MaxY);
                     c.PoolAt[side] += ring.size();
                 }
-                to[side]->Shapes[c.ShapeAt[side] + c.Written[side]++] = t;
+                ::new (&to[side]->Shapes[c.ShapeAt[side] + c.Written[side]++]) TTileShape(t);
                 c.Points[side] += t.PointCount();
             }
         }
@@ -227,10 +236,11 @@ void SplitSerial(const TPart& part, int axis, int32_t cut, TPart& low, TPart& hi
         to.Shapes.push_back(c);
         to.Points += c.PointCount();
     };
+    std::vector<TPoint> ring;
     const auto clipped = [&](const TTileShape& s, TPart& to, bool keepLow) {
         const size_t begin = to.Pool.size();
         // The pool has room: its points do not move.
-        std::vector<TPoint> ring;
+        ring.clear();
         ClipRingToHalfPlane({s.Points, s.Count}, clipAxis, cut, keepLow, ring);
         if (ring.size() < 3)
             return;
@@ -437,10 +447,40 @@ uint64_t EndsInsideOthers(std::span<const std::pair<int64_t, int64_t>> spans, st
     return count;
 }
 
+// Sorts numbers byte by byte, the lowest first, leaving out the bytes they all share: the numbers
+// of one tile differ in few of their bytes. `scratch` is worked in.
+void SortNumbers(std::vector<uint64_t>& numbers, std::vector<uint64_t>& scratch)
+{
+    if (numbers.size() < 64) {
+        std::sort(numbers.begin(), numbers.end());
+        return;
+    }
+    uint64_t differ = 0;
+    for (const uint64_t n : numbers)
+        differ |= n ^ numbers.front();
+    scratch.resize(numbers.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((differ >> shift) & 0xff) == 0)
+            continue;
+        std::array<size_t, 257> start{};
+        for (const uint64_t n : numbers)
+            ++start[((n >> shift) & 0xff) + 1];
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const uint64_t n : numbers)
+            scratch[start[(n >> shift) & 0xff]++] = n;
+        numbers.swap(scratch);
+    }
+}
+
+// A number for a signed coordinate that sorts as it does.
+uint64_t Unsigned(int64_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)) ^ 0x80000000u; }
+
 // What counting the crossings of edges along X and Y works in, kept from call to call on each
 // thread.
 struct TAxisScratch {
-    std::vector<std::pair<int64_t, std::pair<int64_t, int64_t>>> OnLines;  // (line, (low, high))
+    std::vector<uint64_t> OnLines;  // the line in the high half, the edge in the low
+    std::vector<uint64_t> Scratch;
     std::vector<std::pair<int64_t, int64_t>> Spans;
     std::vector<int64_t> Lows, Highs, Ys;
     std::vector<uint64_t> EndsX, EndsY, Events;
@@ -461,19 +501,23 @@ uint64_t AxisCrossings(const std::vector<TCountedEdge>& edges, uint64_t most)
     size_t alongX = 0, alongY = 0;
     for (const bool x : {true, false}) {
         w.OnLines.clear();
-        for (const TCountedEdge& e : edges)
+        for (size_t k = 0; k < edges.size(); ++k) {
+            const TCountedEdge& e = edges[k];
             if ((e.A.Y == e.B.Y) == x)
-                w.OnLines.push_back(x ? std::pair{e.Box.MinY, std::pair{e.Box.MinX, e.Box.MaxX}} : std::pair{e.Box.MinX, std::pair{e.Box.MinY, e.Box.MaxY}});
+                w.OnLines.push_back((Unsigned(x ? e.Box.MinY : e.Box.MinX) << 32) | k);
+        }
         (x ? alongX : alongY) = w.OnLines.size();
-        std::sort(w.OnLines.begin(), w.OnLines.end());
+        SortNumbers(w.OnLines, w.Scratch);
         for (size_t first = 0; first < w.OnLines.size();) {
             size_t last = first + 1;
-            while (last < w.OnLines.size() && w.OnLines[last].first == w.OnLines[first].first)
+            while (last < w.OnLines.size() && (w.OnLines[last] >> 32) == (w.OnLines[first] >> 32))
                 ++last;
             if (last - first > 1) {
                 w.Spans.clear();
-                for (size_t k = first; k < last; ++k)
-                    w.Spans.push_back(w.OnLines[k].second);
+                for (size_t k = first; k < last; ++k) {
+                    const TSearchBox& box = edges[static_cast<uint32_t>(w.OnLines[k])].Box;
+                    w.Spans.emplace_back(x ? box.MinX : box.MinY, x ? box.MaxX : box.MaxY);
+                }
                 count += EndsInsideOthers(w.Spans, w.Lows, w.Highs);
             }
             first = last;
@@ -490,8 +534,8 @@ uint64_t AxisCrossings(const std::vector<TCountedEdge>& edges, uint64_t most)
         ends.push_back(SweepKey(e.A));
         ends.push_back(SweepKey(e.B));
     }
-    std::sort(w.EndsX.begin(), w.EndsX.end());
-    std::sort(w.EndsY.begin(), w.EndsY.end());
+    SortNumbers(w.EndsX, w.Scratch);
+    SortNumbers(w.EndsY, w.Scratch);
     uint64_t atEndsOfBoth = 0;
     for (size_t i = 0, j = 0; i < w.EndsX.size() && j < w.EndsY.size();) {
         if (w.EndsX[i] < w.EndsY[j]) {
@@ -533,7 +577,7 @@ uint64_t AxisCrossings(const std::vector<TCountedEdge>& edges, uint64_t most)
             w.Events.push_back(event(e.Box.MinX, 1, k));
         }
     }
-    std::sort(w.Events.begin(), w.Events.end());
+    SortNumbers(w.Events, w.Scratch);
     const auto upTo = [&](size_t n) {  // the first n values of Ys
         int64_t sum = 0;
         for (size_t i = n; i > 0; i -= i & (~i + 1))
@@ -562,7 +606,7 @@ uint64_t AxisCrossings(const std::vector<TCountedEdge>& edges, uint64_t most)
 
 } // namespace
 
-uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearchBox& clip, uint64_t most)
+uint64_t CountCrossingsBound(const TTileShapes& shapes, const TSearchBox& clip, uint64_t most)
 {
     // Edges along the clip box's sides are where the shapes were cut: they make no point of a
     // Boolean that the shapes' own edges do not make where they reach the sides.
@@ -570,7 +614,11 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
         return (a.X == b.X && (a.X == clip.MinX || a.X == clip.MaxX)) || (a.Y == b.Y && (a.Y == clip.MinY || a.Y == clip.MaxY));
     };
     using TEdge = TCountedEdge;
+    uint64_t points = 0;
+    for (const TTileShape& s : shapes)
+        points += s.PointCount();
     std::vector<TEdge> edges;
+    edges.reserve(points);
     const auto ring = [&](const TPoint* points, uint32_t count) {
         for (uint32_t k = 0; k < count; ++k) {
             const TPoint a = points[k], b = points[k + 1 < count ? k + 1 : 0];
@@ -643,7 +691,7 @@ uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearc
     return count;
 }
 
-TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory)
+TLayerTiles CutIntoTiles(TTileShapes shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory)
 {
     TTiler tiler(limits, memory);
     TPart root;
@@ -670,7 +718,7 @@ TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, 
             (pending.Part.Points <= PointsAlone(limits) ? rest : large).push_back(std::move(pending));
         level.clear();
         // Few parts are each split on all cores, many are split on a core each.
-        const bool fewParts = large.size() < 4;
+        const bool fewParts = large.size() < static_cast<size_t>(ParallelForThreads());
         std::vector<TTiler::TOutcome> outcomes(large.size());
         ParallelForEach(0, static_cast<int>(large.size()) - 1, [&](int k) { outcomes[static_cast<size_t>(k)] = tiler.Decide(large[static_cast<size_t>(k)].Part); });
         for (size_t k = 0; k < large.size(); ++k)

@@ -29,13 +29,17 @@ struct TTileShape {
     uint64_t PointCount() const { return IsBox() ? 4 : Count; }
 };
 
+// A list of shapes is sized and then filled, or appended to: a resize leaves its shapes unmade,
+// and whoever sizes it makes each shape (placement new) before it is read.
+using TTileShapes = std::vector<TTileShape, TUnconstructedAllocator<TTileShape>>;
+
 // The sides of a tile's clip box that are cuts, shared with other tiles.
 enum TCutSide : uint8_t { CutMinX = 1, CutMinY = 2, CutMaxX = 4, CutMaxY = 8 };
 
 struct TTile {
     TSearchBox Clip;  // the part of the plane the tile holds, edges included
     uint8_t CutSides = 0;
-    std::vector<TTileShape> Shapes;
+    TTileShapes Shapes;
     TOutlinePoints Pool;  // the outlines cut for this tile
     uint64_t Points = 0;
     uint64_t Crossings = 0;  // at most this many crossings of the shapes' edges
@@ -94,10 +98,10 @@ struct TTilingLimits {
 // The shapes' list is counted against `memory` already; what the cutting makes is counted before
 // it is made, and what the tiles hold stays counted (a tile's Bytes()) until whoever frees it
 // gives it back. So is the tree, with TreeBytes().
-TLayerTiles CutIntoTiles(std::vector<TTileShape> shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory);
+TLayerTiles CutIntoTiles(TTileShapes shapes, const TSearchBox& box, const TTilingLimits& limits, TStageMemory& memory);
 
 // How many points, at most, the crossings of the shapes' edges add to a Boolean of them: one where
 // two edges cross or an end of one lies inside the other, besides edges along the sides of the clip
 // box the shapes were cut to. Once past `most`, or where so many edges lie on one spot that the
 // pairs looked at pass a bound, some number past it.
-uint64_t CountCrossingsBound(const std::vector<TTileShape>& shapes, const TSearchBox& clip, uint64_t most);
+uint64_t CountCrossingsBound(const TTileShapes& shapes, const TSearchBox& clip, uint64_t most);

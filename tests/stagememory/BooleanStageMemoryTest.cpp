@@ -118,7 +118,7 @@ TLayerTiles TilesOf(const TCheckLayer& layer, uint64_t tileWork, std::vector<TPo
                 first = false;
             }
     const TWorkFrame frame = TWorkFrame::Over(box, false);
-    std::vector<TTileShape> shapes;
+    TTileShapes shapes;
     size_t points = 0;
     for (const std::vector<TCheckShape>* list : {&layer.Own[0], &layer.Own[1], &layer.Shared})
         for (const TCheckShape& s : *list)
