@@ -5,9 +5,9 @@
 #include "layoutdb/StructurePasses.h"
 #include "layoutdb/ViaCells.h"
 #include "layoutwindow/CADImageForm.h"
+#include "tests/allocation/AllocationCount.h"
 #include "tests/layoutwindow/AnalysisHost.h"
 #include "common/ParallelFor.h"
-#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/GdsBuilder.h"
 #include "tests/support/PoolThreads.h"
 #include "tests/support/ReadBytes.h"
@@ -49,7 +49,7 @@ QByteArray Lattice(uint16_t side)
     return b.Bytes();
 }
 
-constexpr uint64_t MB = 1024 * 1024;
+constexpr int64_t MB = 1024 * 1024;
 
 struct TAnalysisFixture {
     TAnalysisHost Host;
@@ -69,18 +69,16 @@ struct TAnalysisFixture {
     }
 };
 
-// Runs an analysis while the address space may grow by only `bytes` (as under `ulimit -v`), its
-// budget letting it start: an allocation inside it fails. Loops run on the calling thread, so
-// that no new thread needs a stack meanwhile.
+// Runs an analysis while what is held may grow by only `bytes` (tests/allocation), its budget
+// letting it start: an allocation inside it fails. Loops run on the calling thread.
 template <class Analysis>
-void RunUnderAddressLimit(uint64_t bytes, std::initializer_list<TCADImageForm*> windows, Analysis&& analysis)
+void RunUnderAllocationLimit(int64_t bytes, std::initializer_list<TCADImageForm*> windows, Analysis&& analysis)
 {
     for (TCADImageForm* w : windows)
         w->AnalysisBudgetBytes = uint64_t{1} << 40;
     {
         const TParallelForSerialScope serial;
-        const TAddressSpaceLimit limit(bytes);
-        ASSERT_TRUE(limit.Applied());
+        const TAllocationLimit limit(bytes);
         analysis();
     }
     for (TCADImageForm* w : windows)
@@ -329,14 +327,12 @@ TEST(CADImageAnalysisTest, TheCompareIsRefusedUpFrontWithItsFigures)
 // kept and the window goes on: with the memory back the same set-up is made.
 TEST(CADImageAnalysisTest, MemoryRunningOutInTheTraceSetUpEndsItWithAMessage)
 {
-    if (!TAddressSpaceLimit::Possible())
-        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     TAnalysisFixture f;
     f.Load(0, Lattice(500));
     f.Host.Data->MetalLayerIndex[0] = 8;
     TCADImageForm& window = *f.Host.Windows[0];
     bool made = true;
-    RunUnderAddressLimit(24 * MB, {&window}, [&] { made = window.WireTraceInit(); });
+    RunUnderAllocationLimit(4 * MB, {&window}, [&] { made = window.WireTraceInit(); });
     EXPECT_FALSE(made);
     ASSERT_EQ(f.Host.Messages.size(), 1);
     EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("There was not enough memory for the wire trace set-up of structure TOP (")))
@@ -348,13 +344,10 @@ TEST(CADImageAnalysisTest, MemoryRunningOutInTheTraceSetUpEndsItWithAMessage)
     EXPECT_EQ(window.MetalWireElements[1].size(), 250000u);
 }
 
-// A click whose trace runs out of memory (under an address-space limit, all but a little of the
-// memory left taken) ends with the shared message and leaves no mark; the window goes on, and with
-// the memory back the same click traces the whole net.
+// A click whose trace runs out of memory (64 kB left to it) ends with the shared message and leaves
+// no mark; the window goes on, and with the memory back the same click traces the whole net.
 TEST(CADImageAnalysisTest, MemoryRunningOutInATraceClickEndsItWithAMessage)
 {
-    if (!TAddressSpaceLimit::Possible())
-        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     constexpr uint16_t side = 300;
     constexpr int64_t net = 1 + side + int64_t{side} * side;
     TAnalysisFixture f;
@@ -373,13 +366,7 @@ TEST(CADImageAnalysisTest, MemoryRunningOutInATraceClickEndsItWithAMessage)
             n += e.Traced ? 1 : 0;
         return n;
     };
-    {
-        TTakenMemory taken;
-        RunUnderAddressLimit(4 * MB, {&window}, [&] {
-            taken.Take(64 << 10);
-            window.WireTraceStart(window.StructureIndex, spine);
-        });
-    }
+    RunUnderAllocationLimit(64 << 10, {&window}, [&] { window.WireTraceStart(window.StructureIndex, spine); });
     ASSERT_EQ(f.Host.Messages.size(), 1);
     EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("There was not enough memory for the wire trace of structure TOP (")))
         << f.Host.Messages[0].toStdString();
@@ -394,8 +381,6 @@ TEST(CADImageAnalysisTest, MemoryRunningOutInATraceClickEndsItWithAMessage)
 
 TEST(CADImageAnalysisTest, MemoryRunningOutInACompareEndsItWithAMessage)
 {
-    if (!TAddressSpaceLimit::Possible())
-        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     TAnalysisFixture f;
     f.Load(0, Lattice(500));
     f.Load(1, Lattice(500));
@@ -403,7 +388,7 @@ TEST(CADImageAnalysisTest, MemoryRunningOutInACompareEndsItWithAMessage)
     TCADImageForm& window = *f.Host.Windows[0];
     TSilentCompareProgress progress;
     TCompareOutcome outcome = TCompareOutcome::Done;
-    RunUnderAddressLimit(16 * MB, {&window, f.Host.Windows[1].get()}, [&] { outcome = window.CompareStructure(progress); });
+    RunUnderAllocationLimit(4 * MB, {&window, f.Host.Windows[1].get()}, [&] { outcome = window.CompareStructure(progress); });
     EXPECT_EQ(outcome, TCompareOutcome::NotRun);
     ASSERT_EQ(f.Host.Messages.size(), 1);
     EXPECT_TRUE(f.Host.Messages[0].startsWith(QStringLiteral("There was not enough memory for the compare of structure TOP and TOP (")))

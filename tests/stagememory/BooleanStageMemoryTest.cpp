@@ -1,5 +1,5 @@
 // What the Boolean stage of the layer compare counts against its budget is at least what it
-// holds: every block it allocates is counted (tests/stagememory/AllocationCount.h), on layers whose
+// holds: every block it allocates is counted (tests/allocation/AllocationCount.h), on layers whose
 // differences grow with the crossings of their edges, in tiles of every size and on any number of
 // threads; and the budget bounds it: with the least room it finishes in it makes the same polygons,
 // and with less it is refused before it allocates, with figures.
@@ -10,7 +10,7 @@
 #include "analysis/WorkFrame.h"
 #include "checks/BooleanChecks.h"
 #include "common/ParallelFor.h"
-#include "tests/stagememory/AllocationCount.h"
+#include "tests/allocation/AllocationCount.h"
 
 #include <gtest/gtest.h>
 

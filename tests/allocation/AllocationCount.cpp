@@ -1,15 +1,19 @@
-#include "tests/stagememory/AllocationCount.h"
+#include "tests/allocation/AllocationCount.h"
 
 #include <malloc.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
 std::atomic<int64_t> Now{0}, Peak{0}, Mark{0};
+// What may be held at most while a TAllocationLimit lives; none otherwise.
+constexpr int64_t NoLimit = INT64_MAX;
+std::atomic<int64_t> Limit{NoLimit};
 
 void Counted(void* p)
 {
@@ -21,6 +25,8 @@ void Counted(void* p)
 
 void* Allocate(std::size_t size, std::size_t alignment = 0)
 {
+    if (Now.load() + static_cast<int64_t>(size) > Limit.load())
+        return nullptr;
     void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
                                                     : std::malloc(size == 0 ? 1 : size);
     if (p != nullptr)
@@ -45,6 +51,9 @@ void MarkAllocationPeak()
     Mark = Now.load();
     Peak = Now.load();
 }
+
+TAllocationLimit::TAllocationLimit(int64_t bytes) { Limit = Now.load() + bytes; }
+TAllocationLimit::~TAllocationLimit() { Limit = NoLimit; }
 
 void* operator new(std::size_t size)
 {
