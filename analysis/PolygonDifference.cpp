@@ -1,5 +1,7 @@
 #include "analysis/PolygonDifference.h"
 
+#include "analysis/RingCycles.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -64,12 +66,21 @@ bool UniteRings(const ClipperLib::Paths& rings, ClipperLib::Paths& united)
     TPieceList made;
     if (!AppendDifference(rings, {}, made))
         return false;
-    united.reserve(made.Rings());
+    // The engine's rings can run back along themselves where a hole reaches the hole next to it
+    // along a line (a box that fills a hole from side to side splits it in two, which the engine
+    // gives as one ring along the box's ends): traced again, such stretches cancel and each part
+    // becomes a ring of its own.
+    std::vector<std::span<const TPoint>> given;
+    given.reserve(made.Rings());
+    for (size_t r = 0; r < made.Rings(); ++r)
+        given.push_back(made.Ring(r));
+    const TRingCycles traced = TraceRingCycles(given);
+    united.reserve(traced.Count());
     std::vector<uint64_t> keys;
     std::unordered_map<uint64_t, size_t> at;
     ClipperLib::Path open;
-    for (size_t r = 0; r < made.Rings(); ++r) {
-        const std::span<const TPoint> ring = made.Ring(r);
+    for (size_t r = 0; r < traced.Count(); ++r) {
+        const std::span<const TPoint> ring = traced.Cycle(r);
         keys.resize(ring.size());
         for (size_t k = 0; k < ring.size(); ++k)
             keys[k] = SweepKey(ring[k]);

@@ -67,6 +67,11 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
         {CheckPolygon({{7, 0}, {12, 0}, {12, 12}, {7, 12}, {7, 2}, {9, 2}, {9, 10}, {10, 10}, {10, 2}, {7, 2}}), CheckRect(7, 2, 9, 10),
          CheckRect(15, 2, 17, 10), CheckPolygon({{6, 6}, {14, 6}, {14, 14}, {6, 14}, {6, 7}, {7, 7}, {7, 13}, {13, 13}, {13, 7}, {6, 7}})},
         {});
+    // A box fills a frame's hole from side to side: the engine's union gave the two holes left as
+    // one ring running back along the box's ends, and the difference then made the box a hole.
+    add("a box splitting a frame's hole in two",
+        {CheckRect(5, 1, 6, 5), CheckRect(10, 1, 11, 5), CheckPolygon({{5, 0}, {14, 0}, {14, 6}, {5, 6}, {5, 1}, {6, 1}, {6, 5}, {13, 5}, {13, 1}, {5, 1}})},
+        {CheckPolygon({{3, 5}, {13, 5}, {13, 14}, {3, 14}, {3, 8}, {6, 8}, {6, 11}, {10, 11}, {10, 8}, {3, 8}}), CheckRect(7, 3, 8, 5)});
     add("a zero-height box beside the rest", {CheckRect(0, 0, 1000, 1000), CheckRect(2000, 500, 3000, 500)}, {CheckRect(500, 500, 1500, 1500)});
     add("only zero-area shapes", {CheckRect(0, 0, 100, 0), CheckPolygon({{0, 0}, {50, 50}, {100, 100}})}, {CheckRect(10, 0, 10, 80)});
     add("two bars left where the middle of a bar is taken away", {CheckRect(0, 0, 100, 10)}, {CheckRect(40, 0, 60, 10)});
