@@ -378,21 +378,30 @@ public:
         return BridgeFrom(Cycles_, passes, q, p - q, bridge);
     }
 
-    // A hole whose look met edge e between grid points bridges instead to e's upper end m, where
+    // A hole whose look met edge e between grid points bridges instead to an end m of e, where
     // nothing lies in the triangle of its top point, the meeting and m (besides those two
     // points), and no other look meets e between the meeting and m: then nothing crosses the
-    // bridge, and the edge keeps its course. `looksAtEdge` holds, by edge, the X of every look that
+    // bridge, and the edge keeps its course. The upper end is tried first, then the lower one
+    // where it lies above the top point. `looksAtEdge` holds, by edge, the X of every look that
     // met an edge inside it.
     void Unkinked(const THoleLook& hole, const TEdgeRef& e, const std::vector<std::pair<uint64_t, int32_t>>& looksAtEdge, THoleBridge& bridge) const
     {
+        const TPoint a = Cycles_.At(e.Cycle, e.Vertex), b = Cycles_.At(e.Cycle, Cycles_.Next(e.Cycle, e.Vertex));
+        const TPoint upper = a.Y > b.Y ? a : b, lower = a.Y > b.Y ? b : a;
+        if (!UnkinkedTo(hole, e, upper, looksAtEdge, bridge) && lower.Y > hole.From.Y)
+            UnkinkedTo(hole, e, lower, looksAtEdge, bridge);
+    }
+
+    bool UnkinkedTo(const THoleLook& hole, const TEdgeRef& e, TPoint m, const std::vector<std::pair<uint64_t, int32_t>>& looksAtEdge,
+                    THoleBridge& bridge) const
+    {
         const TPoint p = hole.From;
         const TPoint a = Cycles_.At(e.Cycle, e.Vertex), b = Cycles_.At(e.Cycle, Cycles_.Next(e.Cycle, e.Vertex));
-        const TPoint m = a.Y > b.Y ? a : b;
         const uint64_t key = (uint64_t{e.Cycle} << 32) | e.Vertex;
         const auto [lowX, highX] = std::minmax(p.X, m.X);
         const auto first = std::upper_bound(looksAtEdge.begin(), looksAtEdge.end(), std::pair<uint64_t, int32_t>{key, lowX});
         if (first != looksAtEdge.end() && first->first == key && first->second < highX)
-            return;
+            return false;
         const int sideX = m.X > p.X ? 1 : -1;
         const int sideOfEdge = SideOfLine(a, b, p);
         const auto inside = [&](TPoint v) {
@@ -405,7 +414,8 @@ public:
             const int t = SideOfLine(a, b, v);
             return t == 0 || t == sideOfEdge;
         };
-        const TSearchBox box{std::min(p.X, m.X), p.Y, std::max(p.X, m.X), m.Y};
+        // Up to the edge's upper end, which the meeting lies below.
+        const TSearchBox box{std::min(p.X, m.X), p.Y, std::max(p.X, m.X), std::max(a.Y, b.Y)};
         bool clear = true;
         // Nor may an edge cross the bridge: where rounded edges at other slopes cross each other, one
         // can pass through the triangle without a point in it.
@@ -415,12 +425,14 @@ public:
         };
         ForPoints(box, [&](TEdgeRef r) { clear = clear && !inside(Cycles_.At(r.Cycle, r.Vertex)) && !crosses(r); });
         if (!clear)
-            return;
+            return false;
         std::vector<TPass> passes;
         ForPoints({m.X, m.Y, m.X, m.Y}, [&](TEdgeRef r) { PassOfEdge(Cycles_, r, m, passes); });
         THoleBridge straight = bridge;
-        if (BridgeFrom(Cycles_, passes, m, p - m, straight))
-            bridge = straight;
+        if (!BridgeFrom(Cycles_, passes, m, p - m, straight))
+            return false;
+        bridge = straight;
+        return true;
     }
 
 private:

@@ -6,8 +6,9 @@
 // through its top goes on in the tiles above. Where several edges meet at the point reached, the
 // bridge leaves from the corner of the region the look arrives in. Where the point reached lies on
 // an edge between grid points (an edge at a slope other than 0, 90 and 45 degrees), the bridge
-// goes instead to that edge's upper end where nothing lies in the triangle between the look, the
-// edge and that end, and no other look meets the edge between the two; elsewhere it goes to the
+// goes instead to that edge's upper end (else its lower end, where it lies above the hole's top)
+// where nothing lies in the triangle between the look, the edge and that end, and no other look
+// meets the edge between the two; elsewhere it goes to the
 // grid point next to the point reached along the look, which kinks the edge by less than the grid.
 #include "analysis/CycleSet.h"
 #include "analysis/HoleSplice.h"

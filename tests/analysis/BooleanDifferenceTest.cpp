@@ -72,6 +72,14 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
     add("a box splitting a frame's hole in two",
         {CheckRect(5, 1, 6, 5), CheckRect(10, 1, 11, 5), CheckPolygon({{5, 0}, {14, 0}, {14, 6}, {5, 6}, {5, 1}, {6, 1}, {6, 5}, {13, 5}, {13, 1}, {5, 1}})},
         {CheckPolygon({{3, 5}, {13, 5}, {13, 14}, {3, 14}, {3, 8}, {6, 8}, {6, 11}, {10, 11}, {10, 8}, {3, 8}}), CheckRect(7, 3, 8, 5)});
+    // Brought back from the doubled frame, a half-unit corner of a 45-degree layer leaves a long
+    // edge at another slope; a hole below it whose look met it between grid points kinked it (an
+    // area of 3 lost), as the edge's upper end was hidden by another hole's look: bridged to its
+    // lower end instead.
+    add("a hole below an edge that bringing back half-unit corners slants",
+        {CheckPolygon({{9, 5}, {10, 6}, {9, 7}}), CheckPolygon({{3, 8}, {5, 8}, {4, 9}})},
+        {CheckPolygon({{-1, 10}, {3, 6}, {7, 10}, {3, 14}}), CheckPolygon({{3, 6}, {7, 2}, {11, 6}, {7, 10}}),
+         CheckPolygon({{9, 7}, {10, 6}, {11, 7}, {10, 8}})});
     add("a zero-height box beside the rest", {CheckRect(0, 0, 1000, 1000), CheckRect(2000, 500, 3000, 500)}, {CheckRect(500, 500, 1500, 1500)});
     add("only zero-area shapes", {CheckRect(0, 0, 100, 0), CheckPolygon({{0, 0}, {50, 50}, {100, 100}})}, {CheckRect(10, 0, 10, 80)});
     add("two bars left where the middle of a bar is taken away", {CheckRect(0, 0, 100, 10)}, {CheckRect(40, 0, 60, 10)});
