@@ -651,7 +651,7 @@ uint64_t CountCrossingsBound(const TTileShapes& shapes, const TSearchBox& clip, 
         if (s1 * s2 > 0 || s3 * s4 > 0)
             return 0;  // apart
         // They meet at one point: none is added where it is an end of both.
-        const bool endOfE = s3 == 0, endOfF = s1 == 0 || s2 == 0;
+        const bool endOfE = s3 == 0 || s4 == 0, endOfF = s1 == 0 || s2 == 0;
         return endOfE && endOfF ? 0 : 1;
     };
     // A sweep along the way the edges are short, the edges it crosses in a list: few, for the few
