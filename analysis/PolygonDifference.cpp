@@ -1,35 +1,33 @@
 #include "analysis/PolygonDifference.h"
 
 #include "analysis/RingCycles.h"
+#include "analysis/RingSides.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace {
 
-// The ring as the engine turns it: counter-clockwise where it bounds what the result covers from
-// outside, clockwise around a hole, by the engine's own count of what it covers at its edges.
+// The engine's rings of one Boolean under the non-zero rule; none when subject has no ring with area.
+bool EngineRings(ClipperLib::ClipType type, const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::Paths& rings)
+{
+    rings.clear();
+    ClipperLib::Clipper engine;
+    bool anySubject = false;
+    for (const ClipperLib::Path& path : subject)
+        anySubject = engine.AddPath(path, ClipperLib::ptSubject, true) || anySubject;
+    if (!anySubject)
+        return true;  // nothing with area to take from
+    for (const ClipperLib::Path& path : clip)
+        engine.AddPath(path, ClipperLib::ptClip, true);
+    return engine.Execute(type, rings, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+}
+
 void AppendRing(const ClipperLib::Path& path, TPieceList& out)
 {
     for (const ClipperLib::IntPoint& p : path)
         out.AddPoint({static_cast<int32_t>(p.X), static_cast<int32_t>(p.Y)});
     out.EndRing();
-}
-
-// The outlines under `top` with their holes; islands in holes follow as pieces of their own.
-void AppendOutlines(const ClipperLib::PolyNode& top, TPieceList& out)
-{
-    std::vector<const ClipperLib::PolyNode*> pending(top.Childs.rbegin(), top.Childs.rend());
-    while (!pending.empty()) {
-        const ClipperLib::PolyNode* outline = pending.back();
-        pending.pop_back();
-        AppendRing(outline->Contour, out);
-        for (const ClipperLib::PolyNode* hole : outline->Childs)
-            AppendRing(hole->Contour, out);
-        out.EndPiece();
-        for (auto hole = outline->Childs.rbegin(); hole != outline->Childs.rend(); ++hole)
-            pending.insert(pending.end(), (*hole)->Childs.rbegin(), (*hole)->Childs.rend());
-    }
 }
 
 } // namespace
@@ -45,35 +43,37 @@ ClipperLib::Path EnginePath(std::span<const TPoint> ring)
 
 bool AppendDifference(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, TPieceList& out)
 {
-    ClipperLib::Clipper engine;
-    bool anySubject = false;
-    for (const ClipperLib::Path& path : subject)
-        anySubject = engine.AddPath(path, ClipperLib::ptSubject, true) || anySubject;
-    if (!anySubject)
-        return true;  // nothing with area to take from
-    for (const ClipperLib::Path& path : clip)
-        engine.AddPath(path, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    if (!engine.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+    ClipperLib::Paths made;
+    if (!EngineRings(ClipperLib::ctDifference, subject, clip, made))
         return false;
-    AppendOutlines(tree, out);
+    if (made.empty())
+        return true;
+    const TRingSides sides(subject, clip);
+    for (ClipperLib::Path& ring : made) {
+        if (sides.Side(ring) < 0)
+            std::reverse(ring.begin(), ring.end());
+        AppendRing(ring, out);
+    }
     return true;
 }
 
 bool UniteRings(const ClipperLib::Paths& rings, ClipperLib::Paths& united)
 {
     united.clear();
-    TPieceList made;
-    if (!AppendDifference(rings, {}, made))
+    ClipperLib::Paths made;
+    if (!EngineRings(ClipperLib::ctDifference, rings, {}, made))
         return false;
     // The engine's rings can run back along themselves where a hole reaches the hole next to it
     // along a line (a box that fills a hole from side to side splits it in two, which the engine
     // gives as one ring along the box's ends): traced again, such stretches cancel and each part
     // becomes a ring of its own.
+    TPieceList points;
+    for (const ClipperLib::Path& ring : made)
+        AppendRing(ring, points);
     std::vector<std::span<const TPoint>> given;
-    given.reserve(made.Rings());
-    for (size_t r = 0; r < made.Rings(); ++r)
-        given.push_back(made.Ring(r));
+    given.reserve(points.Rings());
+    for (size_t r = 0; r < points.Rings(); ++r)
+        given.push_back(points.Ring(r));
     const TRingCycles traced = TraceRingCycles(given);
     united.reserve(traced.Count());
     std::vector<uint64_t> keys;

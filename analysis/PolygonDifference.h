@@ -1,16 +1,16 @@
 #pragma once
 // One polygon Boolean of the polygon engine: what subject rings cover and clip rings do not, both
-// with the non-zero rule. The result is read from the engine's tree of outlines and holes, which
-// groups holes with outlines; each ring keeps the turn the engine gives it, which follows its own
-// count of what the result covers, not its depth in the tree: where rings touch, the tree can
-// place a hole as an island.
+// with the non-zero rule. Each ring of the result is turned so that the result lies on its left
+// (outlines counter-clockwise, holes clockwise) as the subject and clip edges it runs along tell,
+// not as the engine's own count of what it covers says.
 #include "analysis/PieceList.h"
 
 #include <clipper.hpp>
 
-// Appends the pieces of subject less clip to `out`: each outline with the holes it directly holds,
-// islands in holes as pieces of their own. Rings without area (all points on one line) are as if
-// not given. False when the engine fails.
+// Appends the rings of subject less clip to `out`, without grouping them into pieces. Subject and
+// clip each cover what they cover once, on the left of their rings: rings that neither touch nor
+// run along each other, as UniteRings gives them. Rings without area (all points on one line) are
+// as if not given. False when the engine fails.
 bool AppendDifference(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, TPieceList& out);
 
 // The rings' union, outlines counter-clockwise and holes clockwise, each ring cut where it

@@ -80,6 +80,13 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
         {CheckPolygon({{9, 5}, {10, 6}, {9, 7}}), CheckPolygon({{3, 8}, {5, 8}, {4, 9}})},
         {CheckPolygon({{-1, 10}, {3, 6}, {7, 10}, {3, 14}}), CheckPolygon({{3, 6}, {7, 2}, {11, 6}, {7, 10}}),
          CheckPolygon({{9, 7}, {10, 6}, {11, 7}, {10, 8}})});
+    // Bars crossing, less a box and a 45-degree slab over them: the engine turned one small piece
+    // of the difference (a bar's stretch between two crossings) the wrong way round, counting it
+    // as a hole at every tile size.
+    add("a bar's stretch between crossings, left beside a 45-degree slab",
+        {CheckRect(36, 12, 37, 37), CheckRect(36, 22, 61, 23), CheckRect(36, 27, 61, 28), CheckRect(51, 12, 52, 37), CheckRect(36, 32, 61, 33),
+         CheckRect(56, 12, 57, 37)},
+        {CheckRect(50, 6, 54, 23), CheckPolygon({{43, 27}, {53, 27}, {50, 30}, {40, 30}})});
     add("a zero-height box beside the rest", {CheckRect(0, 0, 1000, 1000), CheckRect(2000, 500, 3000, 500)}, {CheckRect(500, 500, 1500, 1500)});
     add("only zero-area shapes", {CheckRect(0, 0, 100, 0), CheckPolygon({{0, 0}, {50, 50}, {100, 100}})}, {CheckRect(10, 0, 10, 80)});
     add("two bars left where the middle of a bar is taken away", {CheckRect(0, 0, 100, 10)}, {CheckRect(40, 0, 60, 10)});
