@@ -20,7 +20,11 @@ bool EngineRings(ClipperLib::ClipType type, const ClipperLib::Paths& subject, co
         return true;  // nothing with area to take from
     for (const ClipperLib::Path& path : clip)
         engine.AddPath(path, ClipperLib::ptClip, true);
-    return engine.Execute(type, rings, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    if (!engine.Execute(type, rings, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+        return false;
+    // The engine can give a ring of two points (no area); it bounds nothing.
+    std::erase_if(rings, [](const ClipperLib::Path& ring) { return ring.size() < 3; });
+    return true;
 }
 
 void AppendRing(const ClipperLib::Path& path, TPieceList& out)
@@ -48,12 +52,9 @@ bool AppendDifference(const ClipperLib::Paths& subject, const ClipperLib::Paths&
         return false;
     if (made.empty())
         return true;
-    const TRingSides sides(subject, clip);
-    for (ClipperLib::Path& ring : made) {
-        if (sides.Side(ring) < 0)
-            std::reverse(ring.begin(), ring.end());
+    TRingSides(subject, clip).Turn(made);
+    for (const ClipperLib::Path& ring : made)
         AppendRing(ring, out);
-    }
     return true;
 }
 

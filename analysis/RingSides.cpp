@@ -9,56 +9,120 @@ namespace {
 // A piece of a line from one point toward another, as a TLineEdge of the given set; Low and High
 // hold where it starts and where it ends along the line.
 template <typename TEdge>
-TEdge OnLine(ClipperLib::IntPoint p, ClipperLib::IntPoint q, int set)
+TEdge OnLine(ClipperLib::IntPoint p, ClipperLib::IntPoint q, int8_t set)
 {
     int64_t dx = q.X - p.X, dy = q.Y - p.Y;
     const int64_t step = std::gcd(dx, dy);
     dx /= step;
     dy /= step;
-    int along = 1;
+    int8_t along = 1;
     if (dx < 0 || (dx == 0 && dy < 0)) {
         dx = -dx;
         dy = -dy;
         along = -1;
     }
-    return {dx, dy, TInt128{p.Y} * dx - TInt128{p.X} * dy, set, TInt128{p.X} * dx + TInt128{p.Y} * dy,
-            TInt128{q.X} * dx + TInt128{q.Y} * dy, along};
+    return {dx, dy, TInt128{p.Y} * dx - TInt128{p.X} * dy, TInt128{p.X} * dx + TInt128{p.Y} * dy, TInt128{q.X} * dx + TInt128{q.Y} * dy,
+            static_cast<int8_t>(set), along};
 }
 
 // Edges by line, then set.
 template <typename TEdge>
 auto LineKey(const TEdge& e) { return std::tie(e.A, e.B, e.Offset, e.Set); }
 
+// A number for a line, the same for every edge on it (two lines may share one).
+template <typename TEdge>
+uint64_t LineNumber(const TEdge& e)
+{
+    uint64_t h = static_cast<uint64_t>(e.A) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(e.B) * 0xC2B2AE3D27D4EB4Full;
+    h ^= static_cast<uint64_t>(e.Offset) * 0x165667B19E3779F9ull ^ static_cast<uint64_t>(e.Offset >> 64) * 0x27D4EB2F165667C5ull;
+    return h ^ (h >> 29);
+}
+
+// A ring's first edge that has a length; false when it has none.
+bool FirstEdge(const ClipperLib::Path& ring, ClipperLib::IntPoint& from, ClipperLib::IntPoint& to)
+{
+    for (size_t i = 0; i < ring.size(); ++i) {
+        from = ring[i];
+        to = ring[i + 1 < ring.size() ? i + 1 : 0];
+        if (from != to)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-TRingSides::TRingSides(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip)
+void TRingSides::File(const std::vector<uint64_t>* lines)
 {
-    Add(subject, 0);
-    Add(clip, 1);
+    Edges_.clear();
+    for (int8_t set = 0; set < 2; ++set) {
+        for (const ClipperLib::Path& ring : set == 0 ? Subject_ : Clip_) {
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const ClipperLib::IntPoint p = ring[i], q = ring[i + 1 < ring.size() ? i + 1 : 0];
+                if (p == q)
+                    continue;
+                TLineEdge e = OnLine<TLineEdge>(p, q, set);
+                if (lines != nullptr && !std::binary_search(lines->begin(), lines->end(), LineNumber(e)))
+                    continue;
+                if (e.Low > e.High)
+                    std::swap(e.Low, e.High);
+                Edges_.push_back(e);
+            }
+        }
+    }
     std::sort(Edges_.begin(), Edges_.end(), [](const TLineEdge& a, const TLineEdge& b) {
         return std::tuple_cat(LineKey(a), std::tie(a.Low)) < std::tuple_cat(LineKey(b), std::tie(b.Low));
     });
+    Whole_ = lines == nullptr;
 }
 
-void TRingSides::Add(const ClipperLib::Paths& rings, int set)
+bool TRingSides::Exact() const
 {
-    for (const ClipperLib::Path& ring : rings) {
-        for (size_t i = 0; i < ring.size(); ++i) {
-            const ClipperLib::IntPoint p = ring[i], q = ring[i + 1 < ring.size() ? i + 1 : 0];
-            if (p == q)
-                continue;
-            TLineEdge e = OnLine<TLineEdge>(p, q, set);
-            if (e.Low > e.High)
-                std::swap(e.Low, e.High);
-            Edges_.push_back(e);
+    int diagonalParity = -1;
+    for (const ClipperLib::Paths* side : {&Subject_, &Clip_}) {
+        for (const ClipperLib::Path& ring : *side) {
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const ClipperLib::IntPoint p = ring[i], q = ring[i + 1 < ring.size() ? i + 1 : 0];
+                const int64_t dx = q.X - p.X, dy = q.Y - p.Y;
+                if (dx == 0 || dy == 0)
+                    continue;
+                if (dx != dy && dx != -dy)
+                    return false;
+                const int parity = static_cast<int>((p.X + p.Y) & 1);
+                if (diagonalParity >= 0 && parity != diagonalParity)
+                    return false;
+                diagonalParity = parity;
+            }
         }
+    }
+    return true;
+}
+
+void TRingSides::Turn(ClipperLib::Paths& rings)
+{
+    if (!Exact())
+        return;
+    // Lines are filed whole or not at all, so a first edge on a line left out reads as no change.
+    std::vector<uint64_t> lines;
+    lines.reserve(rings.size());
+    ClipperLib::IntPoint from, to;
+    for (const ClipperLib::Path& ring : rings) {
+        if (FirstEdge(ring, from, to))
+            lines.push_back(LineNumber(OnLine<TLineEdge>(from, to, 0)));
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    File(&lines);
+    for (ClipperLib::Path& ring : rings) {
+        if (FirstEdge(ring, from, to) && Change(from, to) < 0)
+            std::reverse(ring.begin(), ring.end());
     }
 }
 
 int TRingSides::Change(ClipperLib::IntPoint from, ClipperLib::IntPoint to) const
 {
     int change = 0;
-    for (int set = 0; set < 2; ++set) {
+    for (int8_t set = 0; set < 2; ++set) {
         const TLineEdge piece = OnLine<TLineEdge>(from, to, set);
         const bool forward = piece.Along > 0;
         const TInt128 start = piece.Low;
@@ -79,16 +143,16 @@ int TRingSides::Change(ClipperLib::IntPoint from, ClipperLib::IntPoint to) const
     return change;
 }
 
-int TRingSides::Side(const ClipperLib::Path& ring) const
+int TRingSides::Side(const ClipperLib::Path& ring)
 {
-    int left = 0, right = 0;
+    if (!Whole_)
+        File(nullptr);
     for (size_t i = 0; i < ring.size(); ++i) {
         const ClipperLib::IntPoint p = ring[i], q = ring[i + 1 < ring.size() ? i + 1 : 0];
         if (p == q)
             continue;
-        const int change = Change(p, q);
-        left += change > 0 ? 1 : 0;
-        right += change < 0 ? 1 : 0;
+        if (const int change = Change(p, q); change != 0)
+            return change > 0 ? 1 : -1;
     }
-    return left == 0 && right == 0 ? 0 : (left >= right ? 1 : -1);
+    return 0;
 }

@@ -48,3 +48,29 @@ TEST(RingSides, TheSideIsReadFromTheEdgesTheRingRunsAlong)
     for (const Case& c : cases)
         EXPECT_EQ(TRingSides(c.Subject, c.Clip).Side(c.Ring), c.Side) << c.What;
 }
+
+// Rings are turned where every crossing of the edges given lies on the grid, and keep the turn
+// they have elsewhere (a rounded sliver's edges can lie on a given edge's line on the wrong side).
+TEST(RingSides, RingsAreTurnedOnlyWhereNoCrossingIsRounded)
+{
+    const ClipperLib::Path diamond{{10, 0}, {20, 10}, {10, 20}, {0, 10}};
+    const ClipperLib::Path oddDiamond{{11, 0}, {21, 10}, {11, 20}, {1, 10}};
+    const ClipperLib::Path triangle{{0, 0}, {30, 10}, {10, 30}};
+    struct Case {
+        const char* What;
+        ClipperLib::Paths Subject, Clip, Rings;
+        bool Turned;
+    } cases[] = {
+        {"an outline and a hole, both turned wrong", {Box(0, 0, 30, 30)}, {Box(10, 10, 20, 20)},
+         {Reversed(Box(0, 0, 30, 30)), Box(10, 10, 20, 20)}, true},
+        {"diagonals whose points are alike in parity", {diamond}, {Box(40, 40, 50, 50)}, {Reversed(diamond)}, true},
+        {"diagonals whose crossings can fall between grid points", {diamond}, {oddDiamond}, {Reversed(diamond)}, false},
+        {"another slope", {triangle}, {}, {Reversed(triangle)}, false},
+    };
+    for (const Case& c : cases) {
+        ClipperLib::Paths rings = c.Rings;
+        TRingSides(c.Subject, c.Clip).Turn(rings);
+        for (size_t r = 0; r < rings.size(); ++r)
+            EXPECT_EQ(rings[r], c.Turned ? Reversed(c.Rings[r]) : c.Rings[r]) << c.What << ", ring " << r;
+    }
+}
