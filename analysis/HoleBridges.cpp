@@ -141,6 +141,21 @@ public:
         return found;
     }
 
+    // Calls f for every edge of another cycle than `own` that passes through p (ends included).
+    template <class F>
+    void Through(TPoint p, uint32_t own, F&& f) const
+    {
+        if (p.X < Box_.MinX || p.X > Box_.MaxX || p.Y < Box_.MinY || p.Y > Box_.MaxY)
+            return;
+        const size_t cell = size_t{Column(p.X)} * Rows_ + Row(p.Y);
+        for (uint32_t k = Start_[cell]; k < Start_[cell + 1]; ++k) {
+            const TFiledEdge& e = Edges_[Filed_[k]];
+            if (e.Ref.Cycle != own && p.X >= e.A.X && p.X <= e.B.X && std::min(e.A.Y, e.B.Y) <= p.Y && p.Y <= std::max(e.A.Y, e.B.Y)
+                && SideOfLine(e.A, e.B, p) == 0)
+                f(e.Ref);
+        }
+    }
+
 private:
     uint32_t Column(int64_t x) const { return static_cast<uint32_t>(std::clamp<int64_t>((x - Box_.MinX) / CellWidth_, 0, Columns_ - 1)); }
     uint32_t Row(int64_t y) const { return static_cast<uint32_t>(std::clamp<int64_t>((y - Box_.MinY) / CellHeight_, 0, Rows_ - 1)); }
@@ -189,7 +204,16 @@ struct THoleLook {
     TPoint From;  // its top point
     THeight Best;
     bool Found = false;
+    // Another cycle passes through its top point with the region not above it there: snapped to
+    // the grid, the hole touches its outline at that point, and the look up leaves the region.
+    bool LeavesRegion = false;
     uint32_t MeetingStart = 0, MeetingCount = 0;  // in the batch's list of edges met
+};
+
+// A bridge whose look met another piece's corner from outside it, looked for on above that point.
+struct TBeyond {
+    uint32_t Bridge = 0;
+    TPoint From;
 };
 
 // A look in one leaf.
@@ -212,20 +236,26 @@ struct TPass {
 };
 
 // The bridge from the pass through q whose corner of the region holds the direction `toward` (the
-// first such, or the first pass when none does: a corner rounded away); false with no pass.
-bool BridgeFrom(const TCycleSet& cycles, std::vector<TPass>& passes, TPoint q, TVector toward, THoleBridge& bridge)
+// first such, or the first pass when none does: a corner rounded away, or, where halving moved
+// points, a corner of another piece reaching into this one); false with no pass. `held` tells
+// whether a corner held it.
+bool BridgeFrom(const TCycleSet& cycles, std::vector<TPass>& passes, TPoint q, TVector toward, THoleBridge& bridge, bool* held = nullptr)
 {
     std::sort(passes.begin(), passes.end());
     passes.erase(std::unique(passes.begin(), passes.end()), passes.end());
     if (passes.empty())
         return false;
     TPass chosen = passes.front();
+    if (held != nullptr)
+        *held = false;
     for (const TPass& pass : passes) {
         const TEdgeRef e = pass.At;
         const TPoint before = cycles.At(e.Cycle, pass.OnEdge ? e.Vertex : cycles.Prev(e.Cycle, e.Vertex));
         const TPoint after = cycles.At(e.Cycle, cycles.Next(e.Cycle, e.Vertex));
         if (TClockwiseFrom(before - q).Inside(toward, after - q)) {
             chosen = pass;
+            if (held != nullptr)
+                *held = true;
             break;
         }
     }
@@ -280,6 +310,7 @@ public:
             struct TFound {
                 THeight At;
                 bool Found = false;
+                bool LeavesRegion = false;
                 uint32_t First = 0, Count = 0;  // in the group's edges met
             };
             std::vector<std::vector<TFound>> found(groups.size() - 1);
@@ -296,7 +327,9 @@ public:
                 for (size_t k = groups[gs]; k < groups[gs + 1]; ++k) {
                     TFound& f = found[gs][k - groups[gs]];
                     f.First = static_cast<uint32_t>(met[gs].size());
-                    f.Found = cells.Look(holes[looks[k].Hole].From, f.At, met[gs]);
+                    const THoleLook& hole = holes[looks[k].Hole];
+                    f.Found = cells.Look(hole.From, f.At, met[gs]);
+                    cells.Through(hole.From, hole.Cycle, [&](TEdgeRef e) { f.LeavesRegion = f.LeavesRegion || !RegionAbove(e, hole.From); });
                     f.Count = static_cast<uint32_t>(met[gs].size()) - f.First;
                 }
             });
@@ -304,9 +337,10 @@ public:
             for (size_t g = 0; g + 1 < groups.size(); ++g)
                 for (size_t k = groups[g]; k < groups[g + 1]; ++k) {
                     const TFound& f = found[g][k - groups[g]];
+                    THoleLook& hole = holes[looks[k].Hole];
+                    hole.LeavesRegion = hole.LeavesRegion || f.LeavesRegion;
                     if (!f.Found)
                         continue;
-                    THoleLook& hole = holes[looks[k].Hole];
                     if (hole.Found && Below(hole.Best, f.At))
                         continue;
                     if (!hole.Found || Below(f.At, hole.Best)) {
@@ -344,8 +378,10 @@ public:
     // an edge between grid points, `slanted` gets that edge, and the bridge goes to the grid
     // point on the look next to the meeting, on the hole's side where it lies above the hole's
     // top (a kink in the edge of less than the grid).
-    bool Bridge(const THoleLook& hole, std::span<const TEdgeRef> met, THoleBridge& bridge, TEdgeRef* slanted) const
+    bool Bridge(const THoleLook& hole, std::span<const TEdgeRef> met, THoleBridge& bridge, TEdgeRef* slanted, bool* held = nullptr) const
     {
+        if (held != nullptr)
+            *held = true;
         if (!hole.Found || met.empty())
             return false;
         bridge.Hole = hole.Cycle;
@@ -375,7 +411,44 @@ public:
         passes.clear();
         for (const TEdgeRef& e : meeting)
             PassOfEdge(Cycles_, e, q, passes);
-        return BridgeFrom(Cycles_, passes, q, p - q, bridge);
+        return BridgeFrom(Cycles_, passes, q, p - q, bridge, held);
+    }
+
+    // Where halving to the grid moved points (in the doubled frame), a corner of another piece
+    // can reach across the boundary into a piece by less than the grid, and a look from a hole's
+    // top point meet it first, from outside it. (Where crossings at other slopes were rounded, a
+    // corner the look reaches from outside is one rounded away, and the look's first bridge
+    // stays.) Such a look goes on above that corner, round after round, until it
+    // meets a point it reaches from inside the region there; the bridge then goes to that point.
+    // A look that goes on to meet nothing, or an edge between grid points, keeps its first bridge.
+    void LookBeyond(std::vector<TBeyond> beyond, std::vector<THoleBridge>& bridges) const
+    {
+        constexpr size_t MostRounds = 64;
+        for (size_t round = 0; round < MostRounds && !beyond.empty(); ++round) {
+            const TStageMemory::TMade looking = Memory_.Make(beyond.size() * BytesPerHoleLooked);
+            std::vector<THoleLook> looks(beyond.size());
+            for (size_t k = 0; k < beyond.size(); ++k) {
+                looks[k].Cycle = bridges[beyond[k].Bridge].Hole;
+                looks[k].Top = bridges[beyond[k].Bridge].Top;
+                looks[k].From = beyond[k].From;
+            }
+            std::vector<TEdgeRef> meeting;
+            Look(looks, meeting);
+            size_t kept = 0;
+            for (size_t k = 0; k < beyond.size(); ++k) {
+                THoleBridge made;
+                TEdgeRef slanted{NoCycle, 0};
+                bool inside = true;
+                const std::span<const TEdgeRef> met(meeting.data() + looks[k].MeetingStart, looks[k].MeetingCount);
+                if (!Bridge(looks[k], met, made, &slanted, &inside) || slanted.Cycle != NoCycle || made.At.Y <= beyond[k].From.Y)
+                    continue;
+                if (inside)
+                    bridges[beyond[k].Bridge] = made;
+                else
+                    beyond[kept++] = {beyond[k].Bridge, made.At};
+            }
+            beyond.resize(kept);
+        }
     }
 
     // A hole whose look met edge e between grid points bridges instead to an end m of e, where
@@ -436,6 +509,21 @@ public:
     }
 
 private:
+    // Whether the region lies straight above p as far as edge e, which passes through p, and its
+    // neighbour there tell: above p lies inside the corner of the region at p.
+    bool RegionAbove(TEdgeRef e, TPoint p) const
+    {
+        std::vector<TPass> passes;
+        PassOfEdge(Cycles_, e, p, passes);
+        for (const TPass& pass : passes) {
+            const TPoint before = Cycles_.At(pass.At.Cycle, pass.OnEdge ? pass.At.Vertex : Cycles_.Prev(pass.At.Cycle, pass.At.Vertex));
+            const TPoint after = Cycles_.At(pass.At.Cycle, Cycles_.Next(pass.At.Cycle, pass.At.Vertex));
+            if (!TClockwiseFrom(before - p).Inside(TVector{0, 1}, after - p))
+                return false;
+        }
+        return true;
+    }
+
     // Calls f for every vertex (as the edge it begins) filed in the leaves meeting the box.
     template <class F>
     void ForPoints(const TSearchBox& box, F&& f) const
@@ -486,6 +574,7 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
     };
     std::vector<TPending> pending;
     std::vector<uint32_t> unbridged;  // holes whose look from the top point met nothing
+    std::vector<TBeyond> beyond;      // looks that met another piece's corner, from outside it
     // What the waiting holes hold, given back when they are done with.
     struct TKeptFor {
         TStageMemory& Memory;
@@ -506,27 +595,38 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
         std::vector<THoleBridge> made(batch.size());
         std::vector<uint8_t> found(batch.size(), 0);
         std::vector<TEdgeRef> slanted(batch.size(), TEdgeRef{NoCycle, 0});
+        std::vector<uint8_t> held(batch.size(), 1);
         ForEachIndex(batch.size(), batch.size() * 64, [&](size_t h) {
             const std::span<const TEdgeRef> met(meeting.data() + batch[h].MeetingStart, batch[h].MeetingCount);
-            found[h] = finder.Bridge(batch[h], met, made[h], &slanted[h]) ? 1 : 0;
+            bool inside = true;
+            found[h] = finder.Bridge(batch[h], met, made[h], &slanted[h], &inside) ? 1 : 0;
+            held[h] = inside ? 1 : 0;
         });
         // The holes whose looks met edges between grid points wait for every look to be known.
         const auto slantedHoles = static_cast<uint64_t>(std::count_if(slanted.begin(), slanted.end(), [](TEdgeRef e) { return e.Cycle != NoCycle; }));
         memory.Keep(2 * slantedHoles * sizeof(TPending));
         pendingKept.Bytes += 2 * slantedHoles * sizeof(TPending);
         for (size_t h = 0; h < batch.size(); ++h) {
-            if (!found[h]) {
+            if (!found[h] || batch[h].LeavesRegion) {
                 unbridged.push_back(batch[h].Cycle);
                 continue;
             }
             if (slanted[h].Cycle != NoCycle)
                 pending.push_back({static_cast<uint32_t>(bridges.size()), batch[h], slanted[h]});
+            else if (!held[h] && grid > 1) {
+                memory.Keep(2 * sizeof(TBeyond));  // the list may double
+                pendingKept.Bytes += 2 * sizeof(TBeyond);
+                beyond.push_back({static_cast<uint32_t>(bridges.size()), made[h].At});
+            }
             bridges.push_back(made[h]);
         }
     }
+    finder.LookBeyond(beyond, bridges);
     // Where edges at other slopes were rounded, a hole can reach past the outline around it at its
-    // top point, and the look from there meets nothing. It is looked for again from its other
-    // corners where the look leaves the hole upward, highest first, until one meets another cycle.
+    // top point, and the look from there meets nothing; where a half-unit corner was snapped to the
+    // grid, its top point can fall on its outline, and the look from there leave the region. It is
+    // looked for again from its other corners where the look leaves the hole upward, highest
+    // first, until one meets another cycle without leaving the region.
     if (!unbridged.empty()) {
         struct TRetry {
             uint32_t Hole;
@@ -569,7 +669,7 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
                 THoleBridge made;
                 TEdgeRef slanted{NoCycle, 0};
                 const std::span<const TEdgeRef> met(meeting.data() + batch[h].MeetingStart, batch[h].MeetingCount);
-                if (!finder.Bridge(batch[h], met, made, &slanted) || made.Anchor == batch[h].Cycle)
+                if (batch[h].LeavesRegion || !finder.Bridge(batch[h], met, made, &slanted) || made.Anchor == batch[h].Cycle)
                     continue;
                 if (slanted.Cycle != NoCycle) {
                     memory.Keep(sizeof(TPending));

@@ -87,6 +87,16 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
         {CheckRect(36, 12, 37, 37), CheckRect(36, 22, 61, 23), CheckRect(36, 27, 61, 28), CheckRect(51, 12, 52, 37), CheckRect(36, 32, 61, 33),
          CheckRect(56, 12, 57, 37)},
         {CheckRect(50, 6, 54, 23), CheckPolygon({{43, 27}, {53, 27}, {50, 30}, {40, 30}})});
+    // Halved to the grid, a hole's half-unit top corner fell on a corner of its outline, and the
+    // look up from it left the region and reached another piece.
+    add("a hole whose top corner is halved onto its outline", {},
+        {CheckPolygon({{-2, 2}, {1, -1}, {4, 2}, {1, 5}}), CheckPolygon({{3, 2}, {7, 2}, {5, 0}}), CheckPolygon({{4, 7}, {8, 7}, {6, 5}}),
+         CheckPolygon({{1, 1}, {7, 1}, {4, -2}})});
+    // Halved to the grid, a piece's half-unit corner moved its edge past the corner of a piece
+    // that touched it there, and a hole's look met that corner first.
+    add("a hole below a corner that halving pushes into its piece",
+        {CheckPolygon({{4, 4}, {5, 4}, {6, 5}, {5, 5}}), CheckPolygon({{2, 5}, {4, 5}, {7, 8}, {5, 8}})},
+        {CheckPolygon({{6, 6}, {12, 6}, {9, 9}}), CheckPolygon({{2, 4}, {8, 4}, {5, 7}}), CheckRect(2, 1, 6, 5)});
     add("a zero-height box beside the rest", {CheckRect(0, 0, 1000, 1000), CheckRect(2000, 500, 3000, 500)}, {CheckRect(500, 500, 1500, 1500)});
     add("only zero-area shapes", {CheckRect(0, 0, 100, 0), CheckPolygon({{0, 0}, {50, 50}, {100, 100}})}, {CheckRect(10, 0, 10, 80)});
     add("two bars left where the middle of a bar is taken away", {CheckRect(0, 0, 100, 10)}, {CheckRect(40, 0, 60, 10)});
