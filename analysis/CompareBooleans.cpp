@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <numeric>
 
 namespace {
 
@@ -255,43 +256,23 @@ struct TRegionPolygons {
     uint64_t Bytes = 0;  // counted for them
 };
 
-TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegions>& regions, size_t w, const TWorkFrame& frame, TStageMemory& memory)
+// The cycles of a tile's list that reach no cut (those that do are among the stitched ones).
+size_t OwnCycles(const TTileRegions& r, size_t w)
 {
-    // The cycles that reach a cut, traced again together: the two sides of a cut cancel.
-    uint64_t borderPoints = 0, borderCycles = 0, allPoints = 0;
-    for (const TTileRegions& r : regions) {
-        allPoints += r.Cycles[w].Points.size();
-        for (size_t c = 0; c < r.Cycles[w].Count(); ++c)
-            if (r.Border[w][c]) {
-                ++borderCycles;
-                borderPoints += r.Cycles[w].Start[c + 1] - r.Cycles[w].Start[c];
-            }
-    }
-    // The stitched cycles have at most twice the points given (every point may cut an edge).
-    const uint64_t stitchedBytes = StitchedBytes(borderPoints);
-    memory.Keep(stitchedBytes);
-    TRingCycles stitched;
-    {
-        const TStageMemory::TMade tracing = memory.Make(borderCycles * sizeof(std::span<const TPoint>) + TracingBytes(borderPoints));
-        std::vector<std::span<const TPoint>> border;
-        border.reserve(borderCycles);
-        for (const TTileRegions& r : regions)
-            for (size_t c = 0; c < r.Cycles[w].Count(); ++c)
-                if (r.Border[w][c])
-                    border.push_back(r.Cycles[w].Cycle(c));
-        stitched = TraceRingCycles(border);
-    }
-    ThrowIfWorkCancelled();
-    // On the layout's grid from here on: the cycles that reach a cut have been traced again and are
-    // left out of the tiles' lists.
-    SnapCycles(stitched, frame);
-    ForEachIndex(regions.size(), allPoints, [&](size_t t) {
-        SnapCycles(regions[t].Cycles[w], frame, &regions[t].Border[w]);
-        regions[t].Border[w].assign(regions[t].Cycles[w].Count(), 0);
-    });
+    return static_cast<size_t>(std::count(r.Border[w].begin(), r.Border[w].end(), uint8_t{0}));
+}
+
+// The region's cycles gathered (the stitched ones, then each tile's own that reach no cut) and
+// filed by the leaf of the tile tree that holds them, and a bridge for each hole; `then` is given
+// both while what they hold is counted. With `pieceOf` (by cycle), a hole's look sees only the
+// cycles of its own piece.
+template <class F>
+void WithBridgedHoles(const TLayerTiles& tiles, const std::vector<TTileRegions>& regions, size_t w, const TRingCycles& stitched, int32_t grid,
+                      const std::vector<uint32_t>* pieceOf, TStageMemory& memory, F&& then)
+{
     uint64_t innerCycles = 0;
     for (const TTileRegions& r : regions)
-        innerCycles += r.Cycles[w].Count();
+        innerCycles += OwnCycles(r, w);
     // Every cycle of the region: the stitched ones, then each tile's own; and where their edges
     // are filed: a tile's own cycles in its leaf, the stitched ones edge by edge in every leaf the
     // edge crosses (once the points where it ran straight on are dropped, it can run on through
@@ -335,8 +316,9 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
     for (size_t t = 0; t < regions.size(); ++t) {
         const TRingCycles& own = regions[t].Cycles[w];
         for (size_t c = 0; c < own.Count(); ++c)
-            cycles.Add(own.Cycle(c), own.DoubleArea[c]);
-        filed.CycleStart[static_cast<size_t>(leafOfTile[t]) + 1] += static_cast<uint32_t>(own.Count());
+            if (!regions[t].Border[w][c])
+                cycles.Add(own.Cycle(c), own.DoubleArea[c]);
+        filed.CycleStart[static_cast<size_t>(leafOfTile[t]) + 1] += static_cast<uint32_t>(OwnCycles(regions[t], w));
     }
     for (size_t n = 0; n < nodes.size(); ++n)
         filed.CycleStart[n + 1] += filed.CycleStart[n];
@@ -346,7 +328,7 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
         auto c = static_cast<uint32_t>(stitched.Count());
         for (size_t t = 0; t < regions.size(); ++t) {
             const auto leaf = static_cast<size_t>(leafOfTile[t]);
-            for (size_t k = 0; k < regions[t].Cycles[w].Count(); ++k)
+            for (size_t k = 0; k < OwnCycles(regions[t], w); ++k)
                 filed.Cycles[fill[leaf]++] = c++;
         }
     }
@@ -375,8 +357,111 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
     for (const TCycleSet::TCycle& c : cycles.Cycles)
         holes += c.Hole ? 1 : 0;
     const TStageMemory::TMade bridging = memory.Make(HoleBridgesBytes(holes) + THoleAttachments::BytesFor(cycleCount));
-    const THoleAttachments attachments(cycles, FindHoleBridges(cycles, tiles.Tree, filed, frame.Scale, memory));
+    then(cycles, FindHoleBridges(cycles, tiles.Tree, filed, grid, pieceOf, memory));
+}
+
+TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegions>& regions, size_t w, const TWorkFrame& frame, TStageMemory& memory)
+{
+    // The cycles that reach a cut, traced again together: the two sides of a cut cancel.
+    uint64_t borderPoints = 0, borderCycles = 0, allPoints = 0;
+    for (const TTileRegions& r : regions) {
+        allPoints += r.Cycles[w].Points.size();
+        for (size_t c = 0; c < r.Cycles[w].Count(); ++c)
+            if (r.Border[w][c]) {
+                ++borderCycles;
+                borderPoints += r.Cycles[w].Start[c + 1] - r.Cycles[w].Start[c];
+            }
+    }
+    // The stitched cycles have at most twice the points given (every point may cut an edge).
+    const uint64_t stitchedBytes = StitchedBytes(borderPoints);
+    memory.Keep(stitchedBytes);
+    TRingCycles stitched;
+    {
+        const TStageMemory::TMade tracing = memory.Make(borderCycles * sizeof(std::span<const TPoint>) + TracingBytes(borderPoints));
+        std::vector<std::span<const TPoint>> border;
+        border.reserve(borderCycles);
+        for (const TTileRegions& r : regions)
+            for (size_t c = 0; c < r.Cycles[w].Count(); ++c)
+                if (r.Border[w][c])
+                    border.push_back(r.Cycles[w].Cycle(c));
+        stitched = TraceRingCycles(border);
+    }
     ThrowIfWorkCancelled();
+    // Where halving moves points (45-degree edges crossing between grid points), pieces that
+    // touched can overlap by less than a unit, and a hole's look meet another piece first. Each
+    // hole's piece is found before, on the cycles as traced, where nothing overlaps; each hole then
+    // looks only at the cycles of its own piece.
+    const auto offGrid = [](const TRingCycles& r) {
+        return std::any_of(r.Points.begin(), r.Points.end(), [](TPoint p) { return (p.X & 1) != 0 || (p.Y & 1) != 0; });
+    };
+    const bool halvingMoves =
+        frame.Scale == 2 && (offGrid(stitched) || std::any_of(regions.begin(), regions.end(), [&](const TTileRegions& r) { return offGrid(r.Cycles[w]); }));
+    std::vector<uint32_t> pieceOf;  // by cycle as traced, then by cycle as halved
+    std::vector<size_t> ownStart;   // per tile: where its own cycles begin among the cycles as traced
+    uint64_t pieceBytes = 0;
+    if (halvingMoves) {
+        ownStart.resize(regions.size());
+        size_t traced = stitched.Count();
+        for (size_t t = 0; t < regions.size(); ++t) {
+            ownStart[t] = traced;
+            traced += OwnCycles(regions[t], w);
+        }
+        // The pieces by cycle as traced and as halved, the cycles kept by halving, and per tile
+        // its cycles' places while it is halved.
+        uint64_t tileCycles = 0;
+        for (const TTileRegions& r : regions)
+            tileCycles += r.Cycles[w].Count();
+        pieceBytes = 3 * traced * sizeof(uint32_t) + tileCycles * sizeof(uint32_t) + regions.size() * (sizeof(size_t) + sizeof(std::vector<uint32_t>));
+        memory.Keep(pieceBytes);
+        WithBridgedHoles(tiles, regions, w, stitched, 1, nullptr, memory, [&](const TCycleSet& cycles, std::vector<THoleBridge> bridges) {
+            pieceOf.resize(cycles.Count());
+            std::iota(pieceOf.begin(), pieceOf.end(), uint32_t{0});
+            const auto root = [&](uint32_t c) {
+                while (pieceOf[c] != c)
+                    c = pieceOf[c] = pieceOf[pieceOf[c]];
+                return c;
+            };
+            for (const THoleBridge& b : bridges)
+                pieceOf[root(b.Hole)] = root(b.Anchor);
+            for (uint32_t c = 0; c < pieceOf.size(); ++c)
+                pieceOf[c] = root(c);
+        });
+        ThrowIfWorkCancelled();
+    }
+    // On the layout's grid from here on: the cycles that reach a cut have been traced again and are
+    // left out of the tiles' lists. Where pieces were found, each cycle kept takes its piece along.
+    std::vector<uint32_t> keptStitched;
+    std::vector<std::vector<uint32_t>> keptOwn(halvingMoves ? regions.size() : 0);
+    SnapCycles(stitched, frame, nullptr, halvingMoves ? &keptStitched : nullptr);
+    ForEachIndex(regions.size(), allPoints, [&](size_t t) {
+        std::vector<uint8_t>& border = regions[t].Border[w];
+        if (halvingMoves) {
+            SnapCycles(regions[t].Cycles[w], frame, &border, &keptOwn[t]);
+            // A cycle kept: its place among the tile's own cycles as traced.
+            std::vector<uint32_t> own(border.size());
+            for (uint32_t c = 0, k = 0; c < border.size(); ++c)
+                own[c] = border[c] ? 0 : k++;
+            for (uint32_t& c : keptOwn[t])
+                c = static_cast<uint32_t>(ownStart[t]) + own[c];
+        } else {
+            SnapCycles(regions[t].Cycles[w], frame, &border);
+        }
+        border.assign(regions[t].Cycles[w].Count(), 0);
+    });
+    if (halvingMoves) {
+        std::vector<uint32_t> halved;
+        halved.reserve(pieceOf.size());
+        for (const uint32_t c : keptStitched)
+            halved.push_back(pieceOf[c]);
+        for (const std::vector<uint32_t>& kept : keptOwn)
+            for (const uint32_t c : kept)
+                halved.push_back(pieceOf[c]);
+        pieceOf.swap(halved);
+    }
+    TRegionPolygons result;
+    WithBridgedHoles(tiles, regions, w, stitched, frame.Scale, halvingMoves ? &pieceOf : nullptr, memory,
+                     [&](const TCycleSet& cycles, std::vector<THoleBridge> bridges) {
+    const THoleAttachments attachments(cycles, std::move(bridges));
 
     // One ring per outline, in tasks of a few outlines, each counted before it is made: every
     // point of its cycles and three per bridge.
@@ -400,7 +485,6 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
         taskStart.push_back(outlines.size());
         taskRoom.push_back(taskPoints);
     }
-    TRegionPolygons result;
     result.Bytes = TSplicedPolygons::BytesFor(room, outlines.size()) + (taskStart.size() - 1) * sizeof(TSplicedPolygons);
     memory.Keep(result.Bytes);
     std::vector<TSplicedPolygons>& made = result.Made;
@@ -426,6 +510,8 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
             polygons.NetDoubleArea.push_back(RingDoubleArea(polygons.Polygon(polygons.Count() - 1)));
         }
     });
+    });
+    memory.Release(pieceBytes);
     // The stitched cycles and the tiles' cycles of the window are done with.
     memory.Release(stitchedBytes);
     for (TTileRegions& r : regions) {

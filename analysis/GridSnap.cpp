@@ -36,10 +36,12 @@ size_t DropStraightPoints(std::span<TPoint> ring)
     return kept - first;
 }
 
-void SnapCycles(TRingCycles& cycles, const TWorkFrame& frame, const std::vector<uint8_t>* drop)
+void SnapCycles(TRingCycles& cycles, const TWorkFrame& frame, const std::vector<uint8_t>* drop, std::vector<uint32_t>* kept)
 {
+    if (kept != nullptr)
+        kept->clear();
     std::vector<TPoint> ring;
-    size_t points = 0, kept = 0;
+    size_t points = 0, left = 0;
     const size_t count = cycles.Count();
     for (size_t c = 0, begin = 0; c < count; ++c) {
         // Read before this cycle's own entry is written.
@@ -58,11 +60,13 @@ void SnapCycles(TRingCycles& cycles, const TWorkFrame& frame, const std::vector<
         // Never more points than the cycle had, so the cycles written go no further than read.
         std::copy(ring.begin(), ring.end(), cycles.Points.begin() + static_cast<std::ptrdiff_t>(points));
         points += ring.size();
-        cycles.Start[kept + 1] = points;
-        cycles.DoubleArea[kept] = area;
-        ++kept;
+        cycles.Start[left + 1] = points;
+        cycles.DoubleArea[left] = area;
+        ++left;
+        if (kept != nullptr)
+            kept->push_back(static_cast<uint32_t>(c));
     }
     cycles.Points.resize(points);
-    cycles.Start.resize(kept + 1);
-    cycles.DoubleArea.resize(kept);
+    cycles.Start.resize(left + 1);
+    cycles.DoubleArea.resize(left);
 }

@@ -18,5 +18,5 @@ size_t DropStraightPoints(std::span<TPoint> ring);
 inline void DropStraightPoints(std::vector<TPoint>& ring) { ring.resize(DropStraightPoints(std::span<TPoint>(ring))); }
 
 // Snaps the cycles in place. A cycle whose area vanishes or turns round is dropped, and so are the
-// cycles `drop` marks (when given).
-void SnapCycles(TRingCycles& cycles, const TWorkFrame& frame, const std::vector<uint8_t>* drop = nullptr);
+// cycles `drop` marks (when given); `kept` (when given) gets the index each cycle left had before.
+void SnapCycles(TRingCycles& cycles, const TWorkFrame& frame, const std::vector<uint8_t>* drop = nullptr, std::vector<uint32_t>* kept = nullptr);

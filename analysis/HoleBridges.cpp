@@ -111,7 +111,8 @@ public:
 
     // The lowest meeting of the look up from p with the edges here, and every edge that meets it
     // there (appended to `meeting`); false for none.
-    bool Look(TPoint p, THeight& best, std::vector<TEdgeRef>& meeting) const
+    template <class F>
+    bool Look(TPoint p, THeight& best, std::vector<TEdgeRef>& meeting, F&& sees) const
     {
         if (p.X < Box_.MinX || p.X > Box_.MaxX || p.Y > Box_.MaxY)
             return false;
@@ -123,7 +124,7 @@ public:
             for (uint32_t k = Start_[cell]; k < Start_[cell + 1]; ++k) {
                 const TFiledEdge& e = Edges_[Filed_[k]];
                 THeight at;
-                if (!LookMeets(p, e.A, e.B, at))
+                if (!LookMeets(p, e.A, e.B, at) || !sees(e.Ref))
                     continue;
                 if (!found || Below(at, best)) {
                     meeting.resize(first);
@@ -142,15 +143,15 @@ public:
     }
 
     // Calls f for every edge of another cycle than `own` that passes through p (ends included).
-    template <class F>
-    void Through(TPoint p, uint32_t own, F&& f) const
+    template <class S, class F>
+    void Through(TPoint p, uint32_t own, S&& sees, F&& f) const
     {
         if (p.X < Box_.MinX || p.X > Box_.MaxX || p.Y < Box_.MinY || p.Y > Box_.MaxY)
             return;
         const size_t cell = size_t{Column(p.X)} * Rows_ + Row(p.Y);
         for (uint32_t k = Start_[cell]; k < Start_[cell + 1]; ++k) {
             const TFiledEdge& e = Edges_[Filed_[k]];
-            if (e.Ref.Cycle != own && p.X >= e.A.X && p.X <= e.B.X && std::min(e.A.Y, e.B.Y) <= p.Y && p.Y <= std::max(e.A.Y, e.B.Y)
+            if (e.Ref.Cycle != own && sees(e.Ref) && p.X >= e.A.X && p.X <= e.B.X && std::min(e.A.Y, e.B.Y) <= p.Y && p.Y <= std::max(e.A.Y, e.B.Y)
                 && SideOfLine(e.A, e.B, p) == 0)
                 f(e.Ref);
         }
@@ -287,8 +288,9 @@ bool PassOfEdge(const TCycleSet& cycles, const TEdgeRef& e, TPoint q, std::vecto
 
 class TBridgeFinder {
 public:
-    TBridgeFinder(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid, TStageMemory& memory)
-        : Cycles_(cycles), Tree_(tree), Edges_(edges), Grid_(grid), Memory_(memory)
+    TBridgeFinder(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid, const std::vector<uint32_t>* pieceOf,
+                  TStageMemory& memory)
+        : Cycles_(cycles), Tree_(tree), Edges_(edges), Grid_(grid), PieceOf_(pieceOf), Memory_(memory)
     {
     }
 
@@ -328,8 +330,9 @@ public:
                     TFound& f = found[gs][k - groups[gs]];
                     f.First = static_cast<uint32_t>(met[gs].size());
                     const THoleLook& hole = holes[looks[k].Hole];
-                    f.Found = cells.Look(hole.From, f.At, met[gs]);
-                    cells.Through(hole.From, hole.Cycle, [&](TEdgeRef e) { f.LeavesRegion = f.LeavesRegion || !RegionAbove(e, hole.From); });
+                    const auto sees = [&](TEdgeRef e) { return Sees(hole, e); };
+                    f.Found = cells.Look(hole.From, f.At, met[gs], sees);
+                    cells.Through(hole.From, hole.Cycle, sees, [&](TEdgeRef e) { f.LeavesRegion = f.LeavesRegion || !RegionAbove(e, hole.From); });
                     f.Count = static_cast<uint32_t>(met[gs].size()) - f.First;
                 }
             });
@@ -496,7 +499,7 @@ public:
             const TPoint c = Cycles_.At(r.Cycle, r.Vertex), d = Cycles_.At(r.Cycle, Cycles_.Next(r.Cycle, r.Vertex));
             return SideOfLine(p, m, c) * SideOfLine(p, m, d) < 0 && SideOfLine(c, d, p) * SideOfLine(c, d, m) < 0;
         };
-        ForPoints(box, [&](TEdgeRef r) { clear = clear && !inside(Cycles_.At(r.Cycle, r.Vertex)) && !crosses(r); });
+        ForPoints(box, [&](TEdgeRef r) { clear = clear && (!Sees(hole, r) || (!inside(Cycles_.At(r.Cycle, r.Vertex)) && !crosses(r))); });
         if (!clear)
             return false;
         std::vector<TPass> passes;
@@ -509,6 +512,9 @@ public:
     }
 
 private:
+    // Whether the hole's look sees the edge: one of its own piece's, where pieces are known.
+    bool Sees(const THoleLook& hole, TEdgeRef e) const { return PieceOf_ == nullptr || (*PieceOf_)[e.Cycle] == (*PieceOf_)[hole.Cycle]; }
+
     // Whether the region lies straight above p as far as edge e, which passes through p, and its
     // neighbour there tell: above p lies inside the corner of the region at p.
     bool RegionAbove(TEdgeRef e, TPoint p) const
@@ -546,6 +552,7 @@ private:
     const TTileTree& Tree_;
     const TLeafEdges& Edges_;
     int32_t Grid_;
+    const std::vector<uint32_t>* PieceOf_;
     TStageMemory& Memory_;
 };
 
@@ -556,7 +563,8 @@ uint64_t HoleBridgesBytes(uint64_t holes)
     return std::min<uint64_t>(holes, HolesPerBatch) * BytesPerHoleLooked + holes * BytesPerHole + 4096;
 }
 
-std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid, TStageMemory& memory)
+std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid,
+                                         const std::vector<uint32_t>* pieceOf, TStageMemory& memory)
 {
     // The holes in the order of their cycles: each tile's together, so that a batch looks in few
     // leaves.
@@ -564,7 +572,7 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
     for (uint32_t c = 0; c < cycles.Count(); ++c)
         if (cycles.Hole(c))
             holes.push_back(c);
-    const TBridgeFinder finder(cycles, tree, edges, grid, memory);
+    const TBridgeFinder finder(cycles, tree, edges, grid, pieceOf, memory);
     std::vector<THoleBridge> bridges;
     bridges.reserve(holes.size());
     struct TPending {

@@ -41,9 +41,12 @@ struct TLeafEdges {
 
 // A bridge for every hole of `cycles` that lies inside an outline. Every point of the cycles lies
 // on the grid of multiples of `grid` (the layout's grid in the work frame); so do the bridges'
-// ends: a look that meets an edge between grid points goes to a point nothing hides instead. What
-// the search makes is counted against `memory` before it is made.
-std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid, TStageMemory& memory);
+// ends: a look that meets an edge between grid points goes to a point nothing hides instead. With
+// `pieceOf` (a number per cycle, the same for the cycles of one piece), a hole's look sees only
+// the cycles of its own piece. What the search makes is counted against `memory` before it is
+// made.
+std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTree& tree, const TLeafEdges& edges, int32_t grid,
+                                         const std::vector<uint32_t>* pieceOf, TStageMemory& memory);
 
 // What FindHoleBridges holds for that many holes, besides a leaf's cells at a time per thread.
 uint64_t HoleBridgesBytes(uint64_t holes);

@@ -97,6 +97,16 @@ TEST(BooleanDifference, HandMadeCasesAreTheWholeLayersPieces)
     add("a hole below a corner that halving pushes into its piece",
         {CheckPolygon({{4, 4}, {5, 4}, {6, 5}, {5, 5}}), CheckPolygon({{2, 5}, {4, 5}, {7, 8}, {5, 8}})},
         {CheckPolygon({{6, 6}, {12, 6}, {9, 9}}), CheckPolygon({{2, 4}, {8, 4}, {5, 7}}), CheckRect(2, 1, 6, 5)});
+    // Halving pushed a piece's corner into the piece around a hole, whose look then met the other
+    // piece's edges along the very line it looks up: the hole was spliced into the wrong piece.
+    add("a hole looking up along an edge of a piece that halving pushes in",
+        {CheckPolygon({{8, 4}, {12, 8}, {8, 12}}), CheckPolygon({{7, 2}, {9, 2}, {12, 5}, {10, 5}}), CheckPolygon({{2, 2}, {6, -2}, {10, 2}, {6, 6}})},
+        {CheckPolygon({{5, 0}, {6, 0}, {8, 2}, {7, 2}})});
+    // The same, with the hole's look kinking the piece's edge where the other piece's corner was
+    // in the way (half a square unit lost).
+    add("a hole's bridge kinking an edge past another piece's corner",
+        {CheckPolygon({{2, 4}, {4, 4}, {3, 3}}), CheckPolygon({{-1, 7}, {1, 5}, {3, 7}, {1, 9}})},
+        {CheckPolygon({{-3, 4}, {1, 0}, {5, 4}, {1, 8}}), CheckPolygon({{3, 10}, {3, 6}, {7, 6}, {7, 10}})});
     add("a zero-height box beside the rest", {CheckRect(0, 0, 1000, 1000), CheckRect(2000, 500, 3000, 500)}, {CheckRect(500, 500, 1500, 1500)});
     add("only zero-area shapes", {CheckRect(0, 0, 100, 0), CheckPolygon({{0, 0}, {50, 50}, {100, 100}})}, {CheckRect(10, 0, 10, 80)});
     add("two bars left where the middle of a bar is taken away", {CheckRect(0, 0, 100, 10)}, {CheckRect(40, 0, 60, 10)});
