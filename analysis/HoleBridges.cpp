@@ -211,12 +211,6 @@ struct THoleLook {
     uint32_t MeetingStart = 0, MeetingCount = 0;  // in the batch's list of edges met
 };
 
-// A bridge whose look met another piece's corner from outside it, looked for on above that point.
-struct TBeyond {
-    uint32_t Bridge = 0;
-    TPoint From;
-};
-
 // A look in one leaf.
 struct TLook {
     uint32_t Hole;  // in the batch
@@ -237,26 +231,20 @@ struct TPass {
 };
 
 // The bridge from the pass through q whose corner of the region holds the direction `toward` (the
-// first such, or the first pass when none does: a corner rounded away, or, where halving moved
-// points, a corner of another piece reaching into this one); false with no pass. `held` tells
-// whether a corner held it.
-bool BridgeFrom(const TCycleSet& cycles, std::vector<TPass>& passes, TPoint q, TVector toward, THoleBridge& bridge, bool* held = nullptr)
+// first such, or the first pass when none does: a corner rounded away); false with no pass.
+bool BridgeFrom(const TCycleSet& cycles, std::vector<TPass>& passes, TPoint q, TVector toward, THoleBridge& bridge)
 {
     std::sort(passes.begin(), passes.end());
     passes.erase(std::unique(passes.begin(), passes.end()), passes.end());
     if (passes.empty())
         return false;
     TPass chosen = passes.front();
-    if (held != nullptr)
-        *held = false;
     for (const TPass& pass : passes) {
         const TEdgeRef e = pass.At;
         const TPoint before = cycles.At(e.Cycle, pass.OnEdge ? e.Vertex : cycles.Prev(e.Cycle, e.Vertex));
         const TPoint after = cycles.At(e.Cycle, cycles.Next(e.Cycle, e.Vertex));
         if (TClockwiseFrom(before - q).Inside(toward, after - q)) {
             chosen = pass;
-            if (held != nullptr)
-                *held = true;
             break;
         }
     }
@@ -381,10 +369,8 @@ public:
     // an edge between grid points, `slanted` gets that edge, and the bridge goes to the grid
     // point on the look next to the meeting, on the hole's side where it lies above the hole's
     // top (a kink in the edge of less than the grid).
-    bool Bridge(const THoleLook& hole, std::span<const TEdgeRef> met, THoleBridge& bridge, TEdgeRef* slanted, bool* held = nullptr) const
+    bool Bridge(const THoleLook& hole, std::span<const TEdgeRef> met, THoleBridge& bridge, TEdgeRef* slanted) const
     {
-        if (held != nullptr)
-            *held = true;
         if (!hole.Found || met.empty())
             return false;
         bridge.Hole = hole.Cycle;
@@ -414,44 +400,7 @@ public:
         passes.clear();
         for (const TEdgeRef& e : meeting)
             PassOfEdge(Cycles_, e, q, passes);
-        return BridgeFrom(Cycles_, passes, q, p - q, bridge, held);
-    }
-
-    // Where halving to the grid moved points (in the doubled frame), a corner of another piece
-    // can reach across the boundary into a piece by less than the grid, and a look from a hole's
-    // top point meet it first, from outside it. (Where crossings at other slopes were rounded, a
-    // corner the look reaches from outside is one rounded away, and the look's first bridge
-    // stays.) Such a look goes on above that corner, round after round, until it
-    // meets a point it reaches from inside the region there; the bridge then goes to that point.
-    // A look that goes on to meet nothing, or an edge between grid points, keeps its first bridge.
-    void LookBeyond(std::vector<TBeyond> beyond, std::vector<THoleBridge>& bridges) const
-    {
-        constexpr size_t MostRounds = 64;
-        for (size_t round = 0; round < MostRounds && !beyond.empty(); ++round) {
-            const TStageMemory::TMade looking = Memory_.Make(beyond.size() * BytesPerHoleLooked);
-            std::vector<THoleLook> looks(beyond.size());
-            for (size_t k = 0; k < beyond.size(); ++k) {
-                looks[k].Cycle = bridges[beyond[k].Bridge].Hole;
-                looks[k].Top = bridges[beyond[k].Bridge].Top;
-                looks[k].From = beyond[k].From;
-            }
-            std::vector<TEdgeRef> meeting;
-            Look(looks, meeting);
-            size_t kept = 0;
-            for (size_t k = 0; k < beyond.size(); ++k) {
-                THoleBridge made;
-                TEdgeRef slanted{NoCycle, 0};
-                bool inside = true;
-                const std::span<const TEdgeRef> met(meeting.data() + looks[k].MeetingStart, looks[k].MeetingCount);
-                if (!Bridge(looks[k], met, made, &slanted, &inside) || slanted.Cycle != NoCycle || made.At.Y <= beyond[k].From.Y)
-                    continue;
-                if (inside)
-                    bridges[beyond[k].Bridge] = made;
-                else
-                    beyond[kept++] = {beyond[k].Bridge, made.At};
-            }
-            beyond.resize(kept);
-        }
+        return BridgeFrom(Cycles_, passes, q, p - q, bridge);
     }
 
     // A hole whose look met edge e between grid points bridges instead to an end m of e, where
@@ -582,7 +531,6 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
     };
     std::vector<TPending> pending;
     std::vector<uint32_t> unbridged;  // holes whose look from the top point met nothing
-    std::vector<TBeyond> beyond;      // looks that met another piece's corner, from outside it
     // What the waiting holes hold, given back when they are done with.
     struct TKeptFor {
         TStageMemory& Memory;
@@ -603,12 +551,9 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
         std::vector<THoleBridge> made(batch.size());
         std::vector<uint8_t> found(batch.size(), 0);
         std::vector<TEdgeRef> slanted(batch.size(), TEdgeRef{NoCycle, 0});
-        std::vector<uint8_t> held(batch.size(), 1);
         ForEachIndex(batch.size(), batch.size() * 64, [&](size_t h) {
             const std::span<const TEdgeRef> met(meeting.data() + batch[h].MeetingStart, batch[h].MeetingCount);
-            bool inside = true;
-            found[h] = finder.Bridge(batch[h], met, made[h], &slanted[h], &inside) ? 1 : 0;
-            held[h] = inside ? 1 : 0;
+            found[h] = finder.Bridge(batch[h], met, made[h], &slanted[h]) ? 1 : 0;
         });
         // The holes whose looks met edges between grid points wait for every look to be known.
         const auto slantedHoles = static_cast<uint64_t>(std::count_if(slanted.begin(), slanted.end(), [](TEdgeRef e) { return e.Cycle != NoCycle; }));
@@ -621,15 +566,9 @@ std::vector<THoleBridge> FindHoleBridges(const TCycleSet& cycles, const TTileTre
             }
             if (slanted[h].Cycle != NoCycle)
                 pending.push_back({static_cast<uint32_t>(bridges.size()), batch[h], slanted[h]});
-            else if (!held[h] && grid > 1) {
-                memory.Keep(2 * sizeof(TBeyond));  // the list may double
-                pendingKept.Bytes += 2 * sizeof(TBeyond);
-                beyond.push_back({static_cast<uint32_t>(bridges.size()), made[h].At});
-            }
             bridges.push_back(made[h]);
         }
     }
-    finder.LookBeyond(beyond, bridges);
     // Where edges at other slopes were rounded, a hole can reach past the outline around it at its
     // top point, and the look from there meets nothing; where a half-unit corner was snapped to the
     // grid, its top point can fall on its outline, and the look from there leave the region. It is
