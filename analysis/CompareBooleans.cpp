@@ -328,7 +328,7 @@ void WithBridgedHoles(const TLayerTiles& tiles, const std::vector<TTileRegions>&
         auto c = static_cast<uint32_t>(stitched.Count());
         for (size_t t = 0; t < regions.size(); ++t) {
             const auto leaf = static_cast<size_t>(leafOfTile[t]);
-            for (size_t k = 0; k < OwnCycles(regions[t], w); ++k)
+            for (size_t k = 0, own = OwnCycles(regions[t], w); k < own; ++k)
                 filed.Cycles[fill[leaf]++] = c++;
         }
     }
