@@ -461,55 +461,55 @@ TRegionPolygons RegionPolygons(const TLayerTiles& tiles, std::vector<TTileRegion
     TRegionPolygons result;
     WithBridgedHoles(tiles, regions, w, stitched, frame.Scale, halvingMoves ? &pieceOf : nullptr, memory,
                      [&](const TCycleSet& cycles, std::vector<THoleBridge> bridges) {
-    const THoleAttachments attachments(cycles, std::move(bridges));
+        const THoleAttachments attachments(cycles, std::move(bridges));
 
-    // One ring per outline, in tasks of a few outlines, each counted before it is made: every
-    // point of its cycles and three per bridge.
-    std::vector<uint32_t> outlines;
-    std::vector<size_t> taskStart{0};
-    std::vector<uint64_t> taskRoom;
-    uint64_t taskPoints = 0, room = 0;
-    for (uint32_t c = 0; c < cycles.Count(); ++c)
-        if (!cycles.Hole(c)) {
-            outlines.push_back(c);
-            const uint64_t points = attachments.RingPoints(cycles, c);
-            taskPoints += points;
-            room += points;
-            if (taskPoints >= SplicedPointsPerTask) {
-                taskStart.push_back(outlines.size());
-                taskRoom.push_back(taskPoints);
-                taskPoints = 0;
+        // One ring per outline, in tasks of a few outlines, each counted before it is made: every
+        // point of its cycles and three per bridge.
+        std::vector<uint32_t> outlines;
+        std::vector<size_t> taskStart{0};
+        std::vector<uint64_t> taskRoom;
+        uint64_t taskPoints = 0, room = 0;
+        for (uint32_t c = 0; c < cycles.Count(); ++c)
+            if (!cycles.Hole(c)) {
+                outlines.push_back(c);
+                const uint64_t points = attachments.RingPoints(cycles, c);
+                taskPoints += points;
+                room += points;
+                if (taskPoints >= SplicedPointsPerTask) {
+                    taskStart.push_back(outlines.size());
+                    taskRoom.push_back(taskPoints);
+                    taskPoints = 0;
+                }
             }
+        if (taskStart.back() != outlines.size()) {
+            taskStart.push_back(outlines.size());
+            taskRoom.push_back(taskPoints);
         }
-    if (taskStart.back() != outlines.size()) {
-        taskStart.push_back(outlines.size());
-        taskRoom.push_back(taskPoints);
-    }
-    result.Bytes = TSplicedPolygons::BytesFor(room, outlines.size()) + (taskStart.size() - 1) * sizeof(TSplicedPolygons);
-    memory.Keep(result.Bytes);
-    std::vector<TSplicedPolygons>& made = result.Made;
-    made.resize(taskStart.size() - 1);
-    const TInt128 scaleSquared = TInt128{frame.Scale} * frame.Scale;
-    ForEachIndex(made.size(), room, [&](size_t task) {
-        TSplicedPolygons& polygons = made[task];
-        polygons.Points.reserve(taskRoom[task]);
-        for (size_t k = taskStart[task]; k < taskStart[task + 1]; ++k) {
-            // Made in the frame, where the cycles lie on the layout's grid, and brought back there.
-            const size_t begin = polygons.Points.size();
-            SpliceBridgedHoles(cycles, outlines[k], attachments, polygons.Points);
-            const std::span<TPoint> ring(polygons.Points.data() + begin, polygons.Points.size() - begin);
-            const size_t kept = DropStraightPoints(ring);
-            polygons.Points.resize(begin + kept);
-            if (kept == 0)
-                continue;
-            for (size_t p = begin; p < polygons.Points.size(); ++p)
-                polygons.Points[p] = frame.FromWork(polygons.Points[p]);
-            polygons.Points.push_back(polygons.Points[begin]);
-            polygons.Start.push_back(polygons.Points.size());
-            polygons.OutlineDoubleArea.push_back(RingDoubleArea(cycles.Points(outlines[k])) / scaleSquared);
-            polygons.NetDoubleArea.push_back(RingDoubleArea(polygons.Polygon(polygons.Count() - 1)));
-        }
-    });
+        result.Bytes = TSplicedPolygons::BytesFor(room, outlines.size()) + (taskStart.size() - 1) * sizeof(TSplicedPolygons);
+        memory.Keep(result.Bytes);
+        std::vector<TSplicedPolygons>& made = result.Made;
+        made.resize(taskStart.size() - 1);
+        const TInt128 scaleSquared = TInt128{frame.Scale} * frame.Scale;
+        ForEachIndex(made.size(), room, [&](size_t task) {
+            TSplicedPolygons& polygons = made[task];
+            polygons.Points.reserve(taskRoom[task]);
+            for (size_t k = taskStart[task]; k < taskStart[task + 1]; ++k) {
+                // Made in the frame, where the cycles lie on the layout's grid, and brought back there.
+                const size_t begin = polygons.Points.size();
+                SpliceBridgedHoles(cycles, outlines[k], attachments, polygons.Points);
+                const std::span<TPoint> ring(polygons.Points.data() + begin, polygons.Points.size() - begin);
+                const size_t kept = DropStraightPoints(ring);
+                polygons.Points.resize(begin + kept);
+                if (kept == 0)
+                    continue;
+                for (size_t p = begin; p < polygons.Points.size(); ++p)
+                    polygons.Points[p] = frame.FromWork(polygons.Points[p]);
+                polygons.Points.push_back(polygons.Points[begin]);
+                polygons.Start.push_back(polygons.Points.size());
+                polygons.OutlineDoubleArea.push_back(RingDoubleArea(cycles.Points(outlines[k])) / scaleSquared);
+                polygons.NetDoubleArea.push_back(RingDoubleArea(polygons.Polygon(polygons.Count() - 1)));
+            }
+        });
     });
     memory.Release(pieceBytes);
     // The stitched cycles and the tiles' cycles of the window are done with.

@@ -230,6 +230,15 @@ struct TPass {
     bool operator==(const TPass& o) const { return At == o.At && OnEdge == o.OnEdge; }
 };
 
+// Whether the corner of the region at q that the pass bounds holds the direction `toward`.
+bool CornerHolds(const TCycleSet& cycles, const TPass& pass, TPoint q, TVector toward)
+{
+    const TEdgeRef e = pass.At;
+    const TPoint before = cycles.At(e.Cycle, pass.OnEdge ? e.Vertex : cycles.Prev(e.Cycle, e.Vertex));
+    const TPoint after = cycles.At(e.Cycle, cycles.Next(e.Cycle, e.Vertex));
+    return TClockwiseFrom(before - q).Inside(toward, after - q);
+}
+
 // The bridge from the pass through q whose corner of the region holds the direction `toward` (the
 // first such, or the first pass when none does: a corner rounded away); false with no pass.
 bool BridgeFrom(const TCycleSet& cycles, std::vector<TPass>& passes, TPoint q, TVector toward, THoleBridge& bridge)
@@ -240,10 +249,7 @@ bool BridgeFrom(const TCycleSet& cycles, std::vector<TPass>& passes, TPoint q, T
         return false;
     TPass chosen = passes.front();
     for (const TPass& pass : passes) {
-        const TEdgeRef e = pass.At;
-        const TPoint before = cycles.At(e.Cycle, pass.OnEdge ? e.Vertex : cycles.Prev(e.Cycle, e.Vertex));
-        const TPoint after = cycles.At(e.Cycle, cycles.Next(e.Cycle, e.Vertex));
-        if (TClockwiseFrom(before - q).Inside(toward, after - q)) {
+        if (CornerHolds(cycles, pass, q, toward)) {
             chosen = pass;
             break;
         }
@@ -470,13 +476,7 @@ private:
     {
         std::vector<TPass> passes;
         PassOfEdge(Cycles_, e, p, passes);
-        for (const TPass& pass : passes) {
-            const TPoint before = Cycles_.At(pass.At.Cycle, pass.OnEdge ? pass.At.Vertex : Cycles_.Prev(pass.At.Cycle, pass.At.Vertex));
-            const TPoint after = Cycles_.At(pass.At.Cycle, Cycles_.Next(pass.At.Cycle, pass.At.Vertex));
-            if (!TClockwiseFrom(before - p).Inside(TVector{0, 1}, after - p))
-                return false;
-        }
-        return true;
+        return std::all_of(passes.begin(), passes.end(), [&](const TPass& pass) { return CornerHolds(Cycles_, pass, p, TVector{0, 1}); });
     }
 
     // Calls f for every vertex (as the edge it begins) filed in the leaves meeting the box.
