@@ -113,8 +113,25 @@ void TRingSides::Turn(ClipperLib::Paths& rings)
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     File(&lines);
-    for (ClipperLib::Path& ring : rings) {
-        if (FirstEdge(ring, from, to) && Change(from, to) < 0)
+    std::vector<size_t> wrong;
+    for (size_t r = 0; r < rings.size(); ++r) {
+        if (FirstEdge(rings[r], from, to) && Change(from, to) < 0)
+            wrong.push_back(r);
+    }
+    if (wrong.empty())
+        return;
+    // Few rings are turned wrong: each is turned only where every edge of it that lies on given
+    // edges says so. Where one side's rings cover some place more than once (they overlap where a
+    // shape crosses itself), the edges disagree, and the engine's turn, by its own count, stays.
+    File(nullptr);
+    for (const size_t r : wrong) {
+        ClipperLib::Path& ring = rings[r];
+        bool all = true;
+        for (size_t i = 0; i < ring.size() && all; ++i) {
+            const ClipperLib::IntPoint p = ring[i], q = ring[i + 1 < ring.size() ? i + 1 : 0];
+            all = p == q || Change(p, q) <= 0;
+        }
+        if (all)
             std::reverse(ring.begin(), ring.end());
     }
 }

@@ -27,8 +27,9 @@ public:
     // Turns each ring of the result that its edges say runs the wrong way round, where every
     // crossing of the edges given lies on the grid: edges along X, Y and the diagonals, the
     // diagonals' points all alike in the parity of X + Y (as on the doubled grid); elsewhere the
-    // rings keep the engine's turn. Each ring is read at its first edge, which decides where the
-    // result's edges lie on given edges; only the given edges on those lines are filed.
+    // rings keep the engine's turn. Each ring is read at its first edge, only the given edges on
+    // those lines filed; a ring that edge says to turn is turned where none of its other edges
+    // says otherwise.
     void Turn(ClipperLib::Paths& rings);
 
     // +1 when the first edge of `ring` that lies on given edges says the result lies on its left
